@@ -1,0 +1,183 @@
+#include "rtl/classes.h"
+
+#include <algorithm>
+
+#include "rtl/ascii.h"
+#include "rtl/exceptions.h"
+#include "rtl/format.h"
+#include "rtl/messages.h"
+
+namespace rtl {
+
+// ---- TClassInfo ----
+
+bool TClassInfo::InheritsFrom(const TClassInfo& base) const noexcept {
+  for (const TClassInfo* c = this; c; c = c->Parent)
+    if (c == &base) return true;
+  return false;
+}
+
+bool TClassInfo::IsComponentClass() const noexcept {
+  return InheritsFrom(TComponent::StaticClass());
+}
+
+const TPropInfo* TClassInfo::FindProperty(std::string_view name) const noexcept {
+  for (const TPropInfo& p : Properties)
+    if (SameText(p.Name, name)) return &p;
+  return nullptr;
+}
+
+// ---- TPersistent ----
+
+const TClassInfo& TPersistent::StaticClass() {
+  static const TClassInfo info = MakeClassInfo<TPersistent>("TPersistent", nullptr, {});
+  return info;
+}
+
+// ---- TComponent ----
+
+namespace {
+TPropInfo NameProperty() {
+  TPropInfo p;
+  p.Name = "Name";
+  p.Kind = TPropKind::String;
+  p.Stored = false;
+  p.GetString = [](const TPersistent& o) -> const std::string& {
+    return static_cast<const TComponent&>(o).Name();
+  };
+  p.SetString = [](TPersistent& o, std::string v) { static_cast<TComponent&>(o).SetName(v); };
+  return p;
+}
+
+TPropInfo TagProperty() {
+  TPropInfo p;
+  p.Name = "Tag";
+  p.Kind = TPropKind::Integer;
+  p.Default = 0;
+  p.GetInteger = [](const TPersistent& o) { return static_cast<const TComponent&>(o).Tag(); };
+  p.SetInteger = [](TPersistent& o, std::int32_t v) { static_cast<TComponent&>(o).SetTag(v); };
+  return p;
+}
+}  // namespace
+
+const TClassInfo& TComponent::StaticClass() {
+  static const TClassInfo info = MakeClassInfo<TComponent>(
+      "TComponent", &TPersistent::StaticClass(), {NameProperty(), TagProperty()});
+  return info;
+}
+
+TComponent::TComponent(TComponent* owner) {
+  if (owner) owner->InsertComponent(this);
+}
+
+TComponent::~TComponent() {
+  // Owned components go last first, so each removal finds its entry at the back.
+  while (!components_.empty()) delete components_.back();
+  if (owner_) owner_->RemoveComponent(this);
+}
+
+void TComponent::SetName(const std::string& name) {
+  if (name == name_) return;
+  if (!name.empty() && !IsValidIdent(name)) throw EComponentError(Format(msg::InvalidName, {name}));
+  if (owner_ && !name.empty()) {
+    TComponent* other = owner_->FindComponent(name);
+    if (other && other != this) throw EComponentError(Format(msg::DuplicateName, {name}));
+  }
+  if (owner_) {
+    if (!name_.empty()) owner_->byName_.erase(AsciiLowerCase(name_));
+    if (!name.empty()) owner_->byName_[AsciiLowerCase(name)] = this;
+  }
+  name_ = name;
+}
+
+TComponent* TComponent::FindComponent(std::string_view name) const {
+  if (name.empty() || byName_.empty()) return nullptr;
+  auto it = byName_.find(AsciiLowerCase(name));
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+void TComponent::InsertComponent(TComponent* component) {
+  components_.push_back(component);
+  component->owner_ = this;
+  if (!component->name_.empty()) byName_[AsciiLowerCase(component->name_)] = component;
+}
+
+void TComponent::RemoveComponent(TComponent* component) {
+  auto it = std::find(components_.rbegin(), components_.rend(), component);
+  if (it != components_.rend()) components_.erase(std::next(it).base());
+  if (!component->name_.empty()) {
+    auto named = byName_.find(AsciiLowerCase(component->name_));
+    if (named != byName_.end() && named->second == component) byName_.erase(named);
+  }
+  component->owner_ = nullptr;
+}
+
+// ---- TCollection ----
+
+const TClassInfo& TCollection::StaticClass() {
+  static const TClassInfo info =
+      MakeClassInfo<TCollection>("TCollection", &TPersistent::StaticClass(), {});
+  return info;
+}
+
+TCollection::~TCollection() {
+  ++updateCount_;  // nobody is told about items going away with the collection
+  while (!items_.empty()) delete items_.back();
+}
+
+TCollectionItem* TCollection::Add() {
+  return itemClass_->CreateItem(this);
+}
+
+void TCollection::Clear() {
+  if (items_.empty()) return;
+  BeginUpdate();
+  while (!items_.empty()) delete items_.back();
+  EndUpdate();
+}
+
+void TCollection::EndUpdate() {
+  if (updateCount_ > 0 && --updateCount_ == 0) Changed();
+}
+
+void TCollection::InsertItem(TCollectionItem* item) {
+  items_.push_back(item);
+  item->collection_ = this;
+  Changed();
+}
+
+void TCollection::RemoveItem(TCollectionItem* item) noexcept {
+  auto it = std::find(items_.rbegin(), items_.rend(), item);
+  if (it != items_.rend()) items_.erase(std::next(it).base());
+  item->collection_ = nullptr;
+  if (updateCount_ == 0) Update(nullptr);
+}
+
+void TCollection::Changed() {
+  if (updateCount_ == 0) Update(nullptr);
+}
+
+// ---- TCollectionItem ----
+
+const TClassInfo& TCollectionItem::StaticClass() {
+  static const TClassInfo info =
+      MakeClassInfo<TCollectionItem>("TCollectionItem", &TPersistent::StaticClass(), {});
+  return info;
+}
+
+TCollectionItem::TCollectionItem(TCollection* collection) {
+  if (collection) collection->InsertItem(this);
+}
+
+TCollectionItem::~TCollectionItem() {
+  if (collection_) collection_->RemoveItem(this);
+}
+
+int TCollectionItem::Index() const noexcept {
+  if (!collection_) return -1;
+  const auto& items = collection_->items_;
+  auto it = std::find(items.begin(), items.end(), this);
+  return it == items.end() ? -1 : static_cast<int>(it - items.begin());
+}
+
+}  // namespace rtl

@@ -1,0 +1,63 @@
+// The failure kinds of the system. Every failure carries its message text;
+// ClassName() names the kind, so that tools can report it.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace rtl {
+
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message) : message_(std::move(message)) {}
+  const std::string& Message() const noexcept { return message_; }
+  const char* what() const noexcept override { return message_.c_str(); }
+  virtual std::string_view ClassName() const noexcept { return "Exception"; }
+
+ private:
+  std::string message_;
+};
+
+// Syntax errors of object text; the message already holds " on line N".
+class EParserError final : public Exception {
+ public:
+  using Exception::Exception;
+  std::string_view ClassName() const noexcept override { return "EParserError"; }
+};
+
+// Number tokens that are no valid number.
+class EConvertError final : public Exception {
+ public:
+  using Exception::Exception;
+  std::string_view ClassName() const noexcept override { return "EConvertError"; }
+};
+
+// Reading failures, and the wrapper that names the entry a failure passed through.
+class EReadError final : public Exception {
+ public:
+  using Exception::Exception;
+  std::string_view ClassName() const noexcept override { return "EReadError"; }
+};
+
+class EClassNotFound final : public Exception {
+ public:
+  using Exception::Exception;
+  std::string_view ClassName() const noexcept override { return "EClassNotFound"; }
+};
+
+// Component naming rules.
+class EComponentError final : public Exception {
+ public:
+  using Exception::Exception;
+  std::string_view ClassName() const noexcept override { return "EComponentError"; }
+};
+
+// A float too large in magnitude for a double property.
+class EOverflow final : public Exception {
+ public:
+  using Exception::Exception;
+  std::string_view ClassName() const noexcept override { return "EOverflow"; }
+};
+
+}  // namespace rtl

@@ -1,0 +1,37 @@
+// Every message text of the library, in one place. "%s" and "%d" are filled
+// by rtl::Format.
+#pragma once
+
+#include <string_view>
+
+namespace rtl::msg {
+
+// Parsing: syntax errors, placed into ParseError.
+inline constexpr std::string_view ParseError = "%s on line %d";
+inline constexpr std::string_view Expected = "%s expected";          // "OBJECT", "item"
+inline constexpr std::string_view CharExpected = "''%s'' expected";  // "=", "]", ","
+inline constexpr std::string_view IdentifierExpected = "Identifier expected";
+inline constexpr std::string_view NumberExpected = "Number expected";
+inline constexpr std::string_view StringExpected = "String expected";
+inline constexpr std::string_view InvalidPropertyValue = "Invalid property value";
+inline constexpr std::string_view InvalidBinary = "Invalid binary value";
+inline constexpr std::string_view InvalidString = "Invalid string constant";
+inline constexpr std::string_view LineTooLong = "Line too long";
+// Our own: nesting beyond this depth is refused instead of exhausting the stack.
+inline constexpr std::string_view NestingTooDeep = "Nesting deeper than %d levels";
+
+// Parsing: number conversion errors, without line number.
+inline constexpr std::string_view InvalidInteger = "'%s' is not a valid integer value";
+inline constexpr std::string_view InvalidFloat = "'%s' is not a valid floating point value";
+
+// Reading.
+inline constexpr std::string_view ClassNotFound = "Class %s not found";
+inline constexpr std::string_view UnknownProperty = "Property %s does not exist";
+inline constexpr std::string_view InvalidPropertyPath = "Invalid property path";
+inline constexpr std::string_view FloatOverflow = "Floating point overflow";
+inline constexpr std::string_view InvalidName = "''%s'' is not a valid component name";
+inline constexpr std::string_view DuplicateName = "A component named %s already exists";
+inline constexpr std::string_view ErrorReading = "Error reading %s%s%s: %s";
+inline constexpr std::string_view AncestorNotFound = "Ancestor for '%s' not found";
+
+}  // namespace rtl::msg
