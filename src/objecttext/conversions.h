@@ -1,0 +1,23 @@
+// The two conversions the convert command runs, shared by the window and the
+// command-line tool.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "objecttext/parser.h"
+#include "rtl/classes.h"
+
+namespace objecttext {
+
+// The object text of a component and everything it owns, ending with CR LF.
+std::string ClassesToString(const rtl::TComponent& instance);
+
+// A new component built from the first object block of text; the caller owns
+// it. Fails with the parse failures or the reading failures.
+std::unique_ptr<rtl::TComponent> StringToClasses(std::string_view text);
+// The same, taking the text from a source that may hand it over in parts.
+std::unique_ptr<rtl::TComponent> StringToClasses(TTextSource& source);
+
+}  // namespace objecttext

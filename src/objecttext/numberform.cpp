@@ -1,0 +1,347 @@
+#include "objecttext/numberform.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace objecttext {
+
+namespace detail {
+namespace {  // private to this file
+
+static_assert(std::numeric_limits<long double>::digits <= 64,
+              "the exact path holds the significand in 64 bits");
+
+constexpr int kDigits = 15;
+constexpr std::uint64_t kPow10_15 = 1'000'000'000'000'000ULL;
+constexpr std::uint64_t kPow10_16 = 10'000'000'000'000'000ULL;
+constexpr std::uint64_t kPow10_18 = 1'000'000'000'000'000'000ULL;
+
+// A rounded number: Count holds up to 15 decimal digits without trailing
+// zeros, the value being 0.<digits> times 10^Exponent.
+struct Decimal {
+  char Digits[kDigits];
+  int Count = 0;
+  int Exponent = 0;
+};
+
+// Fills d from a 15-digit significand (10^14 <= s < 10^15).
+void SetSignificand(Decimal& d, std::uint64_t s, int exponent) {
+  char buf[kDigits];
+  for (int i = kDigits - 1; i >= 0; --i) {
+    buf[i] = static_cast<char>('0' + s % 10);
+    s /= 10;
+  }
+  int count = kDigits;
+  while (count > 1 && buf[count - 1] == '0') --count;
+  for (int i = 0; i < count; ++i) d.Digits[i] = buf[i];
+  d.Count = count;
+  d.Exponent = exponent;
+}
+
+// Rounds a 16-digit truncation t (10^15 <= t < 10^16 of the value
+// t * 10^(exponent - 16)) to 15 digits. Only the 16th digit matters: a value
+// whose 16th digit is 5 or more lies at or above the half way point, and
+// halves go away from zero.
+void RoundSixteen(Decimal& d, std::uint64_t t, int exponent) {
+  std::uint64_t s = t / 10;
+  if (t % 10 >= 5) ++s;
+  if (s == kPow10_15) {
+    s /= 10;
+    ++exponent;
+  }
+  SetSignificand(d, s, exponent);
+}
+
+// Unsigned big integer in 32-bit limbs, least significant first. Only what
+// the exact path needs: multiply by, divide by and shift by small amounts.
+class BigUnsigned {
+ public:
+  explicit BigUnsigned(std::uint64_t v) {
+    while (v != 0) {
+      limbs_.push_back(static_cast<std::uint32_t>(v));
+      v >>= 32;
+    }
+  }
+
+  void MultiplySmall(std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (auto& limb : limbs_) {
+      std::uint64_t p = std::uint64_t{limb} * factor + carry;
+      limb = static_cast<std::uint32_t>(p);
+      carry = p >> 32;
+    }
+    if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
+  }
+
+  // Floor division.
+  void DivideSmall(std::uint32_t divisor) {
+    std::uint64_t rest = 0;
+    for (std::size_t i = limbs_.size(); i-- > 0;) {
+      std::uint64_t cur = (rest << 32) | limbs_[i];
+      limbs_[i] = static_cast<std::uint32_t>(cur / divisor);
+      rest = cur % divisor;
+    }
+    Trim();
+  }
+
+  void ShiftLeft(int bits) {
+    if (limbs_.empty() || bits == 0) return;
+    const std::size_t whole = static_cast<std::size_t>(bits) / 32;
+    const int part = bits % 32;
+    if (part != 0) {
+      std::uint32_t carry = 0;
+      for (auto& limb : limbs_) {
+        std::uint32_t next = limb >> (32 - part);
+        limb = (limb << part) | carry;
+        carry = next;
+      }
+      if (carry != 0) limbs_.push_back(carry);
+    }
+    limbs_.insert(limbs_.begin(), whole, 0);
+  }
+
+  // Floor division by 2^bits.
+  void ShiftRight(int bits) {
+    const std::size_t whole = static_cast<std::size_t>(bits) / 32;
+    if (whole >= limbs_.size()) {
+      limbs_.clear();
+      return;
+    }
+    limbs_.erase(limbs_.begin(), limbs_.begin() + static_cast<std::ptrdiff_t>(whole));
+    const int part = bits % 32;
+    if (part != 0) {
+      for (std::size_t i = 0; i < limbs_.size(); ++i) {
+        std::uint32_t high = i + 1 < limbs_.size() ? limbs_[i + 1] << (32 - part) : 0;
+        limbs_[i] = (limbs_[i] >> part) | high;
+      }
+    }
+    Trim();
+  }
+
+  bool FitsUint64() const noexcept { return limbs_.size() <= 2; }
+  std::uint64_t ToUint64() const noexcept {
+    std::uint64_t v = 0;
+    for (std::size_t i = limbs_.size(); i-- > 0;) v = (v << 32) | limbs_[i];
+    return v;
+  }
+
+ private:
+  void Trim() {
+    while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
+  }
+
+  std::vector<std::uint32_t> limbs_;
+};
+
+constexpr std::uint32_t kPow5_13 = 1220703125;  // largest power of 5 in 32 bits
+
+// floor(m * 2^q / 10^s), exactly: every step is a multiplication or a floor
+// division by a positive integer, and floors of successive divisions compose.
+BigUnsigned ScaledFloor(std::uint64_t m, int q, int s) {
+  BigUnsigned n(m);
+  if (s < 0) {
+    int fives = -s;
+    for (; fives >= 13; fives -= 13) n.MultiplySmall(kPow5_13);
+    std::uint32_t f = 1;
+    for (; fives > 0; --fives) f *= 5;
+    n.MultiplySmall(f);
+  }
+  const int twos = q - s;  // 10^-s = 2^-s * 5^-s
+  if (twos >= 0)
+    n.ShiftLeft(twos);
+  else
+    n.ShiftRight(-twos);
+  if (s > 0) {
+    int fives = s;
+    for (; fives >= 13; fives -= 13) n.DivideSmall(kPow5_13);
+    std::uint32_t f = 1;
+    for (; fives > 0; --fives) f *= 5;
+    n.DivideSmall(f);
+  }
+  return n;
+}
+
+// Exact rounding of any finite non-zero magnitude, via its significand and
+// binary exponent.
+void RoundExact(Decimal& d, long double magnitude) {
+  int binaryExponent = 0;
+  const long double fraction = std::frexp(magnitude, &binaryExponent);  // [0.5, 1)
+  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+  const int q = binaryExponent - 64;  // magnitude = m * 2^q, 2^63 <= m < 2^64
+  // magnitude lies in [2^(e-1), 2^e); floor((e-1) * log10 2) + 1 is its
+  // decimal exponent or one less. 661971961083 / 2^41 is log10 2 to well
+  // within what this range of exponents needs.
+  const std::int64_t lower = static_cast<std::int64_t>(binaryExponent - 1) * 661971961083LL;
+  const int estimate = static_cast<int>(lower >> 41) + 1;  // >> floors negatives too
+  // Ask for 16 to 18 digits, then cut down to exactly 16.
+  int s = estimate - 17;
+  for (;;) {
+    BigUnsigned n = ScaledFloor(m, q, s);
+    if (!n.FitsUint64() || n.ToUint64() >= kPow10_18) {
+      s += 2;
+      continue;
+    }
+    std::uint64_t t = n.ToUint64();
+    if (t < kPow10_16) {
+      s -= 2;
+      continue;
+    }
+    while (t >= kPow10_16) {
+      t /= 10;  // floor(floor(x / 10^s) / 10) = floor(x / 10^(s+1))
+      ++s;
+    }
+    RoundSixteen(d, t, s + 16);
+    return;
+  }
+}
+
+// Reads "d.ddd...e[+-]xx" as written by std::to_chars in scientific form.
+// Returns the digit count; digits go to out, the decimal exponent (0.ddd
+// form) to exponent.
+int ParseScientific(const char* first, const char* last, char* out, int& exponent) {
+  int count = 0;
+  const char* p = first;
+  for (; p != last && *p != 'e'; ++p)
+    if (*p != '.') out[count++] = *p;
+  int e = 0;
+  ++p;  // 'e'
+  bool negative = *p == '-';
+  ++p;  // sign
+  for (; p != last; ++p) e = e * 10 + (*p - '0');
+  exponent = (negative ? -e : e) + 1;
+  return count;
+}
+
+__extension__ typedef unsigned __int128 Uint128;
+
+constexpr auto kPow10Wide = [] {
+  std::array<Uint128, 21> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+
+// Exact rounding of a double of at least 1e-5 and below 1e15 in 128-bit
+// integers. Such a double is m * 2^-r with m < 2^53 and 3 <= r <= 69, so
+// m * 10^k for the k <= 20 that gives 15 digits fits, and one shift yields
+// the floor of x * 10^k and the exact remainder that decides the half.
+// False outside that range.
+bool RoundDoubleInRange(Decimal& d, double magnitude) {
+  if (!(magnitude >= 1e-5 && magnitude < 1e15)) return false;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  const Uint128 m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int r = 1075 - biased;  // magnitude = m * 2^-r
+  // magnitude lies in [2^b, 2^(b+1)); its decimal exponent is e or e + 1.
+  const std::int64_t b = biased - 1023;
+  int e = static_cast<int>((b * 661971961083LL) >> 41) + 1;
+  Uint128 scaled = m * kPow10Wide[static_cast<std::size_t>(kDigits - e)];
+  std::uint64_t n = static_cast<std::uint64_t>(scaled >> r);
+  if (n >= kPow10_15) {
+    ++e;
+    scaled = m * kPow10Wide[static_cast<std::size_t>(kDigits - e)];
+    n = static_cast<std::uint64_t>(scaled >> r);
+  }
+  const Uint128 rest = scaled & ((Uint128{1} << r) - 1);
+  if (rest >= (Uint128{1} << (r - 1))) ++n;  // halves go away from zero
+  if (n == kPow10_15) {
+    n /= 10;
+    ++e;
+  }
+  SetSignificand(d, n, e);
+  return true;
+}
+
+// The fast path for a value that is exactly a double, or false when only the
+// exact path can decide. 17 correctly rounded digits decide the 15-digit
+// rounding unless digits 16 and 17 read "50": then the exact value may lie
+// either side of half. A double whose shortest digits number 15 or fewer
+// needs no separate call: it lies within a ninth of a 15-digit step of them
+// (a double step is below 0.23 of it), so digits 16 and 17 read 00 to 12 or
+// 88 to 99 and the rounding below gives those digits back.
+bool RoundDouble(Decimal& d, double magnitude) {
+  char buf[64];
+  char digits[32];
+  int exponent = 0;
+  auto r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 16);
+  int count = ParseScientific(buf, r.ptr, digits, exponent);
+  if (count != 17 || (digits[15] == '5' && digits[16] == '0')) return false;
+  std::uint64_t t = 0;
+  for (int i = 0; i < 16; ++i) t = t * 10 + static_cast<std::uint64_t>(digits[i] - '0');
+  RoundSixteen(d, t, exponent);
+  return true;
+}
+
+void AppendExponent(std::string& out, int e) {
+  char buf[16];
+  auto r = std::to_chars(buf, buf + sizeof buf, e);
+  out.append(buf, r.ptr);
+}
+
+}  // namespace
+}  // namespace detail
+
+void AppendNumber(std::string& out, long double value) {
+  const bool negative = std::signbit(value);
+  if (std::isnan(value)) {
+    out += negative ? "-NAN" : "NAN";
+    return;
+  }
+  if (std::isinf(value)) {
+    out += negative ? "-INF" : "INF";
+    return;
+  }
+  if (value == 0) {
+    out += '0';
+    return;
+  }
+  const long double magnitude = negative ? -value : value;
+  detail::Decimal d;
+  const auto asDouble = static_cast<double>(magnitude);
+  const bool exactDouble =
+      std::isfinite(asDouble) && static_cast<long double>(asDouble) == magnitude;
+  if (!exactDouble ||
+      (!detail::RoundDoubleInRange(d, asDouble) && !detail::RoundDouble(d, asDouble)))
+    detail::RoundExact(d, magnitude);
+
+  if (negative) out += '-';
+  const int e = d.Exponent;
+  if (e >= -3 && e <= 15) {
+    if (e > 0) {
+      if (d.Count <= e) {
+        out.append(d.Digits, static_cast<std::size_t>(d.Count));
+        out.append(static_cast<std::size_t>(e - d.Count), '0');
+      } else {
+        out.append(d.Digits, static_cast<std::size_t>(e));
+        out += '.';
+        out.append(d.Digits + e, static_cast<std::size_t>(d.Count - e));
+      }
+    } else {
+      out += "0.";
+      out.append(static_cast<std::size_t>(-e), '0');
+      out.append(d.Digits, static_cast<std::size_t>(d.Count));
+    }
+    return;
+  }
+  out += d.Digits[0];
+  if (d.Count > 1) {
+    out += '.';
+    out.append(d.Digits + 1, static_cast<std::size_t>(d.Count - 1));
+  }
+  out += 'E';
+  detail::AppendExponent(out, e - 1);
+}
+
+std::string FormatNumber(long double value) {
+  std::string out;
+  AppendNumber(out, value);
+  return out;
+}
+
+}  // namespace objecttext

@@ -1,0 +1,17 @@
+// The written form of numbers in object text: 15 significant digits, rounded
+// half away from zero on the exact binary value, "." as decimal separator,
+// never depending on any locale.
+#pragma once
+
+#include <string>
+
+namespace objecttext {
+
+// Fixed form for decimal exponents -3 to 15, exponent form otherwise;
+// "INF", "-INF", "NAN", "-NAN" for the special values.
+std::string FormatNumber(long double value);
+
+// Appends the same form to out (no temporary string in the writer's loop).
+void AppendNumber(std::string& out, long double value);
+
+}  // namespace objecttext

@@ -1,0 +1,36 @@
+// Parsing object text: the first object block of a text becomes a tree, or
+// the parse fails with EParserError ("%s on line %d") or EConvertError.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "objecttext/tree.h"
+
+namespace objecttext {
+
+// Where the parser takes its text from: a whole string, or a provider that
+// hands the text over in parts. The parser asks only for as much as it needs,
+// so a huge text whose first block is small costs only that block.
+class TTextSource {
+ public:
+  virtual ~TTextSource() = default;
+  // Copies up to size characters of the text into buffer and returns how
+  // many; 0 only at the end of the text.
+  virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+};
+
+class TStringSource final : public TTextSource {
+ public:
+  explicit TStringSource(std::string_view text) noexcept : text_(text) {}
+  std::size_t Read(char* buffer, std::size_t size) override;
+
+ private:
+  std::string_view text_;
+};
+
+// The text is single-byte text in the ANSI code page (Windows-1252).
+TObjectTextNode ParseObjectText(std::string_view text);
+TObjectTextNode ParseObjectText(TTextSource& source);
+
+}  // namespace objecttext

@@ -1,0 +1,23 @@
+// Reading a parsed tree into new objects: class lookup, creation through
+// virtual constructors, property entries in text order, child blocks.
+#pragma once
+
+#include <memory>
+
+#include "objecttext/tree.h"
+#include "rtl/classes.h"
+
+namespace objecttext {
+
+// A new root component (no owner) built from one parsed object block; the
+// caller owns it. On failure nothing made by the call survives.
+std::unique_ptr<rtl::TComponent> ReadObjectTextNode(const TObjectTextNode& node);
+// The same, freeing each part of the tree as soon as it has been applied, so
+// that the tree and the objects made from it are not both whole at once.
+std::unique_ptr<rtl::TComponent> ReadObjectTextNode(TObjectTextNode&& node);
+
+// Applies one property entry to a component or a collection item; failures
+// are wrapped as "Error reading %s%s%s: %s".
+void ApplyObjectTextProperty(rtl::TPersistent& instance, const TObjectTextProperty& property);
+
+}  // namespace objecttext

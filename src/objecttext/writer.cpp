@@ -1,0 +1,597 @@
+#include "objecttext/writer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "objecttext/numberform.h"
+#include "rtl/codepage.h"
+
+namespace objecttext {
+
+namespace detail {
+namespace {  // private to this file
+
+constexpr std::size_t kLinePart = 64;     // code units of a string per line
+constexpr std::size_t kBinaryGroup = 32;  // bytes per line of a long binary value
+
+void AppendBreak(std::string& out, int level) {
+  out += "\r\n";
+  out.append(static_cast<std::size_t>(level) * 2, ' ');
+}
+
+void AppendIndent(std::string& out, int level) {
+  out.append(static_cast<std::size_t>(level) * 2, ' ');
+}
+
+void AppendInteger(std::string& out, std::int64_t v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+bool IsQuotable(char16_t c) {
+  return c >= 32 && c <= 127 && c != u'\'';
+}
+
+// "#" and the decimal code of one code unit (at most five digits).
+void AppendEscape(std::string& out, char16_t c) {
+  char buf[6];
+  char* p = buf + sizeof buf;
+  unsigned v = c;
+  do {
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  *--p = '#';
+  out.append(p, buf + sizeof buf);
+}
+
+// One quoted run: the code units [first, last), all quotable, in one append.
+void AppendQuoted(std::string& out, const char16_t* first, const char16_t* last) {
+  const std::size_t old = out.size();
+  out.resize(old + static_cast<std::size_t>(last - first) + 2);
+  char* d = out.data() + old;
+  *d++ = '\'';
+  for (; first != last; ++first) *d++ = static_cast<char>(*first);
+  *d = '\'';
+}
+
+void AppendString(std::string& out, const std::u16string& s, int level) {
+  const std::size_t n = s.size();
+  if (n == 0) {
+    out += "''";
+    return;
+  }
+  if (n > kLinePart) AppendBreak(out, level + 1);
+  const char16_t* const data = s.data();
+  std::size_t i = 0;
+  std::size_t part = 0;  // code units in the current line part
+  while (i < n) {
+    if (IsQuotable(data[i])) {
+      const std::size_t limit = std::min(n, i + (kLinePart - part));
+      std::size_t end = i + 1;
+      while (end < limit && IsQuotable(data[end])) ++end;
+      AppendQuoted(out, data + i, data + end);
+      part += end - i;
+      i = end;
+    } else {
+      AppendEscape(out, data[i]);
+      ++i;
+      ++part;
+    }
+    if (part == kLinePart && i < n) {
+      out += " +";
+      AppendBreak(out, level + 1);
+      part = 0;
+    }
+  }
+}
+
+void AppendBinary(std::string& out, const std::vector<std::uint8_t>& bytes, int level) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out += '{';
+  const bool grouped = bytes.size() >= kBinaryGroup;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (grouped && i % kBinaryGroup == 0) AppendBreak(out, level + 1);
+    out += kHex[bytes[i] >> 4];
+    out += kHex[bytes[i] & 0xF];
+  }
+  out += '}';
+}
+
+void AppendSet(std::string& out, const std::vector<std::string>& names) {
+  out += '[';
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i != 0) out += ", ";
+    out += names[i];
+  }
+  out += ']';
+}
+
+// The layout of blocks, properties and collection items, shared by the tree
+// formatter and the direct writer so both lay text out the same way.
+
+void AppendNodeHeader(std::string& out, int level, TNodeKind kind, const std::string& objectName,
+                      const std::string& className, const std::optional<std::int32_t>& childPos) {
+  AppendIndent(out, level);
+  switch (kind) {
+    case TNodeKind::Object:
+      out += "object ";
+      break;
+    case TNodeKind::Inherited:
+      out += "inherited ";
+      break;
+    case TNodeKind::Inline:
+      out += "inline ";
+      break;
+  }
+  if (!objectName.empty()) {
+    out += objectName;
+    out += ": ";
+  }
+  out += className;
+  if (childPos) {
+    out += " [";
+    AppendInteger(out, *childPos);
+    out += ']';
+  }
+  out += "\r\n";
+}
+
+void AppendNodeEnd(std::string& out, int level) {
+  AppendIndent(out, level);
+  out += "end\r\n";
+}
+
+// The start of a property line; its value follows on the same line.
+void AppendPropertyHead(std::string& out, int level, std::string_view name) {
+  AppendIndent(out, level);
+  out += name;
+  out += " = ";
+}
+
+void AppendPropertyEnd(std::string& out) {
+  out += "\r\n";
+}
+
+// An item of a collection whose property line has level `level`; its
+// properties follow at level + 2.
+void AppendItemHead(std::string& out, int level, const std::optional<std::int32_t>& index) {
+  AppendBreak(out, level + 1);
+  out += "item";
+  if (index) {
+    out += " [";
+    AppendInteger(out, *index);
+    out += ']';
+  }
+  out += "\r\n";
+}
+
+void AppendItemEnd(std::string& out, int level) {
+  AppendIndent(out, level + 1);
+  out += "end";
+}
+
+// The explicit stack that replaces recursion over nesting levels: one frame
+// per open object block, property sequence, list or collection.
+enum class FrameKind { Node, Properties, List, Collection };
+
+struct Frame {
+  FrameKind Kind;
+  int Level;
+  const void* Data;       // the node, or the vector of properties, values or items
+  std::size_t Index = 0;  // next property, child, value or item
+  bool Pending = false;   // a nested value or item of this frame is still open
+};
+
+class Formatter {
+ public:
+  explicit Formatter(std::string& out) : out_(out) {}
+
+  void Run(const TObjectTextNode& root) {
+    stack_.push_back({FrameKind::Node, 0, &root});
+    while (!stack_.empty()) {
+      switch (stack_.back().Kind) {
+        case FrameKind::Node:
+          StepNode();
+          break;
+        case FrameKind::Properties:
+          StepProperties();
+          break;
+        case FrameKind::List:
+          StepList();
+          break;
+        case FrameKind::Collection:
+          StepCollection();
+          break;
+      }
+    }
+  }
+
+ private:
+  // Writes a value that begins at the current position of a line of level
+  // `level`. Returns true when it opened a frame that is still to be written.
+  bool BeginValue(const TObjectTextValue& v, int level) {
+    switch (v.Kind) {
+      case TValueKind::Integer:
+      case TValueKind::Int64:
+        AppendInteger(out_, v.Int());
+        break;
+      case TValueKind::Extended:
+        AppendNumber(out_, v.ExtendedValue());
+        break;
+      case TValueKind::Single:
+        AppendNumber(out_, static_cast<long double>(v.SingleValue()));
+        out_ += 's';
+        break;
+      case TValueKind::Currency:
+        AppendNumber(out_, static_cast<long double>(v.Int()));
+        out_ += 'c';
+        break;
+      case TValueKind::Date:
+        AppendNumber(out_, static_cast<long double>(v.DateValue()));
+        out_ += 'd';
+        break;
+      case TValueKind::String:
+        AppendString(out_, v.Str(), level);
+        break;
+      case TValueKind::Ident:
+        out_ += v.Name();
+        break;
+      case TValueKind::False:
+        out_ += "False";
+        break;
+      case TValueKind::True:
+        out_ += "True";
+        break;
+      case TValueKind::Nil:
+        out_ += "nil";
+        break;
+      case TValueKind::Null:
+        out_ += "Null";
+        break;
+      case TValueKind::Set:
+        AppendSet(out_, v.Names());
+        break;
+      case TValueKind::Binary:
+        AppendBinary(out_, v.Bytes(), level);
+        break;
+      case TValueKind::List:
+        if (v.Values().empty()) {
+          out_ += "()";
+          break;
+        }
+        out_ += '(';
+        stack_.push_back({FrameKind::List, level, &v.Values()});
+        return true;
+      case TValueKind::Collection:
+        if (v.Items().empty()) {
+          out_ += "<>";
+          break;
+        }
+        out_ += '<';
+        stack_.push_back({FrameKind::Collection, level, &v.Items()});
+        return true;
+    }
+    return false;
+  }
+
+  void StepNode() {
+    Frame& f = stack_.back();
+    const auto& node = *static_cast<const TObjectTextNode*>(f.Data);
+    const int level = f.Level;
+    if (!f.Pending) {
+      f.Pending = true;
+      AppendNodeHeader(out_, level, node.Kind, node.ObjectName, node.ClassName, node.ChildPos);
+      if (!node.Properties.empty())
+        stack_.push_back({FrameKind::Properties, level + 1, &node.Properties});
+      return;
+    }
+    if (f.Index < node.Children.size()) {
+      const TObjectTextNode& child = node.Children[f.Index++];
+      stack_.push_back({FrameKind::Node, level + 1, &child});  // f is stale from here
+      return;
+    }
+    AppendNodeEnd(out_, level);
+    stack_.pop_back();
+  }
+
+  void StepProperties() {
+    Frame& f = stack_.back();
+    const auto& props = *static_cast<const std::vector<TObjectTextProperty>*>(f.Data);
+    if (f.Pending) {  // a nested value has just been closed
+      AppendPropertyEnd(out_);
+      f.Pending = false;
+      ++f.Index;
+    }
+    while (f.Index < props.size()) {
+      const TObjectTextProperty& p = props[f.Index];
+      AppendPropertyHead(out_, f.Level, p.Name);
+      f.Pending = true;
+      if (BeginValue(p.Value, f.Level)) return;  // f is stale from here
+      AppendPropertyEnd(out_);
+      f.Pending = false;
+      ++f.Index;
+    }
+    stack_.pop_back();
+  }
+
+  void StepList() {
+    Frame& f = stack_.back();
+    const auto& values = *static_cast<const std::vector<TObjectTextValue>*>(f.Data);
+    const int level = f.Level;
+    while (f.Index < values.size()) {
+      const TObjectTextValue& v = values[f.Index++];
+      AppendBreak(out_, level + 1);
+      if (BeginValue(v, level + 1)) return;  // f is stale from here
+    }
+    out_ += ')';
+    stack_.pop_back();
+  }
+
+  void StepCollection() {
+    Frame& f = stack_.back();
+    const auto& items = *static_cast<const std::vector<TObjectTextItem>*>(f.Data);
+    const int level = f.Level;
+    if (f.Pending) {  // the properties of an item have just been written
+      AppendItemEnd(out_, level);
+      f.Pending = false;
+    }
+    if (f.Index < items.size()) {
+      const TObjectTextItem& item = items[f.Index++];
+      f.Pending = true;
+      AppendItemHead(out_, level, item.Index);
+      if (!item.Properties.empty())
+        stack_.push_back({FrameKind::Properties, level + 2, &item.Properties});
+      return;
+    }
+    out_ += '>';
+    stack_.pop_back();
+  }
+
+  std::string& out_;
+  std::vector<Frame> stack_;
+};
+
+// One object whose published properties are still to be chosen, and where
+// they go. Building works through a queue of these instead of recursing into
+// collections.
+struct PendingObject {
+  const rtl::TPersistent* Object;
+  std::vector<TObjectTextProperty>* Target;
+};
+
+// Chooses the properties of object into target and queues the items of its
+// collections. A component also carries its design position, after the
+// published properties.
+void AddProperties(const rtl::TPersistent& object, const rtl::TComponent* component,
+                   std::vector<TObjectTextProperty>& target, std::vector<PendingObject>& work) {
+  struct OpenCollection {
+    const rtl::TCollection* Collection;
+    std::size_t Property;
+  };
+  std::vector<OpenCollection> open;
+  for (const rtl::TPropInfo& prop : object.ClassType().Properties) {
+    if (!prop.Stored) continue;
+    switch (prop.Kind) {
+      case rtl::TPropKind::String: {
+        const std::string& s = prop.GetString(object);
+        if (s.empty()) continue;
+        target.push_back({std::string(prop.Name), TObjectTextValue::String(rtl::AnsiToUnicode(s))});
+        break;
+      }
+      case rtl::TPropKind::Integer: {
+        const std::int32_t v = prop.GetInteger(object);
+        if (prop.Default && *prop.Default == v) continue;
+        target.push_back({std::string(prop.Name), TObjectTextValue::Integer(v)});
+        break;
+      }
+      case rtl::TPropKind::Double: {
+        const double v = prop.GetDouble(object);
+        if (v == 0) continue;  // negative zero too
+        target.push_back(
+            {std::string(prop.Name), TObjectTextValue::Extended(static_cast<long double>(v))});
+        break;
+      }
+      case rtl::TPropKind::Collection:
+        open.push_back({prop.GetCollection(object), target.size()});
+        target.push_back({std::string(prop.Name), TObjectTextValue::Collection({})});
+        break;
+    }
+  }
+  if (component && component->DesignLeft() != 0)
+    target.push_back({"Left", TObjectTextValue::Integer(component->DesignLeft())});
+  if (component && component->DesignTop() != 0)
+    target.push_back({"Top", TObjectTextValue::Integer(component->DesignTop())});
+  // target no longer grows, so pointers into it stay valid.
+  for (const OpenCollection& c : open) {
+    if (!c.Collection) continue;
+    auto& items = target[c.Property].Value.Items();
+    items.resize(static_cast<std::size_t>(c.Collection->Count()));
+    for (int i = 0; i < c.Collection->Count(); ++i)
+      work.push_back({c.Collection->Items(i), &items[static_cast<std::size_t>(i)].Properties});
+  }
+}
+
+// A rough size of the text of component, so that the output is allocated
+// once instead of growing through copies: every property line counted with
+// its indent and name and a typical value, every item with its two lines.
+std::size_t EstimateSize(const rtl::TComponent& component) {
+  constexpr std::size_t kValue = 16;  // a typical written value
+  struct Pending {
+    const rtl::TPersistent* Object;
+    std::size_t Level;
+  };
+  std::vector<Pending> work{{&component, 1}};
+  std::size_t size = component.Name().size() + component.ClassName().size() + 16;
+  while (!work.empty()) {
+    const Pending next = work.back();
+    work.pop_back();
+    for (const rtl::TPropInfo& prop : next.Object->ClassType().Properties) {
+      if (!prop.Stored) continue;
+      size += next.Level * 2 + prop.Name.size() + 5 + kValue;
+      if (prop.Kind != rtl::TPropKind::Collection) continue;
+      const rtl::TCollection* items = prop.GetCollection(*next.Object);
+      if (!items) continue;
+      for (int i = 0; i < items->Count(); ++i) {
+        size += next.Level * 4 + 15;
+        work.push_back({items->Items(i), next.Level + 2});
+      }
+    }
+  }
+  return size;
+}
+
+// Writes a component straight from its published properties, by the same
+// selection rules as AddProperties and the same layout as the Formatter,
+// without building the tree first. An explicit stack again stands in for
+// recursion into collections.
+class DirectWriter {
+ public:
+  explicit DirectWriter(std::string& out) : out_(out) {}
+
+  void Run(const rtl::TComponent& component) {
+    AppendNodeHeader(out_, 0, TNodeKind::Object, component.Name(), component.ClassName(),
+                     std::nullopt);
+    stack_.push_back({&component, &component, nullptr, 1});
+    while (!stack_.empty()) {
+      if (stack_.back().Items)
+        StepCollection();
+      else
+        StepObject();
+    }
+    AppendNodeEnd(out_, 0);
+  }
+
+ private:
+  // The properties of Object (Items null), or the items of the collection
+  // Items of a property line at Level.
+  struct Frame {
+    const rtl::TPersistent* Object;
+    const rtl::TComponent* Component;  // Object as a component, for its design position
+    const rtl::TCollection* Items;
+    int Level;
+    std::size_t Index = 0;  // next property or item
+    bool Pending = false;   // an item is still open
+  };
+
+  void StepObject() {
+    Frame& f = stack_.back();
+    const rtl::TPersistent& object = *f.Object;
+    const int level = f.Level;
+    const auto& props = object.ClassType().Properties;
+    while (f.Index < props.size()) {
+      const rtl::TPropInfo& prop = props[f.Index++];
+      if (!prop.Stored) continue;
+      switch (prop.Kind) {
+        case rtl::TPropKind::String: {
+          const std::string& s = prop.GetString(object);
+          if (s.empty()) continue;
+          AppendPropertyHead(out_, level, prop.Name);
+          AppendString(out_, rtl::AnsiToUnicode(s), level);
+          break;
+        }
+        case rtl::TPropKind::Integer: {
+          const std::int32_t v = prop.GetInteger(object);
+          if (prop.Default && *prop.Default == v) continue;
+          AppendPropertyHead(out_, level, prop.Name);
+          AppendInteger(out_, v);
+          break;
+        }
+        case rtl::TPropKind::Double: {
+          const double v = prop.GetDouble(object);
+          if (v == 0) continue;  // negative zero too
+          AppendPropertyHead(out_, level, prop.Name);
+          AppendNumber(out_, static_cast<long double>(v));
+          break;
+        }
+        case rtl::TPropKind::Collection: {
+          const rtl::TCollection* items = prop.GetCollection(object);
+          AppendPropertyHead(out_, level, prop.Name);
+          out_ += '<';
+          if (!items || items->Count() == 0) {
+            out_ += '>';
+            break;
+          }
+          stack_.push_back({nullptr, nullptr, items, level});  // f is stale from here
+          return;
+        }
+      }
+      AppendPropertyEnd(out_);
+    }
+    if (const rtl::TComponent* component = f.Component) {
+      AppendDesignPosition("Left", component->DesignLeft(), level);
+      AppendDesignPosition("Top", component->DesignTop(), level);
+    }
+    stack_.pop_back();
+  }
+
+  void AppendDesignPosition(std::string_view name, std::int32_t v, int level) {
+    if (v == 0) return;
+    AppendPropertyHead(out_, level, name);
+    AppendInteger(out_, v);
+    AppendPropertyEnd(out_);
+  }
+
+  void StepCollection() {
+    Frame& f = stack_.back();
+    const int level = f.Level;
+    if (f.Pending) {  // the properties of an item have just been written
+      AppendItemEnd(out_, level);
+      f.Pending = false;
+    }
+    if (f.Index < static_cast<std::size_t>(f.Items->Count())) {
+      const rtl::TCollectionItem* item = f.Items->Items(static_cast<int>(f.Index++));
+      f.Pending = true;
+      AppendItemHead(out_, level, std::nullopt);
+      stack_.push_back({item, nullptr, nullptr, level + 2});  // f is stale from here
+      return;
+    }
+    out_ += '>';
+    AppendPropertyEnd(out_);
+    stack_.pop_back();
+  }
+
+  std::string& out_;
+  std::vector<Frame> stack_;
+};
+
+}  // namespace
+}  // namespace detail
+
+TObjectTextNode BuildObjectTextNode(const rtl::TComponent& component) {
+  TObjectTextNode root;
+  root.Kind = TNodeKind::Object;
+  root.ClassName = component.ClassName();
+  root.ObjectName = component.Name();
+  std::vector<detail::PendingObject> work;
+  detail::AddProperties(component, &component, root.Properties, work);
+  while (!work.empty()) {
+    detail::PendingObject next = work.back();
+    work.pop_back();
+    detail::AddProperties(*next.Object, nullptr, *next.Target, work);
+  }
+  return root;
+}
+
+std::string FormatObjectText(const TObjectTextNode& node) {
+  std::string out;
+  detail::Formatter(out).Run(node);
+  return out;
+}
+
+std::string WriteObjectText(const rtl::TComponent& component) {
+  std::string out;
+  out.reserve(detail::EstimateSize(component));
+  detail::DirectWriter(out).Run(component);
+  // Mostly skipped properties can leave the estimate far above the text.
+  if (out.capacity() / 2 > out.size()) out.shrink_to_fit();
+  return out;
+}
+
+}  // namespace objecttext

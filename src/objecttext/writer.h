@@ -1,0 +1,24 @@
+// Writing object text: what is written of a component (BuildObjectTextNode),
+// how a tree is laid out (FormatObjectText), and both in turn.
+#pragma once
+
+#include <string>
+
+#include "objecttext/tree.h"
+#include "rtl/classes.h"
+
+namespace objecttext {
+
+// The tree of what is written for a component and everything it owns, by the
+// selection rules (stored flag, declared defaults, zero doubles, empty
+// strings skipped; collections always written).
+TObjectTextNode BuildObjectTextNode(const rtl::TComponent& component);
+
+// Lays any tree out as text: CR LF line ends, two blanks per level, only
+// characters 32 to 127 besides the line breaks. Never fails.
+std::string FormatObjectText(const TObjectTextNode& node);
+
+// BuildObjectTextNode, then FormatObjectText.
+std::string WriteObjectText(const rtl::TComponent& component);
+
+}  // namespace objecttext
