@@ -1,0 +1,353 @@
+// Runs the built objtext as a child process and checks its exact output
+// bytes, its standard error and its exit status.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "demo/settings.h"
+#include "sample_text.h"
+
+extern char** environ;
+
+namespace {
+
+using testing_fixtures::SampleObjectText;
+
+class TempFile {
+ public:
+  explicit TempFile(std::string_view content) {
+    std::string path = ::testing::TempDir() + "objtext_test_XXXXXX";
+    int fd = mkstemp(path.data());
+    if (fd < 0) throw std::runtime_error("mkstemp failed");
+    std::size_t done = 0;
+    while (done < content.size()) {
+      ssize_t n = write(fd, content.data() + done, content.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    path_ = path;
+  }
+  ~TempFile() { std::remove(path_.c_str()); }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct TRun {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+// Runs objtext with args. An argument "FILE" is replaced by the path of a
+// temporary file holding input, and standard input is then empty; otherwise
+// input is what standard input holds.
+TRun RunTool(std::vector<std::string> args, std::string_view input = {}) {
+  bool viaFile = false;
+  TempFile file(input);
+  for (auto& arg : args) {
+    if (arg == "FILE") arg = file.Path(), viaFile = true;
+  }
+  TempFile in(viaFile ? std::string_view{} : input);
+  TempFile out(""), err("");
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in.Path().c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.Path().c_str(), O_WRONLY | O_TRUNC, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, err.Path().c_str(), O_WRONLY | O_TRUNC, 0);
+  std::vector<char*> argv;
+  std::string program = OBJTEXT_PATH;
+  argv.push_back(program.data());
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  TRun run;
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    ADD_FAILURE() << "cannot start " << program;
+    return run;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.Out = ReadFile(out.Path());
+  run.Err = ReadFile(err.Path());
+  return run;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  return text;
+}
+
+// The sample's listing, with the two accented letters in the given encoding.
+std::string SampleListing(std::string_view iAcute, std::string_view oAcute) {
+  std::string text = Joined(testing_fixtures::SampleListingLines());
+  for (auto [from, to] : {std::pair{"\xED", iAcute}, std::pair{"\xF3", oAcute}})
+    text.replace(text.find(from), 1, to);
+  return text;
+}
+
+const std::string kListingUtf8 = SampleListing("\xC3\xAD", "\xC3\xB3");
+const std::string kListing1252 = SampleListing("\xED", "\xF3");
+
+// A track data block whose Text entry holds the given source bytes.
+std::string TextEntry(std::string_view value) {
+  return "object TTrackData\r\n  Text = " + std::string(value) + "\r\nend\r\n";
+}
+
+bool IsOneLine(const std::string& s) {
+  return !s.empty() && s.back() == '\n' && s.find('\n') == s.size() - 1;
+}
+
+TEST(ObjtextSample, PrintsTheSampleObjectText) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"sample"}, {"--encoding", "windows-1252", "sample"}, {"sample", "--encoding=utf-8"}}) {
+    TRun run = RunTool(args);
+    EXPECT_EQ(run.Status, 0) << args.size();
+    EXPECT_EQ(run.Out, SampleObjectText()) << args.size();
+    EXPECT_EQ(run.Err, "");
+  }
+}
+
+TEST(ObjtextSample, EachCommandOnTheSampleTextFromFileStdinOrDash) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {{"list"}, kListingUtf8},
+      {{"list", "--encoding", "windows-1252"}, kListing1252},
+      {{"convert"}, SampleObjectText()},
+      {{"--encoding=windows-1252", "convert"}, SampleObjectText()},
+      {{"format"}, SampleObjectText()},
+  };
+  for (const auto& c : cases) {
+    for (const char* input : {"FILE", "-", ""}) {
+      std::vector<std::string> args = c.args;
+      if (*input != '\0') args.push_back(input);
+      TRun run = RunTool(args, SampleObjectText());
+      SCOPED_TRACE(args[0] + " " + input + " " + args.back());
+      EXPECT_EQ(run.Status, 0);
+      EXPECT_EQ(run.Out, c.expected);
+      EXPECT_EQ(run.Err, "");
+    }
+  }
+}
+
+TEST(ObjtextArguments, OptionsMayStandAnywhere) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--encoding", "windows-1252", "list", "FILE"},
+           {"list", "--encoding", "windows-1252", "FILE"},
+           {"list", "FILE", "--encoding=windows-1252"},
+           {"list", "--encoding=utf-8", "FILE", "--encoding", "windows-1252"},
+           {"--encoding=windows-1252", "--", "list", "FILE"},
+       }) {
+    TRun run = RunTool(args, SampleObjectText());
+    EXPECT_EQ(run.Status, 0) << args[1];
+    EXPECT_EQ(run.Out, kListing1252) << args[1];
+  }
+}
+
+TEST(ObjtextArguments, HelpAndVersion) {
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"list", "--help"}}) {
+    TRun run = RunTool(args);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Err, "");
+    for (const char* word : {"sample", "list", "convert", "format", "FILE", "--encoding", "utf-8",
+                             "windows-1252", "--help", "-h", "--version"}) {
+      EXPECT_NE(run.Out.find(word), std::string::npos) << word;
+    }
+  }
+  TRun run = RunTool({"--version"});
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Out, std::string("objtext ") + OBJTEXT_VERSION + "\n");
+}
+
+TEST(ObjtextArguments, UsageErrorsNameTheProblemAndExitTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;  // what the message must name
+  };
+  const std::string missing = ::testing::TempDir() + "objtext_no_such_dir/missing.txt";
+  const std::vector<Case> cases = {
+      {{}, "command"},
+      {{"--bogus", "list"}, "--bogus"},
+      {{"list", "-x"}, "-x"},
+      {{"frobnicate"}, "frobnicate"},
+      {{"list", "first.txt", "second.txt"}, "second.txt"},
+      {{"convert", "-", "-"}, "FILE"},
+      {{"sample", "FILE"}, "FILE"},
+      {{"list", "--encoding"}, "--encoding"},
+      {{"list", "--encoding=latin-1"}, "latin-1"},
+      {{"list", missing}, missing},
+      {{"list", ::testing::TempDir()}, ::testing::TempDir()},
+  };
+  for (const auto& c : cases) {
+    TRun run = RunTool(c.args, SampleObjectText());
+    SCOPED_TRACE(c.named);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err.rfind("objtext: ", 0), 0u) << run.Err;
+    EXPECT_NE(run.Err.find(c.named), std::string::npos) << run.Err;
+    EXPECT_TRUE(IsOneLine(run.Err)) << run.Err;
+  }
+}
+
+TEST(ObjtextFailures, ReadingFailuresPrintKindAndMessageOnly) {
+  std::string lateError = SampleObjectText();
+  lateError.insert(lateError.rfind("end\r\n"), "  Bogus = 1\r\n");
+  struct Case {
+    std::vector<std::string> commands;
+    std::string input;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"list", "convert", "format"}, "", "EParserError: OBJECT expected on line 1"},
+      {{"list", "convert", "format"},
+       "object TTrackData\r\n  Version = 'v'\r\n",
+       "EParserError: Identifier expected on line 3"},
+      {{"list", "convert", "format"},
+       "object TTrackData\r\n  Version = 1-2\r\nend\r\n",
+       "EConvertError: '1-2' is not a valid floating point value"},
+      {{"list", "convert"},
+       "object TTrackData\r\n  Foo = 1\r\nend\r\n",
+       "EReadError: Error reading TTrackData.Foo: Property Foo does not exist"},
+      {{"list", "convert"},
+       lateError,
+       "EReadError: Error reading TTrackData.Bogus: Property Bogus does not exist"},
+      {{"list", "convert"},
+       "object TPointInfo\r\nend\r\n",
+       "EClassNotFound: Class TPointInfo not found"},
+      {{"list", "convert"}, "object TTrack end", "EClassNotFound: Class TTrack not found"},
+  };
+  for (const auto& c : cases) {
+    for (const auto& command : c.commands) {
+      TRun run = RunTool({command}, c.input);
+      SCOPED_TRACE(command + ": " + c.err);
+      EXPECT_EQ(run.Status, 1);
+      EXPECT_EQ(run.Out, "");
+      EXPECT_EQ(run.Err, "objtext: " + c.err + "\n");
+    }
+  }
+}
+
+TEST(ObjtextFailures, ListRefusesAnObjectThatIsNoTrackData) {
+  const std::string text = "object C1: TComponent\r\n  Tag = 7\r\nend\r\n";
+  TRun list = RunTool({"list"}, text);
+  EXPECT_EQ(list.Status, 1);
+  EXPECT_EQ(list.Out, "");
+  EXPECT_TRUE(IsOneLine(list.Err)) << list.Err;
+  EXPECT_NE(list.Err.find("TComponent"), std::string::npos) << list.Err;
+  EXPECT_NE(list.Err.find("TTrackData"), std::string::npos) << list.Err;
+
+  TRun convert = RunTool({"convert"}, text);
+  EXPECT_EQ(convert.Status, 0);
+  EXPECT_EQ(convert.Out, text);
+}
+
+TEST(ObjtextInput, OnlyTheFirstObjectOfALargeInputIsRead) {
+  // A second, broken object text and about 2 MB of further lines, some with
+  // letters outside ASCII, after the first one.
+  std::string input = SampleObjectText() + "object TBroken\r\n  'unclosed\r\n";
+  for (int i = 0; i < 60000; ++i) input += "  caf\xC3\xA9 line that is never parsed\r\n";
+  for (const char* command : {"list", "format"}) {
+    TRun run = RunTool({command}, input);
+    EXPECT_EQ(run.Status, 0) << command << run.Err;
+    EXPECT_EQ(run.Out, command == std::string("list") ? kListingUtf8 : SampleObjectText());
+  }
+}
+
+TEST(ObjtextEncoding, LettersBetweenQuotesAndInTheListing) {
+  struct Case {
+    std::string encoding;
+    std::string value;    // bytes typed between the quotes
+    std::string written;  // the Text entry as convert writes it
+    std::string listed;   // the Text line of the listing
+  };
+  const std::vector<Case> cases = {
+      {"utf-8", "'Importaci\xC3\xB3n'", "'Importaci'#243'n'", "Importaci\xC3\xB3n"},
+      {"windows-1252", "'Importaci\xF3n'", "'Importaci'#243'n'", "Importaci\xF3n"},
+      {"utf-8", "'Importaci'#243'n'", "'Importaci'#243'n'", "Importaci\xC3\xB3n"},
+      {"windows-1252", "'Importaci'#243'n'", "'Importaci'#243'n'", "Importaci\xF3n"},
+      {"utf-8", "'\xE2\x82\xAC'", "#8364", "\xE2\x82\xAC"},
+      {"windows-1252", "'\x80'", "#8364", "\x80"},
+      {"utf-8", "'\xCE\xA9'", "'?'", "?"},  // Windows-1252 has no omega
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.encoding + " " + c.value);
+    const std::string input = TextEntry(c.value);
+    TRun convert = RunTool({"convert", "--encoding", c.encoding}, input);
+    EXPECT_EQ(convert.Status, 0) << convert.Err;
+    EXPECT_NE(convert.Out.find("\r\n  Text = " + c.written + "\r\n"), std::string::npos)
+        << convert.Out;
+    TRun list = RunTool({"list", "--encoding", c.encoding}, input);
+    EXPECT_EQ(list.Status, 0) << list.Err;
+    EXPECT_NE(list.Out.find("\nText: " + c.listed + "\n"), std::string::npos) << list.Out;
+  }
+}
+
+TEST(ObjtextEncoding, AByteOrderMarkIsSkippedInUtf8) {
+  TRun run = RunTool({"convert"}, "\xEF\xBB\xBF" + SampleObjectText());
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, SampleObjectText());
+}
+
+TEST(ObjtextEncoding, InvalidUtf8IsRefusedWithItsOffset) {
+  struct Case {
+    std::string before;  // valid text up to the first bad byte
+    std::string bad;
+  };
+  const std::string head = "object TTrackData\r\n  Text = 'caf\xC3\xA9";
+  const std::vector<Case> cases = {
+      {head, "\xFF'\r\nend\r\n"},
+      {head, "\xC0\xAF'\r\nend\r\n"},               // overlong
+      {head, "\xED\xA0\x80'\r\nend\r\n"},           // surrogate
+      {head, "\xC3'\r\nend\r\n"},                   // cut short
+      {head + "'\r\nend\r\n", "\xE2\x82"},          // cut short at the end, after the object
+      {"\xEF\xBB\xBF" + head, "\x80'\r\nend\r\n"},  // offsets count the byte order mark
+  };
+  for (const auto& c : cases) {
+    const std::string input = c.before + c.bad;
+    for (const char* file : {"FILE", "-"}) {
+      TRun run = RunTool({"list", file}, input);
+      SCOPED_TRACE(std::to_string(c.before.size()) + " " + file);
+      EXPECT_EQ(run.Status, 2);
+      EXPECT_EQ(run.Out, "");
+      EXPECT_TRUE(IsOneLine(run.Err)) << run.Err;
+      EXPECT_NE(run.Err.find("offset " + std::to_string(c.before.size())), std::string::npos)
+          << run.Err;
+      EXPECT_NE(run.Err.find("--encoding windows-1252"), std::string::npos) << run.Err;
+    }
+  }
+  // The same bytes are plain Windows-1252 letters.
+  TRun run = RunTool({"convert", "--encoding=windows-1252"}, TextEntry("'\xFF'"));
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_NE(run.Out.find("  Text = #255\r\n"), std::string::npos) << run.Out;
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// The objtext command line: what the arguments ask for, and running one
+// command on input bytes already read. No file or stream work happens here.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace objtext {
+
+enum class TCommand { Sample, List, Convert, Format, Help, Version };
+
+// How the input bytes and the printed listing are encoded. Object text output
+// is ASCII either way.
+enum class TEncoding { Utf8, Windows1252 };
+
+// Exit statuses.
+inline constexpr int ExitOk = 0;
+inline constexpr int ExitFailure = 1;  // the text could not be read or parsed
+inline constexpr int ExitUsage = 2;    // bad arguments, unreadable or undecodable input
+
+struct TOptions {
+  TCommand Command = TCommand::Help;
+  TEncoding Encoding = TEncoding::Utf8;
+  std::optional<std::string> File;  // absent: standard input
+};
+
+// The options, or a usage error (one line, without the program name prefix).
+struct TParsedArguments {
+  TOptions Options;
+  std::string Error;
+};
+
+// args excludes the program name. Options may stand anywhere; "--" ends them;
+// "-" names standard input.
+TParsedArguments ParseArguments(const std::vector<std::string_view>& args);
+
+// Whether the command reads FILE or standard input.
+bool ReadsInput(TCommand command) noexcept;
+
+// What a run prints: Out on standard output, Err (empty or complete lines,
+// each starting with the program name) on standard error.
+struct TOutcome {
+  int Status = ExitOk;
+  std::string Out;
+  std::string Err;
+};
+
+// Runs the command on the whole input. Out is filled only on success, so a
+// failure never leaves half an output behind.
+TOutcome Run(const TOptions& options, std::string input);
+
+std::string_view HelpText() noexcept;
+std::string VersionText();
+
+// How messages name the input: the quoted path, or "standard input".
+std::string InputName(const TOptions& options);
+
+}  // namespace objtext
