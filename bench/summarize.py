@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""Turns the JSON output of the benchmark binaries into the results table of
+docs/performance.md: medians per point, and each figure as a ratio against
+its target.
+
+    summarize.py trackdemo_bench.json [trackdemo_app_bench.json]
+"""
+import json
+import sys
+
+SIZES = (1_000, 100_000, 1_000_000)
+
+
+def load(paths):
+    medians, single = {}, {}
+    for path in paths:
+        with open(path, encoding="utf-8") as f:
+            for row in json.load(f)["benchmarks"]:
+                if row.get("error_occurred"):
+                    sys.exit(f"{row['name']}: {row.get('error_message')}")
+                parts = row["run_name"].split("/")
+                key = (parts[0], *(int(p) for p in parts[1:] if p.isdigit()))
+                if row.get("aggregate_name") == "median":
+                    medians[key] = row
+                elif row.get("run_type") == "iteration" and "peak_per_text" in row:
+                    single[key] = row
+    return medians, single
+
+
+def ns(row):
+    return row["per_point"] * 1e9
+
+
+def mark(ok):
+    return "met" if ok else "**missed**"
+
+
+def main(paths):
+    med, mem = load(paths)
+    print("| N | write ns/point: object text / RapidJSON / nlohmann | write vs RapidJSON (< 1) "
+          "| nlohmann vs write (>= 4) | read ns/point: object text / RapidJSON / nlohmann "
+          "| read vs RapidJSON (< 1) | nlohmann vs read (>= 4) | parse alone | listing "
+          "| peak read memory / text (<= 2) |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
+    for n in SIZES:
+        w, wr, wn = (ns(med[(k, n)]) for k in ("ObjectText_Write", "RapidJson_Write", "Nlohmann_Write"))
+        r, rr, rn = (ns(med[(k, n)]) for k in ("ObjectText_Read", "RapidJson_Read", "Nlohmann_Read"))
+        parse, listing = ns(med[("ObjectText_Parse", n)]), ns(med[("Listing", n)])
+        peak = mem[("ObjectText_ReadMemory", n)]["peak_per_text"]
+        print(f"| {n:,} | {w:.0f} / {wr:.0f} / {wn:.0f} | {w / wr:.2f} {mark(w < wr)} "
+              f"| {wn / w:.2f} {mark(wn / w >= 4)} | {r:.0f} / {rr:.0f} / {rn:.0f} "
+              f"| {r / rr:.2f} {mark(r < rr)} | {rn / r:.2f} {mark(rn / r >= 4)} "
+              f"| {parse:.0f} | {listing:.0f} | {peak:.2f} {mark(peak <= 2)} |")
+    print()
+    for name in ("ObjectText_Write", "ObjectText_Read"):
+        big, mid = ns(med[(name, 1_000_000)]), ns(med[(name, 100_000)])
+        print(f"- {name}: time per point at 1,000,000 / at 100,000 = {big / mid:.2f} "
+              f"(<= 1.25: {mark(big / mid <= 1.25)})")
+    for name in ("ObjectText_ParseMemory", "RapidJson_ReadMemory", "Nlohmann_ReadMemory"):
+        row = mem[(name, 1_000_000)]
+        print(f"- {name} at 1,000,000: peak {row['peak_bytes'] / 1e6:.0f} MB, "
+              f"{row['peak_per_text']:.2f} x its text")
+    row = mem[("ObjectText_ReadMemory", 1_000_000)]
+    print(f"- ObjectText_ReadMemory at 1,000,000: text {row['text_bytes'] / 1e6:.0f} MB, peak "
+          f"{row['peak_bytes'] / 1e6:.0f} MB, of which the objects read "
+          f"{row['result_bytes'] / 1e6:.0f} MB")
+    for events, what in ((0, "the handler alone"), (1, "with the event-loop turn after it")):
+        if ("Convert_Click", 0, events) not in med:
+            continue
+        first, one, many = (med[("Convert_Click", n, events)]["real_time"] for n in (0, 1, 10_000))
+        print(f"- Convert click, {what}: first {first:.0f} us, after 1 text {one:.0f} us, "
+              f"after 10,000 texts {many:.0f} us; ratio {many / first:.2f} "
+              f"(<= 1.2: {mark(many / first <= 1.2)})")
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    main(sys.argv[1:])

@@ -1,0 +1,280 @@
+// Object text writing and reading of generated track data sets, with two
+// JSON libraries on the same data as yardsticks. Every row reports the time
+// per point (track points and waypoints) and the bytes of text it handles.
+#include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
+
+#include <cstdint>
+#include <exception>
+#include <nlohmann/json.hpp>
+
+#include "datasets.h"
+#include "heap_counter.h"
+#include "json_peers.h"
+#include "objecttext/conversions.h"
+#include "objecttext/parser.h"
+#include "objecttext/writer.h"
+#include "rtl/strings.h"
+
+namespace bench {
+namespace {
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (std::int64_t n : {1'000, 100'000, 1'000'000}) b->Arg(n);
+  b->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+}
+
+// Memory rows measure one call: the counting is exact, not statistical.
+void MemorySizes(benchmark::internal::Benchmark* b) {
+  for (std::int64_t n : {1'000, 100'000, 1'000'000}) b->Arg(n);
+  b->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
+void Report(benchmark::State& state, std::size_t points, std::size_t bytes) {
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * points));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["per_point"] = benchmark::Counter(
+      static_cast<double>(points),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void ReportMemory(benchmark::State& state, const heap::Usage& usage, std::size_t textBytes) {
+  const double text = static_cast<double>(textBytes);
+  state.counters["text_bytes"] = text;
+  state.counters["peak_bytes"] = static_cast<double>(usage.Peak);
+  state.counters["peak_per_text"] = static_cast<double>(usage.Peak) / text;
+  state.counters["result_bytes"] = static_cast<double>(usage.Held);
+}
+
+// Runs body, or marks the row failed with the reason when setting it up throws.
+template <class Body>
+void Guarded(benchmark::State& state, Body body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+
+// ---- writing ----
+
+void ObjectText_Write(benchmark::State& state) {
+  Guarded(state, [&] {
+    DataSet& set = GetDataSet(state.range(0));
+    const auto& objects = set.Objects();
+    const std::size_t bytes = set.ObjectText().size();
+    for (auto _ : state) benchmark::DoNotOptimize(objecttext::ClassesToString(objects));
+    Report(state, set.Points(), bytes);
+  });
+}
+
+// The tree path of writing, for callers that want the tree: what is
+// written, then its layout. ClassesToString writes straight from the objects.
+void ObjectText_BuildTree(benchmark::State& state) {
+  Guarded(state, [&] {
+    DataSet& set = GetDataSet(state.range(0));
+    const auto& objects = set.Objects();
+    const std::size_t bytes = set.ObjectText().size();
+    for (auto _ : state) benchmark::DoNotOptimize(objecttext::BuildObjectTextNode(objects));
+    Report(state, set.Points(), bytes);
+  });
+}
+
+void ObjectText_FormatTree(benchmark::State& state) {
+  Guarded(state, [&] {
+    DataSet& set = GetDataSet(state.range(0));
+    const objecttext::TObjectTextNode tree = objecttext::BuildObjectTextNode(set.Objects());
+    const std::size_t bytes = set.ObjectText().size();
+    for (auto _ : state) benchmark::DoNotOptimize(objecttext::FormatObjectText(tree));
+    Report(state, set.Points(), bytes);
+  });
+}
+
+void Nlohmann_Write(benchmark::State& state) {
+  Guarded(state, [&] {
+    DataSet& set = GetDataSet(state.range(0));
+    const auto& data = set.PlainUtf8();
+    const std::size_t bytes = set.NlohmannText().size();
+    for (auto _ : state) benchmark::DoNotOptimize(NlohmannWrite(data));
+    Report(state, set.Points(), bytes);
+  });
+}
+
+void RapidJson_Write(benchmark::State& state) {
+  Guarded(state, [&] {
+    DataSet& set = GetDataSet(state.range(0));
+    const auto& data = set.PlainUtf8();
+    const std::size_t bytes = set.RapidJsonText().size();
+    for (auto _ : state) {
+      // A new buffer each time, as the other rows build a new string.
+      rapidjson::StringBuffer buffer;
+      RapidJsonWrite(data, buffer);
+      benchmark::DoNotOptimize(buffer.GetString());
+    }
+    Report(state, set.Points(), bytes);
+  });
+}
+
+// ---- reading; every result is freed inside the loop, in all rows alike ----
+
+void ObjectText_Read(benchmark::State& state) {
+  Guarded(state, [&] {
+    DataSet& set = GetDataSet(state.range(0));
+    set.ReadBack();  // checks once that the text reads back to the same data
+    const std::string& text = set.ObjectText();
+    for (auto _ : state) benchmark::DoNotOptimize(objecttext::StringToClasses(text));
+    Report(state, set.Points(), text.size());
+  });
+}
+
+void ObjectText_Parse(benchmark::State& state) {
+  Guarded(state, [&] {
+    DataSet& set = GetDataSet(state.range(0));
+    const std::string& text = set.ObjectText();
+    for (auto _ : state) benchmark::DoNotOptimize(objecttext::ParseObjectText(text));
+    Report(state, set.Points(), text.size());
+  });
+}
+
+void Nlohmann_Read(benchmark::State& state) {
+  Guarded(state, [&] {
+    DataSet& set = GetDataSet(state.range(0));
+    const std::string& text = set.NlohmannText();
+    if (!(NlohmannRead(text) == set.PlainUtf8()))
+      throw std::runtime_error("nlohmann::json did not read its text back to the same data");
+    for (auto _ : state) benchmark::DoNotOptimize(NlohmannRead(text));
+    Report(state, set.Points(), text.size());
+  });
+}
+
+void Nlohmann_Parse(benchmark::State& state) {
+  Guarded(state, [&] {
+    DataSet& set = GetDataSet(state.range(0));
+    const std::string& text = set.NlohmannText();
+    for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text));
+    Report(state, set.Points(), text.size());
+  });
+}
+
+void RapidJson_Read(benchmark::State& state) {
+  Guarded(state, [&] {
+    DataSet& set = GetDataSet(state.range(0));
+    const std::string& text = set.RapidJsonText();
+    // Its default parsing may miss the nearest double by a unit in the last place.
+    if (!SameData(RapidJsonRead(text), set.PlainUtf8(), 1e-15))
+      throw std::runtime_error("RapidJSON did not read its text back to the same data");
+    for (auto _ : state) benchmark::DoNotOptimize(RapidJsonRead(text));
+    Report(state, set.Points(), text.size());
+  });
+}
+
+void RapidJson_Parse(benchmark::State& state) {
+  Guarded(state, [&] {
+    DataSet& set = GetDataSet(state.range(0));
+    const std::string& text = set.RapidJsonText();
+    for (auto _ : state) {
+      rapidjson::Document doc;
+      doc.Parse(text.data(), text.size());
+      benchmark::DoNotOptimize(doc.IsObject());
+    }
+    Report(state, set.Points(), text.size());
+  });
+}
+
+// ---- the listing of the data read back ----
+
+void Listing(benchmark::State& state) {
+  Guarded(state, [&] {
+    DataSet& set = GetDataSet(state.range(0));
+    const auto& data = set.ReadBack();
+    const std::size_t bytes = ListingText(data).size();
+    for (auto _ : state) {
+      rtl::TStringList list;
+      data._debug(list);
+      benchmark::DoNotOptimize(list.Count());
+    }
+    Report(state, set.Points(), bytes);
+  });
+}
+
+// ---- peak extra heap while reading, beyond the text itself ----
+
+void ObjectText_ReadMemory(benchmark::State& state) {
+  Guarded(state, [&] {
+    DataSet& set = GetDataSet(state.range(0));
+    const std::string& text = set.ObjectText();
+    heap::Usage usage;
+    for (auto _ : state) {
+      heap::Start();
+      auto result = objecttext::StringToClasses(text);
+      usage = heap::Stop();
+      benchmark::DoNotOptimize(result.get());
+    }
+    ReportMemory(state, usage, text.size());
+  });
+}
+
+void ObjectText_ParseMemory(benchmark::State& state) {
+  Guarded(state, [&] {
+    DataSet& set = GetDataSet(state.range(0));
+    const std::string& text = set.ObjectText();
+    heap::Usage usage;
+    for (auto _ : state) {
+      heap::Start();
+      auto tree = objecttext::ParseObjectText(text);
+      usage = heap::Stop();
+      benchmark::DoNotOptimize(tree.ClassName.data());
+    }
+    ReportMemory(state, usage, text.size());
+  });
+}
+
+void Nlohmann_ReadMemory(benchmark::State& state) {
+  Guarded(state, [&] {
+    DataSet& set = GetDataSet(state.range(0));
+    const std::string& text = set.NlohmannText();
+    heap::Usage usage;
+    for (auto _ : state) {
+      heap::Start();
+      auto result = NlohmannRead(text);
+      usage = heap::Stop();
+      benchmark::DoNotOptimize(result.TrackList.data());
+    }
+    ReportMemory(state, usage, text.size());
+  });
+}
+
+void RapidJson_ReadMemory(benchmark::State& state) {
+  Guarded(state, [&] {
+    DataSet& set = GetDataSet(state.range(0));
+    const std::string& text = set.RapidJsonText();
+    heap::Usage usage;
+    for (auto _ : state) {
+      heap::Start();
+      auto result = RapidJsonRead(text, /*countHeap=*/true);
+      usage = heap::Stop();
+      benchmark::DoNotOptimize(result.TrackList.data());
+    }
+    ReportMemory(state, usage, text.size());
+  });
+}
+
+BENCHMARK(ObjectText_Write)->Apply(Sizes);
+BENCHMARK(ObjectText_BuildTree)->Apply(Sizes);
+BENCHMARK(ObjectText_FormatTree)->Apply(Sizes);
+BENCHMARK(RapidJson_Write)->Apply(Sizes);
+BENCHMARK(Nlohmann_Write)->Apply(Sizes);
+BENCHMARK(ObjectText_Read)->Apply(Sizes);
+BENCHMARK(RapidJson_Read)->Apply(Sizes);
+BENCHMARK(Nlohmann_Read)->Apply(Sizes);
+BENCHMARK(ObjectText_Parse)->Apply(Sizes);
+BENCHMARK(RapidJson_Parse)->Apply(Sizes);
+BENCHMARK(Nlohmann_Parse)->Apply(Sizes);
+BENCHMARK(Listing)->Apply(Sizes);
+BENCHMARK(ObjectText_ReadMemory)->Apply(MemorySizes);
+BENCHMARK(ObjectText_ParseMemory)->Apply(MemorySizes);
+BENCHMARK(RapidJson_ReadMemory)->Apply(MemorySizes);
+BENCHMARK(Nlohmann_ReadMemory)->Apply(MemorySizes);
+
+}  // namespace
+}  // namespace bench
