@@ -122,6 +122,10 @@ void ObjectRoundTrip(std::string_view input) {
   }
   auto* data1 = dynamic_cast<trackdata::TTrackData*>(first.get());
   if (data1 == nullptr) return;
+  // A Name entry may give a name longer than object text holds; the header
+  // brings back its first 255 characters, still an identifier.
+  if (data1->Name().size() > objecttext::MaxNameLength)
+    data1->SetName(data1->Name().substr(0, objecttext::MaxNameLength));
   const std::string s1 = objecttext::ClassesToString(*data1);
   std::unique_ptr<rtl::TComponent> second;
   try {

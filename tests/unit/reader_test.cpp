@@ -233,12 +233,24 @@ TEST(Reader, RootNames) {
       {Root("Name = 'Data1'"), "Data1"},
       {"object Track1: TTrackData\n Name = ''\nend", ""},
       {"inline Track1: TTrackData [3]\nend", "Track1"},  // kind and position do not matter
+      {"object " + std::string(300, 'n') + ": TTrackData\nend", std::string(255, 'n')},
+      {Root("Name = '" + std::string(300, 'n') + "'"), std::string(300, 'n')},
   };
   for (const auto& c : cases) {
     auto read = ReadTrackData(c.text);
     ASSERT_NE(read, nullptr) << c.text;
     EXPECT_EQ(read->Name(), c.name) << c.text;
   }
+}
+
+// Object text holds names of at most 255 characters: a longer name that an
+// entry gave is written whole and comes back cut.
+TEST(Reader, LongNameComesBackCut) {
+  auto read = ReadTrackData(Root("Name = '" + std::string(300, 'n') + "'"));
+  ASSERT_NE(read, nullptr);
+  auto again = ReadTrackData(ClassesToString(*read));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Name(), std::string(255, 'n'));
 }
 
 TEST(Reader, BareComponentRoot) {
