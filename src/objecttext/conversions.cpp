@@ -9,15 +9,16 @@ std::string ClassesToString(const rtl::TComponent& instance) {
   return WriteObjectText(instance);
 }
 
-// The whole first block is parsed before anything is created, so a syntax
-// error anywhere in it wins over every reading failure. Reading then takes
-// the tree apart as it goes.
+// Parsed and read in one pass: a syntax error anywhere in the first block
+// still wins over every reading failure, as when the whole block is parsed
+// first, but the block is never held as a tree.
 std::unique_ptr<rtl::TComponent> StringToClasses(std::string_view text) {
-  return ReadObjectTextNode(ParseObjectText(text));
+  TStringSource source(text);
+  return ReadObjectText(source);
 }
 
 std::unique_ptr<rtl::TComponent> StringToClasses(TTextSource& source) {
-  return ReadObjectTextNode(ParseObjectText(source));
+  return ReadObjectText(source);
 }
 
 }  // namespace objecttext

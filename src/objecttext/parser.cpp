@@ -474,6 +474,12 @@ class TParser {
     return root;
   }
 
+  void Run(TObjectTextSink& sink) {
+    sink_ = &sink;
+    lex_.Next();
+    StreamBlock(0);
+  }
+
  private:
   [[noreturn]] void Fail(std::string_view text) { FailSyntax(text, lex_.line); }
 
@@ -496,9 +502,11 @@ class TParser {
   }
 
   void ObjectBlock(TObjectTextNode& node, int depth);
+  TNodeKind BlockKind();
   void Header(TObjectTextNode& node);
   std::int64_t BracketNumber();
   void PropertyEntry(std::vector<TObjectTextProperty>& properties, int depth);
+  void EntryName(std::string& name);
   TObjectTextValue Value(int depth);
   TObjectTextValue StringJoin();
   TObjectTextValue IdentifierValue();
@@ -510,7 +518,14 @@ class TParser {
   void Item(TObjectTextItem& item, int depth);
   void ChildBlocks(TObjectTextNode& node, int depth);
 
+  // The same rules handing their results to sink_ as they go.
+  void StreamBlock(int depth);
+  void StreamEntry(int depth);
+  void StreamCollection(const std::string& name, int depth);
+  void StreamItem(int depth);
+
   TLexer lex_;
+  TObjectTextSink* sink_ = nullptr;
   TScratch<TObjectTextProperty> properties_;
   TScratch<TObjectTextValue> values_;
   TScratch<TObjectTextItem> items_;
@@ -519,14 +534,7 @@ class TParser {
 
 // object block = ("object" | "inherited" | "inline") header {property entry} child blocks "end"
 void TParser::ObjectBlock(TObjectTextNode& node, int depth) {
-  if (lex_.IsWord("object"))
-    node.Kind = TNodeKind::Object;
-  else if (lex_.IsWord("inherited"))
-    node.Kind = TNodeKind::Inherited;
-  else if (lex_.IsWord("inline"))
-    node.Kind = TNodeKind::Inline;
-  else
-    Fail(rtl::Format(rtl::msg::Expected, {"OBJECT"}));
+  node.Kind = BlockKind();
   CheckLevel(depth);
   lex_.Next();
   Header(node);
@@ -535,6 +543,13 @@ void TParser::ObjectBlock(TObjectTextNode& node, int depth) {
   properties_.Close(node.Properties);
   ChildBlocks(node, depth);
   lex_.Next();  // past "end": the one token after it is scanned, no more
+}
+
+TNodeKind TParser::BlockKind() {
+  if (lex_.IsWord("object")) return TNodeKind::Object;
+  if (lex_.IsWord("inherited")) return TNodeKind::Inherited;
+  if (lex_.IsWord("inline")) return TNodeKind::Inline;
+  Fail(rtl::Format(rtl::msg::Expected, {"OBJECT"}));
 }
 
 // header = identifier [":" identifier] ["[" integer "]"]
@@ -569,17 +584,22 @@ void TParser::PropertyEntry(std::vector<TObjectTextProperty>& properties, int de
   // Built in place: only this rule adds to this list (values nested in it
   // collect into scratch lists of their own), so the reference stays valid.
   TObjectTextProperty& property = properties.emplace_back();
-  property.Name = Identifier();
+  EntryName(property.Name);
+  property.Value = Value(depth);
+}
+
+// The entry's name up to and past its "=".
+void TParser::EntryName(std::string& name) {
+  name = Identifier();
   while (lex_.IsChar('.')) {
     lex_.Next();
     if (lex_.kind != TTokenKind::Ident) Fail(rtl::msg::IdentifierExpected);
-    AppendName(property.Name, ".");
-    AppendName(property.Name, lex_.text);
+    AppendName(name, ".");
+    AppendName(name, lex_.text);
     lex_.Next();
   }
   if (!lex_.IsChar('=')) Fail(rtl::Format(rtl::msg::CharExpected, {"="}));
   lex_.Next();
-  property.Value = Value(depth);
 }
 
 // value = string join | identifier value | integer | float | set | list | binary | collection
@@ -768,6 +788,53 @@ void TParser::ChildBlocks(TObjectTextNode& node, int depth) {
   nodes_.Close(node.Children);
 }
 
+// object block, handed to the sink
+void TParser::StreamBlock(int depth) {
+  TObjectTextNode header;
+  header.Kind = BlockKind();
+  CheckLevel(depth);
+  lex_.Next();
+  Header(header);
+  sink_->BeginBlock(header.Kind, header.ObjectName, header.ClassName);
+  while (!AtBlockWord()) StreamEntry(depth);
+  while (!lex_.IsWord("end")) StreamBlock(depth + 1);
+  sink_->EndBlock();
+  lex_.Next();
+}
+
+// property entry, handed to the sink; a collection value item by item
+void TParser::StreamEntry(int depth) {
+  std::string name;
+  EntryName(name);
+  if (lex_.IsChar('<'))
+    StreamCollection(name, depth);
+  else
+    sink_->Entry(name, Value(depth));
+}
+
+// collection, handed to the sink
+void TParser::StreamCollection(const std::string& name, int depth) {
+  CheckLevel(depth + 1);
+  sink_->BeginCollection(name);
+  lex_.Next();
+  while (!lex_.IsChar('>')) {
+    if (!lex_.IsWord("item")) Fail(rtl::Format(rtl::msg::Expected, {"item"}));
+    StreamItem(depth + 1);
+  }
+  lex_.Next();
+  sink_->EndCollection();
+}
+
+// item, handed to the sink; its index is not passed on
+void TParser::StreamItem(int depth) {
+  lex_.Next();
+  if (lex_.IsChar('[')) BracketNumber();
+  sink_->BeginItem();
+  while (!lex_.IsWord("end")) StreamEntry(depth);
+  sink_->EndItem();
+  lex_.Next();
+}
+
 }  // namespace
 
 TObjectTextNode ParseObjectText(std::string_view text) {
@@ -778,6 +845,11 @@ TObjectTextNode ParseObjectText(std::string_view text) {
 TObjectTextNode ParseObjectText(TTextSource& source) {
   TParser parser(source);
   return parser.Run();
+}
+
+void ParseObjectText(TTextSource& source, TObjectTextSink& sink) {
+  TParser parser(source);
+  parser.Run(sink);
 }
 
 }  // namespace objecttext

@@ -33,4 +33,27 @@ class TStringSource final : public TTextSource {
 TObjectTextNode ParseObjectText(std::string_view text);
 TObjectTextNode ParseObjectText(TTextSource& source);
 
+// Takes the first object block as the parser reads it, in text order,
+// instead of a tree: blocks, their entries, and the items of collection
+// values that are entries of their own. Any other value (a collection inside
+// a list included) arrives whole. Syntax is checked exactly as for the tree,
+// and a syntax error ends the parse wherever the sink stands.
+class TObjectTextSink {
+ public:
+  virtual ~TObjectTextSink() = default;
+  // A block's header; its entries follow, then its child blocks, then EndBlock.
+  virtual void BeginBlock(TNodeKind kind, const std::string& objectName,
+                          const std::string& className) = 0;
+  virtual void EndBlock() = 0;
+  // An entry whose value is not a collection.
+  virtual void Entry(const std::string& name, TObjectTextValue&& value) = 0;
+  // An entry whose value is a collection: its items, each with its entries.
+  virtual void BeginCollection(const std::string& name) = 0;
+  virtual void BeginItem() = 0;
+  virtual void EndItem() = 0;
+  virtual void EndCollection() = 0;
+};
+
+void ParseObjectText(TTextSource& source, TObjectTextSink& sink);
+
 }  // namespace objecttext

@@ -2,13 +2,16 @@
 
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <type_traits>
 #include <unordered_set>
 #include <vector>
 
+#include "objecttext/parser.h"
 #include "rtl/ascii.h"
 #include "rtl/codepage.h"
 #include "rtl/exceptions.h"
@@ -79,7 +82,8 @@ double ToDouble(long double value) {
 }
 
 template <bool Consume>
-void ApplyProperty(TPersistent& instance, TreePart<Consume, TObjectTextProperty>& property);
+void ApplyProperty(TPersistent& instance, const std::string& name,
+                   TreePart<Consume, TObjectTextValue>& value);
 
 template <bool Consume>
 void ReadCollection(rtl::TCollection& list,
@@ -92,7 +96,7 @@ void ReadCollection(rtl::TCollection& list,
     for (TreePart<Consume, TObjectTextItem>& item : items) {
       rtl::TCollectionItem* made = list.Add();  // the item index is not consulted
       for (TreePart<Consume, TObjectTextProperty>& entry : item.Properties)
-        ApplyProperty<Consume>(*made, entry);
+        ApplyProperty<Consume>(*made, entry.Name, entry.Value);
       // Emptied in order, so nothing is erased; the shells go with the value.
       Release<Consume, TObjectTextItem>(item);
     }
@@ -137,10 +141,17 @@ void ApplyValue(TPersistent& object, const rtl::TPropInfo& prop,
   InvalidValue();
 }
 
-// Applies the path's value; failures come out unwrapped.
-template <bool Consume>
-void ApplyPath(TPersistent& instance, TreePart<Consume, TObjectTextProperty>& property) {
-  std::string_view path = property.Name;
+// Where an entry's path leads: the object that holds its last name and that
+// name's published property, or no property for the design position's two
+// names on a component. Fails for an unknown name and for a path that goes
+// through anything but a collection.
+struct PathEnd {
+  TPersistent* object;
+  const rtl::TPropInfo* prop;
+  std::string_view name;
+};
+
+PathEnd ResolvePath(TPersistent& instance, std::string_view path) {
   TPersistent* current = &instance;
   for (std::size_t dot = path.find('.'); dot != std::string_view::npos; dot = path.find('.')) {
     std::string_view name = path.substr(0, dot);
@@ -152,25 +163,43 @@ void ApplyPath(TPersistent& instance, TreePart<Consume, TObjectTextProperty>& pr
     current = next;
     path.remove_prefix(dot + 1);
   }
+  if (const rtl::TPropInfo* prop = current->ClassType().FindProperty(path))
+    return {current, prop, path};
+  // The design position travels as two unpublished integer properties.
+  if (dynamic_cast<TComponent*>(current) &&
+      (rtl::SameText(path, "Left") || rtl::SameText(path, "Top")))
+    return {current, nullptr, path};
+  throw rtl::EReadError(rtl::Format(rtl::msg::UnknownProperty, {path}));
+}
 
-  if (const rtl::TPropInfo* prop = current->ClassType().FindProperty(path)) {
-    ApplyValue<Consume>(*current, *prop, property.Value);
+// Applies the path's value; failures come out unwrapped.
+template <bool Consume>
+void ApplyPath(TPersistent& instance, std::string_view path,
+               TreePart<Consume, TObjectTextValue>& value) {
+  const PathEnd end = ResolvePath(instance, path);
+  if (end.prop) {
+    ApplyValue<Consume>(*end.object, *end.prop, value);
     return;
   }
-  // The design position travels as two unpublished integer properties.
-  if (auto* component = dynamic_cast<TComponent*>(current)) {
-    bool left = rtl::SameText(path, "Left");
-    if (left || rtl::SameText(path, "Top")) {
-      if (property.Value.Kind != TValueKind::Integer) InvalidValue();
-      auto position = static_cast<std::int32_t>(property.Value.Int());
-      if (left)
-        component->SetDesignLeft(position);
-      else
-        component->SetDesignTop(position);
-      return;
-    }
-  }
-  throw rtl::EReadError(rtl::Format(rtl::msg::UnknownProperty, {path}));
+  if (value.Kind != TValueKind::Integer) InvalidValue();
+  auto* component = static_cast<TComponent*>(end.object);
+  auto position = static_cast<std::int32_t>(value.Int());
+  if (rtl::SameText(end.name, "Left"))
+    component->SetDesignLeft(position);
+  else
+    component->SetDesignTop(position);
+}
+
+// The list that an entry with a collection value fills, held back from
+// telling its changes until EndUpdate; the checks of ApplyValue and
+// ReadCollection, made before any item is known.
+rtl::TCollection& BeginCollectionValue(TPersistent& instance, std::string_view path) {
+  const PathEnd end = ResolvePath(instance, path);
+  if (!end.prop || end.prop->Kind != rtl::TPropKind::Collection) InvalidValue();
+  rtl::TCollection* list = end.prop->GetCollection(*end.object);
+  if (!list || !list->ItemClass().CreateItem) InvalidValue();
+  list->BeginUpdate();
+  return *list;
 }
 
 template <bool Consume>
@@ -182,7 +211,7 @@ void ReadChildren(ReadContext& context, NodePart<Consume>& node, TComponent& anc
 template <bool Consume>
 void ApplyEntries(TPersistent& instance, NodePart<Consume>& node) {
   for (TreePart<Consume, TObjectTextProperty>& entry : node.Properties)
-    ApplyProperty<Consume>(instance, entry);
+    ApplyProperty<Consume>(instance, entry.Name, entry.Value);
   Release<Consume, std::vector<TObjectTextProperty>>(node.Properties);
 }
 
@@ -254,21 +283,208 @@ std::unique_ptr<TComponent> ReadNode(NodePart<Consume>& node) {
   return root;
 }
 
-template <bool Consume>
-void ApplyProperty(TPersistent& instance, TreePart<Consume, TObjectTextProperty>& property) {
-  try {
-    ApplyPath<Consume>(instance, property);
-  } catch (const rtl::Exception& e) {
-    const auto* component = dynamic_cast<const TComponent*>(&instance);
-    const std::string& who =
-        component && !component->Name().empty() ? component->Name() : instance.ClassName();
-    throw rtl::EReadError(
-        rtl::Format(rtl::msg::ErrorReading, {who, ".", property.Name, e.Message()}));
-  }
-  Release<Consume, TObjectTextValue>(property.Value);
+// "Error reading %s%s%s: %s" for a failure of the entry name on instance.
+std::string ErrorReadingMessage(const TPersistent& instance, std::string_view name,
+                                std::string_view message) {
+  const auto* component = dynamic_cast<const TComponent*>(&instance);
+  const std::string& who =
+      component && !component->Name().empty() ? component->Name() : instance.ClassName();
+  return rtl::Format(rtl::msg::ErrorReading, {who, ".", name, message});
 }
 
+template <bool Consume>
+void ApplyProperty(TPersistent& instance, const std::string& name,
+                   TreePart<Consume, TObjectTextValue>& value) {
+  try {
+    ApplyPath<Consume>(instance, name, value);
+  } catch (const rtl::Exception& e) {
+    throw rtl::EReadError(ErrorReadingMessage(instance, name, e.Message()));
+  }
+  Release<Consume, TObjectTextValue>(value);
+}
+
+// Reads the block while the parser goes through it, with the same steps in
+// the same order as reading its tree, so that no tree of the whole text is
+// ever held. A failure of the reading is kept, with the wrapping that the
+// enclosing entries give it, and everything after it is only parsed: a
+// syntax error further on still wins, as when the tree is parsed first.
+class TReadingSink final : public TObjectTextSink {
+ public:
+  ~TReadingSink() override { Unwind(); }
+
+  // What the reading made, once the parser is done with the text.
+  std::unique_ptr<TComponent> Finish() {
+    if (failure_) {
+      root_.reset();
+      std::rethrow_exception(failure_);
+    }
+    for (TComponent* component : context_.created) component->Loaded();
+    return std::move(root_);
+  }
+
+  void BeginBlock(TNodeKind kind, const std::string& objectName,
+                  const std::string& className) override {
+    if (failure_) return;
+    Guard([&] {
+      if (frames_.empty())
+        BeginRoot(objectName, className);
+      else
+        BeginChild(kind, objectName, className);
+    });
+  }
+
+  void EndBlock() override {
+    if (failure_) return;
+    Frame& block = frames_.back();
+    if (frames_.size() == 1) {
+      root_->SetReading(false);
+    } else {
+      block.component->SetReading(block.wasReading);
+      context_.Add(block.made ? block.made.release() : block.component);
+    }
+    frames_.pop_back();
+  }
+
+  void Entry(const std::string& name, TObjectTextValue&& value) override {
+    if (failure_) return;
+    TPersistent& instance = *frames_.back().instance;
+    Guard([&] { ApplyProperty<true>(instance, name, value); });
+  }
+
+  void BeginCollection(const std::string& name) override {
+    if (failure_) return;
+    TPersistent& instance = *frames_.back().instance;
+    frames_.emplace_back(Frame::Entry, &instance);
+    frames_.back().name = name;
+    Guard([&] {
+      rtl::TCollection& list = BeginCollectionValue(instance, name);
+      frames_.emplace_back(Frame::List, nullptr);
+      frames_.back().list = &list;
+    });
+  }
+
+  void BeginItem() override {
+    if (failure_) return;
+    Frame& list = frames_.back();
+    // An empty value keeps what the list holds; any item replaces it all.
+    if (!list.cleared) list.list->Clear();
+    list.cleared = true;
+    rtl::TCollectionItem* made = list.list->Add();  // the item index is not consulted
+    frames_.emplace_back(Frame::Item, made);
+  }
+
+  void EndItem() override {
+    if (failure_) return;
+    frames_.pop_back();
+  }
+
+  void EndCollection() override {
+    if (failure_) return;
+    frames_.back().list->EndUpdate();
+    frames_.pop_back();  // the list
+    frames_.pop_back();  // the entry
+  }
+
+ private:
+  struct Frame {
+    enum Kind { Block, Entry, List, Item };
+    Frame(Kind k, TPersistent* i) : kind(k), instance(i) {}
+
+    Kind kind;
+    TPersistent* instance;             // what entries inside apply to: a block's component, an item
+    TComponent* component = nullptr;   // Block
+    std::unique_ptr<TComponent> made;  // Block: a child made for it, until complete
+    TComponent* ancestorOwner = nullptr;  // Block: where inherited blocks look names up
+    bool wasReading = false;              // Block
+    std::string name;                     // Entry: the path as written
+    rtl::TCollection* list = nullptr;     // List
+    bool cleared = false;                 // List: an item has come
+  };
+
+  void BeginRoot(const std::string& objectName, const std::string& className) {
+    // The root's kind and child position are not consulted.
+    const rtl::TClassInfo& cls = ComponentClass(className);
+    root_.reset(cls.CreateComponent(nullptr));
+    root_->SetName(objectName);
+    root_->SetLoading();
+    root_->SetReading(true);
+    context_.root = root_.get();
+    context_.Add(root_.get());
+    PushBlock(root_.get(), nullptr, root_.get());
+  }
+
+  // As ReadChild does for a child node.
+  void BeginChild(TNodeKind kind, const std::string& objectName, const std::string& className) {
+    TComponent* ancestorOwner = frames_.back().ancestorOwner;
+    const rtl::TClassInfo& cls = ComponentClass(className);
+    if (kind == TNodeKind::Inherited) {
+      TComponent* found = ancestorOwner->FindComponent(objectName);
+      if (!found) throw rtl::EReadError(rtl::Format(rtl::msg::AncestorNotFound, {objectName}));
+      PushBlock(found, nullptr, ancestorOwner);
+      return;
+    }
+    std::unique_ptr<TComponent> made(cls.CreateComponent(context_.root));
+    made->SetLoading();
+    made->SetName(objectName);
+    TComponent* component = made.get();
+    PushBlock(component, std::move(made), kind == TNodeKind::Inline ? component : ancestorOwner);
+  }
+
+  void PushBlock(TComponent* component, std::unique_ptr<TComponent> made,
+                 TComponent* ancestorOwner) {
+    Frame& block = frames_.emplace_back(Frame::Block, component);
+    block.component = component;
+    block.made = std::move(made);
+    block.ancestorOwner = ancestorOwner;
+    block.wasReading = component->IsReading();
+    component->SetReading(true);
+  }
+
+  // Runs one step; its failure is wrapped by every entry it is inside, as
+  // the failure would come out of the nested calls of the tree's reading.
+  template <class Step>
+  void Guard(Step&& step) {
+    try {
+      step();
+    } catch (const rtl::Exception& e) {
+      std::string message = e.Message();
+      bool wrapped = false;
+      for (auto frame = frames_.rbegin(); frame != frames_.rend(); ++frame) {
+        if (frame->kind == Frame::Entry) {
+          message = ErrorReadingMessage(*frame->instance, frame->name, message);
+          wrapped = true;
+        }
+      }
+      Unwind();
+      failure_ = wrapped ? std::make_exception_ptr(rtl::EReadError(std::move(message)))
+                         : std::current_exception();
+    }
+  }
+
+  // Lets go of the open steps, innermost first: lists tell their changes,
+  // children not yet complete are freed.
+  void Unwind() noexcept {
+    while (!frames_.empty()) {
+      if (frames_.back().kind == Frame::List) frames_.back().list->EndUpdate();
+      frames_.pop_back();
+    }
+  }
+
+  std::unique_ptr<TComponent> root_;  // before frames_, which may free children it owns
+  ReadContext context_;
+  std::vector<Frame> frames_;
+  std::exception_ptr failure_;
+};
+
 }  // namespace
+
+std::unique_ptr<TComponent> ReadObjectText(TTextSource& source) {
+  // Naming lock first; the registry takes its own lock inside.
+  std::lock_guard naming(rtl::NamingLock());
+  TReadingSink sink;
+  ParseObjectText(source, sink);
+  return sink.Finish();
+}
 
 std::unique_ptr<TComponent> ReadObjectTextNode(const TObjectTextNode& node) {
   return ReadNode<false>(node);
@@ -279,7 +495,7 @@ std::unique_ptr<TComponent> ReadObjectTextNode(TObjectTextNode&& node) {
 }
 
 void ApplyObjectTextProperty(TPersistent& instance, const TObjectTextProperty& property) {
-  ApplyProperty<false>(instance, property);
+  ApplyProperty<false>(instance, property.Name, property.Value);
 }
 
 }  // namespace objecttext

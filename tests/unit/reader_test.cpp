@@ -200,6 +200,9 @@ TEST(Reader, FailuresCarryTheirKindAndExactMessage) {
        "''='' expected on line 4"},
       {"object TNoSuch\n  Foo = 1\n  Creator = \nend\n", "EParserError",
        "Identifier expected on line 5"},
+      {Root("TrackList = <\n item\n TrackPoints = <\n item\n LatF = 'x'\n end>\n end>\n"
+            " Version 'v'"),
+       "EParserError", "''='' expected on line 9"},
       {"", "EParserError", "OBJECT expected on line 1"},
   });
 }
