@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "objecttext/numberform.h"
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 #include "rtl/codepage.h"
 
 namespace objecttext {
@@ -51,8 +54,19 @@ void AppendEscape(std::string& out, char16_t c) {
   out.append(p, buf + sizeof buf);
 }
 
-// One quoted run: the code units [first, last), all quotable, in one append.
-void AppendQuoted(std::string& out, const char16_t* first, const char16_t* last) {
+// The code unit a character of a string stands for: UTF-16 units as they
+// are, Windows-1252 bytes through the code page (one unit each).
+char16_t CodeUnit(char16_t c) {
+  return c;
+}
+char16_t CodeUnit(char c) {
+  return rtl::AnsiCharToUnicode(static_cast<unsigned char>(c));
+}
+
+// One quoted run: the characters [first, last), all quotable and so ASCII,
+// in one append.
+template <class Char>
+void AppendQuoted(std::string& out, const Char* first, const Char* last) {
   const std::size_t old = out.size();
   out.resize(old + static_cast<std::size_t>(last - first) + 2);
   char* d = out.data() + old;
@@ -61,26 +75,29 @@ void AppendQuoted(std::string& out, const char16_t* first, const char16_t* last)
   *d = '\'';
 }
 
-void AppendString(std::string& out, const std::u16string& s, int level) {
+// A string value of UTF-16 units or of Windows-1252 bytes; the bytes are
+// written straight, without a UTF-16 copy, as their units would be.
+template <class Char>
+void AppendString(std::string& out, std::basic_string_view<Char> s, int level) {
   const std::size_t n = s.size();
   if (n == 0) {
     out += "''";
     return;
   }
   if (n > kLinePart) AppendBreak(out, level + 1);
-  const char16_t* const data = s.data();
+  const Char* const data = s.data();
   std::size_t i = 0;
   std::size_t part = 0;  // code units in the current line part
   while (i < n) {
-    if (IsQuotable(data[i])) {
+    if (IsQuotable(CodeUnit(data[i]))) {
       const std::size_t limit = std::min(n, i + (kLinePart - part));
       std::size_t end = i + 1;
-      while (end < limit && IsQuotable(data[end])) ++end;
+      while (end < limit && IsQuotable(CodeUnit(data[end]))) ++end;
       AppendQuoted(out, data + i, data + end);
       part += end - i;
       i = end;
     } else {
-      AppendEscape(out, data[i]);
+      AppendEscape(out, CodeUnit(data[i]));
       ++i;
       ++part;
     }
@@ -238,7 +255,7 @@ class Formatter {
         out_ += 'd';
         break;
       case TValueKind::String:
-        AppendString(out_, v.Str(), level);
+        AppendString(out_, std::u16string_view(v.Str()), level);
         break;
       case TValueKind::Ident:
         out_ += v.Name();
@@ -447,6 +464,23 @@ std::size_t EstimateSize(const rtl::TComponent& component) {
   return size;
 }
 
+// A text of many megabytes is written into memory touched for the first
+// time; in pages of 4 KiB every one of them costs a fault. Large pages, where
+// the system offers them on request, take a few hundredth of those.
+void PreferLargePages(std::string& out) {
+#if defined(__linux__)
+  constexpr std::size_t kLarge = std::size_t{2} << 20;
+  if (out.capacity() < 4 * kLarge) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(out.data());
+  const std::uintptr_t first = (start + kLarge - 1) & ~(kLarge - 1);
+  const std::uintptr_t last = (start + out.capacity()) & ~(kLarge - 1);
+  if (last > first)
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);  // only a hint
+#else
+  (void)out;
+#endif
+}
+
 // Writes a component straight from its published properties, by the same
 // selection rules as AddProperties and the same layout as the Formatter,
 // without building the tree first. An explicit stack again stands in for
@@ -493,7 +527,7 @@ class DirectWriter {
           const std::string& s = prop.GetString(object);
           if (s.empty()) continue;
           AppendPropertyHead(out_, level, prop.Name);
-          AppendString(out_, rtl::AnsiToUnicode(s), level);
+          AppendString(out_, std::string_view(s), level);
           break;
         }
         case rtl::TPropKind::Integer: {
@@ -588,6 +622,7 @@ std::string FormatObjectText(const TObjectTextNode& node) {
 std::string WriteObjectText(const rtl::TComponent& component) {
   std::string out;
   out.reserve(detail::EstimateSize(component));
+  detail::PreferLargePages(out);
   detail::DirectWriter(out).Run(component);
   // Mostly skipped properties can leave the estimate far above the text.
   if (out.capacity() / 2 > out.size()) out.shrink_to_fit();

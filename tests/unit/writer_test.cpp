@@ -346,6 +346,19 @@ TEST(Writer, SelectionRules) {
   }
 }
 
+// The writer takes string bytes straight, the tree holds UTF-16: both must
+// give every byte value the same escape and the same line parts.
+TEST(Writer, EveryByteWritesAsItsTreeValue) {
+  std::string all;
+  for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+  TTrackData data(nullptr);
+  data.SetCreator(all);
+  static_cast<TTrack*>(data.TrackList()->Add())->SetTrackName(all + "''" + all);
+  const std::string text = WriteObjectText(data);
+  EXPECT_NE(text.find("#8364"), std::string::npos);  // byte 128 is the euro sign
+  EXPECT_EQ(text, FormatObjectText(objecttext::BuildObjectTextNode(data)));
+}
+
 TEST(Writer, DoublesAreCarriedExactlyAsExtended) {
   TTrackData data(nullptr);
   AddPoint(data).SetLatF(2.111);
