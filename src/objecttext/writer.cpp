@@ -465,8 +465,8 @@ std::size_t EstimateSize(const rtl::TComponent& component) {
 }
 
 // A text of many megabytes is written into memory touched for the first
-// time; in pages of 4 KiB every one of them costs a fault. Large pages, where
-// the system offers them on request, take a few hundredth of those.
+// time, and every page of it costs a fault. Where the system grants large
+// pages on request, one fault serves 2 MiB instead of 4 KiB.
 void PreferLargePages(std::string& out) {
 #if defined(__linux__)
   constexpr std::size_t kLarge = std::size_t{2} << 20;
