@@ -251,12 +251,20 @@ class TLexer {
   // The current token.
   TTokenKind kind = TTokenKind::End;
   int line = 1;
-  std::string text;    // identifiers and numbers (number without suffix)
-  std::u16string str;  // string tokens
-  char ch = 0;         // one-character tokens
-  char suffix = 0;     // float tokens: c, d, s in either case, or 0
+  std::string text;   // identifiers and numbers (number without suffix)
+  bool wide = false;  // string tokens: an escape above 127 keeps the units off the code page
+  char ch = 0;        // one-character tokens
+  char suffix = 0;    // float tokens: c, d, s in either case, or 0
 
   void Next();
+
+  // The current string token's code units, appended. Quoted characters are
+  // their 8-bit codes and escapes their values modulo 65536; a narrow token
+  // maps them all through the code page.
+  void AppendUnits(std::u16string& out) const;
+  // A narrow string token as the code page's bytes: the units' own bytes,
+  // since every byte maps to one unit and back.
+  void AppendAnsi(std::string& out) const;
 
   bool IsChar(char c) const { return kind == TTokenKind::Char && ch == c; }
   bool IsWord(std::string_view word) const {
@@ -282,6 +290,8 @@ class TLexer {
   bool LoadBlock();
   void ScanString();
   void ScanNumber();
+  template <class OnRun, class OnEscape>
+  void WalkString(OnRun onRun, OnEscape onEscape) const;
 
   TTextSource& source_;
   std::array<char, kBlockSize> buf_;
@@ -290,6 +300,10 @@ class TLexer {
   std::size_t filled_ = 0;    // characters in buf_: the block and what follows it
   bool sourceDone_ = false;
   int line_ = 1;  // 1 + line feeds before pos_
+  // The current string token's characters in buf_: no blanks stand inside
+  // one, so it never straddles two blocks and stays put until Next.
+  std::size_t strStart_ = 0;
+  std::size_t strEnd_ = 0;
 };
 
 // Starts the next block at the characters after the current one, filled up
@@ -357,34 +371,27 @@ void TLexer::Next() {
   }
 }
 
-// Quoted runs and #escapes with nothing between them. Units are collected as
-// the 8-bit codes of quoted characters and the escape values modulo 65536; a
-// token with no escape above 127 is narrow and maps through the code page.
+// Quoted runs and #escapes with nothing between them, checked here and
+// taken apart by WalkString when the units are asked for. A token with no
+// escape above 127 is narrow.
 void TLexer::ScanString() {
   kind = TTokenKind::String;
-  str.clear();
-  bool wide = false;
+  wide = false;
+  strStart_ = pos_;
   for (;;) {
     int c = Peek();
     if (c == '\'') {
       ++pos_;
       for (;;) {
-        // The run up to the closing quote (or a doubled one) in one go.
-        std::size_t start = pos_;
         while (pos_ < blockEnd_) {
           char k = buf_[pos_];
           if (k == '\'' || k == '\r' || k == '\n' || k == 0) break;
           ++pos_;
         }
-        std::size_t had = str.size();
-        str.resize(had + (pos_ - start));
-        for (std::size_t j = start; j < pos_; ++j)
-          str[had + j - start] = static_cast<unsigned char>(buf_[j]);
         if (Peek() != '\'') FailSyntax(rtl::msg::InvalidString, line);
         ++pos_;
         if (Peek() != '\'') break;
-        ++pos_;
-        str += u'\'';
+        ++pos_;  // a doubled quote stands for one
       }
     } else if (c == '#') {
       ++pos_;
@@ -394,13 +401,61 @@ void TLexer::ScanString() {
         if (value > 127) wide = true;
         value %= 65536;
       }
-      str += static_cast<char16_t>(value);
     } else {
       break;
     }
   }
-  if (!wide)
-    for (char16_t& u : str) u = rtl::AnsiCharToUnicode(static_cast<unsigned char>(u));
+  strEnd_ = pos_;
+}
+
+// Calls onRun(first, last) for each run of quoted characters (a doubled
+// quote as a run of one quote) and onEscape(value) for each escape, in order.
+template <class OnRun, class OnEscape>
+void TLexer::WalkString(OnRun onRun, OnEscape onEscape) const {
+  const char* const b = buf_.data();
+  std::size_t i = strStart_;
+  while (i < strEnd_) {
+    if (b[i] == '\'') {
+      for (;;) {
+        std::size_t start = ++i;
+        while (b[i] != '\'') ++i;
+        onRun(b + start, b + i);
+        ++i;  // past the closing quote
+        if (i == strEnd_ || b[i] != '\'') break;
+        onRun(b + i, b + i + 1);  // the doubled quote's second half
+      }
+    } else {
+      std::uint32_t value = 0;
+      for (++i; i < strEnd_ && IsDigit(b[i]); ++i)
+        value = (value * 10 + static_cast<std::uint32_t>(b[i] - '0')) % 65536;
+      onEscape(value);
+    }
+  }
+}
+
+void TLexer::AppendUnits(std::u16string& out) const {
+  WalkString(
+      [&](const char* first, const char* last) {
+        std::size_t had = out.size();
+        out.resize(had + static_cast<std::size_t>(last - first));
+        char16_t* d = out.data() + had;
+        for (; first != last; ++first) {
+          auto c = static_cast<unsigned char>(*first);
+          *d++ = wide ? static_cast<char16_t>(c) : rtl::AnsiCharToUnicode(c);
+        }
+      },
+      [&](std::uint32_t value) {
+        // A narrow token's escapes are below 128, where the code page is ASCII.
+        out += static_cast<char16_t>(value);
+      });
+}
+
+void TLexer::AppendAnsi(std::string& out) const {
+  WalkString(
+      [&](const char* first, const char* last) {
+        out.append(std::string_view(first, static_cast<std::size_t>(last - first)));
+      },
+      [&](std::uint32_t value) { out += static_cast<char>(value); });
 }
 
 // "-" or a digit, then digits; going on with digits, ".", "e", "E", "+" or
@@ -521,6 +576,7 @@ class TParser {
   // The same rules handing their results to sink_ as they go.
   void StreamBlock(int depth);
   void StreamEntry(int depth);
+  void StreamString(const std::string& name);
   void StreamCollection(const std::string& name, int depth);
   void StreamItem(int depth);
 
@@ -638,15 +694,46 @@ TObjectTextValue TParser::Value(int depth) {
 
 // string join = string {"+" string}
 TObjectTextValue TParser::StringJoin() {
-  std::u16string joined = lex_.str;
+  std::u16string joined;
+  lex_.AppendUnits(joined);
   lex_.Next();
   while (lex_.IsChar('+')) {
     lex_.Next();
     if (lex_.kind != TTokenKind::String) Fail(rtl::msg::StringExpected);
-    joined += lex_.str;
+    lex_.AppendUnits(joined);
     lex_.Next();
   }
   return TObjectTextValue::String(std::move(joined));
+}
+
+// string join, handed over as the code page's bytes, the form a string
+// property takes: the bytes of narrow tokens as they stand, the units of
+// wide ones converted (together, so that a surrogate pair split over two
+// tokens is still one character).
+void TParser::StreamString(const std::string& name) {
+  std::string ansi;
+  std::u16string wideUnits;
+  auto take = [&] {
+    if (lex_.wide) {
+      lex_.AppendUnits(wideUnits);
+      return;
+    }
+    if (!wideUnits.empty()) {
+      ansi += rtl::UnicodeToAnsi(wideUnits);
+      wideUnits.clear();
+    }
+    lex_.AppendAnsi(ansi);
+  };
+  take();
+  lex_.Next();
+  while (lex_.IsChar('+')) {
+    lex_.Next();
+    if (lex_.kind != TTokenKind::String) Fail(rtl::msg::StringExpected);
+    take();
+    lex_.Next();
+  }
+  if (!wideUnits.empty()) ansi += rtl::UnicodeToAnsi(wideUnits);
+  sink_->StringEntry(name, std::move(ansi));
 }
 
 // identifier value = identifier {"." identifier}, no blanks around the dots
@@ -808,6 +895,8 @@ void TParser::StreamEntry(int depth) {
   EntryName(name);
   if (lex_.IsChar('<'))
     StreamCollection(name, depth);
+  else if (lex_.kind == TTokenKind::String)
+    StreamString(name);
   else
     sink_->Entry(name, Value(depth));
 }

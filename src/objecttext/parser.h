@@ -45,8 +45,12 @@ class TObjectTextSink {
   virtual void BeginBlock(TNodeKind kind, const std::string& objectName,
                           const std::string& className) = 0;
   virtual void EndBlock() = 0;
-  // An entry whose value is not a collection.
+  // An entry whose value is neither a string nor a collection.
   virtual void Entry(const std::string& name, TObjectTextValue&& value) = 0;
+  // An entry whose value is a string, in the ANSI code page (Windows-1252),
+  // the form a string property holds: characters the code page lacks are
+  // already "?".
+  virtual void StringEntry(const std::string& name, std::string&& ansi) = 0;
   // An entry whose value is a collection: its items, each with its entries.
   virtual void BeginCollection(const std::string& name) = 0;
   virtual void BeginItem() = 0;

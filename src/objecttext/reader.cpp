@@ -303,6 +303,18 @@ void ApplyProperty(TPersistent& instance, const std::string& name,
   Release<Consume, TObjectTextValue>(value);
 }
 
+// ApplyProperty for a string value already in the code page: only a string
+// property takes one.
+void ApplyString(TPersistent& instance, const std::string& name, std::string&& ansi) {
+  try {
+    const PathEnd end = ResolvePath(instance, name);
+    if (!end.prop || end.prop->Kind != rtl::TPropKind::String) InvalidValue();
+    end.prop->SetString(*end.object, std::move(ansi));
+  } catch (const rtl::Exception& e) {
+    throw rtl::EReadError(ErrorReadingMessage(instance, name, e.Message()));
+  }
+}
+
 // Reads the block while the parser goes through it, with the same steps in
 // the same order as reading its tree, so that no tree of the whole text is
 // ever held. A failure of the reading is kept, with the wrapping that the
@@ -349,6 +361,12 @@ class TReadingSink final : public TObjectTextSink {
     if (failure_) return;
     TPersistent& instance = *frames_.back().instance;
     Guard([&] { ApplyProperty<true>(instance, name, value); });
+  }
+
+  void StringEntry(const std::string& name, std::string&& ansi) override {
+    if (failure_) return;
+    TPersistent& instance = *frames_.back().instance;
+    Guard([&] { ApplyString(instance, name, std::move(ansi)); });
   }
 
   void BeginCollection(const std::string& name) override {

@@ -291,12 +291,34 @@ TEST(Reader, DoublesTakeTheNearestDouble) {
 }
 
 TEST(Reader, StringsBecomeAnsiText) {
-  auto read = ReadTrackData(
-      Root("Creator = 'Trevol'#237' ' + 'Marzuk'\n Text = 'it''s'\n Version = #8364#20013"));
-  ASSERT_NE(read, nullptr);
-  EXPECT_EQ(read->Creator(), "Trevol\xED Marzuk");
-  EXPECT_EQ(read->Text(), "it's");
-  EXPECT_EQ(read->Version(), "\x80?");  // the euro sign is in the code page, the other is not
+  using namespace std::string_literals;
+  struct {
+    std::string value;
+    std::string expected;
+  } cases[] = {
+      {"'Trevol'#237' ' + 'Marzuk'", "Trevol\xED Marzuk"},
+      {"'it''s'", "it's"},
+      {"''''", "'"},
+      {"''", ""},
+      {"#", "\0"s},
+      {"#65 + #65601", "AA"},              // modulo 65536, the second one wide
+      {"#8364#20013", "\x80?"},            // the euro sign is in the code page, the other is not
+      {"'\x81\xF1\x80'", "\x81\xF1\x80"},  // narrow: every byte, undefined ones too
+      {"'\x80'#128", "??"},                // wide: quoted bytes are their own units
+      {"'\x80' + #128", "\x80?"},          // each token narrow or wide on its own
+      {"#55357#56832", "?"},               // one character outside the code page
+      {"#55357 + #56832", "?"},            // still one when split over two tokens
+      {"#55357 + 'a'", "?a"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = Root("Creator = " + c.value);
+    auto read = ReadTrackData(text);
+    ASSERT_NE(read, nullptr) << c.value;
+    EXPECT_EQ(read->Creator(), c.expected) << c.value;
+    // Reading the parsed tree takes the UTF-16 units instead: the same text.
+    std::unique_ptr<rtl::TComponent> fromTree = ReadObjectTextNode(ParseObjectText(text));
+    EXPECT_EQ(static_cast<TTrackData&>(*fromTree).Creator(), c.expected) << c.value;
+  }
 }
 
 std::vector<std::string> TrackNames(const TTrackData& data) {
