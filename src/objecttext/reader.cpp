@@ -122,7 +122,9 @@ void ApplyValue(TPersistent& object, const rtl::TPropInfo& prop,
     case rtl::TPropKind::Double:
       if (value.Kind == TValueKind::Extended)
         prop.SetDouble(object, ToDouble(value.ExtendedValue()));
-      else if (value.Kind == TValueKind::Integer)
+      // A whole double below 10^15 is written without a point, so a 64-bit
+      // integer is taken too: otherwise such a value could not come back.
+      else if (value.Kind == TValueKind::Integer || value.Kind == TValueKind::Int64)
         prop.SetDouble(object, static_cast<double>(value.Int()));
       else
         InvalidValue();

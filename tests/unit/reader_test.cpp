@@ -150,7 +150,6 @@ TEST(Reader, FailuresCarryTheirKindAndExactMessage) {
       {InPoint("LatF = 2.5s"), "EReadError", kInvalidInPoint},
       {InPoint("LatF = 2.5c"), "EReadError", kInvalidInPoint},
       {InPoint("LatF = 2.5d"), "EReadError", kInvalidInPoint},
-      {InPoint("LatF = 2147483648"), "EReadError", kInvalidInPoint},
       {InPoint("LatF = '2.5'"), "EReadError", kInvalidInPoint},
       {InPoint("LatF = nil"), "EReadError", kInvalidInPoint},
       {Root("Creator = word"), "EReadError",
@@ -280,6 +279,11 @@ TEST(Reader, DoublesTakeTheNearestDouble) {
       {"1.7976931348623157E308", DBL_MAX},
       // Above the largest double, but nearer to it than to infinity.
       {"1.7976931348623158E308", DBL_MAX},
+      // Whole doubles below 10^15 are written without a point, and beyond 32
+      // bits they read as 64-bit integers; they must still read back.
+      {"2147483648", 2147483648.0},
+      {"-41844392870000", -41844392870000.0},
+      {"9999999999999990", 9999999999999990.0},
   };
   for (const auto& c : cases) {
     auto read = ReadTrackData(InPoint("LatF = " + c.value));
@@ -287,6 +291,17 @@ TEST(Reader, DoublesTakeTheNearestDouble) {
     const auto* point = read->TrackList()->GetTrack(0)->TrackPoints()->GetPoint(0);
     EXPECT_EQ(point->LatF(), c.expected) << c.value;
     EXPECT_EQ(std::signbit(point->LatF()), std::signbit(c.expected)) << c.value;
+  }
+}
+
+TEST(Reader, WrittenWholeDoublesComeBack) {
+  for (double v : {-41844392870000.0, 2147483648.0, 999999999999999.0}) {
+    auto read = ReadTrackData(InPoint("LatF = 1"));
+    ASSERT_NE(read, nullptr);
+    read->TrackList()->GetTrack(0)->TrackPoints()->GetPoint(0)->SetLatF(v);
+    auto again = ReadTrackData(ClassesToString(*read));
+    ASSERT_NE(again, nullptr) << v;
+    EXPECT_EQ(again->TrackList()->GetTrack(0)->TrackPoints()->GetPoint(0)->LatF(), v);
   }
 }
 
