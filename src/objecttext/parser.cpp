@@ -41,15 +41,33 @@ constexpr std::size_t kBlockSize = 4096;
 // What Peek returns at the end of a block or of the input.
 constexpr int kNone = -1;
 
-bool IsDigit(int c) {
+constexpr bool IsDigit(int c) {
   return c >= '0' && c <= '9';
 }
-bool IsIdentStart(int c) {
+constexpr bool IsIdentStart(int c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
-bool IsIdentChar(int c) {
+constexpr bool IsIdentChar(int c) {
   return IsIdentStart(c) || IsDigit(c);
 }
+// What the lexer's inner loops ask of a character, one table lookup each.
+enum : std::uint8_t {
+  kIdentChar = 1,  // letter, digit or "_"
+  kQuoteStop = 2,  // ends a quoted run: the quote, CR, LF or code 0
+};
+constexpr auto kCharClass = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    if (IsIdentChar(c)) table[static_cast<std::size_t>(c)] |= kIdentChar;
+    if (c == '\'' || c == '\r' || c == '\n' || c == 0)
+      table[static_cast<std::size_t>(c)] |= kQuoteStop;
+  }
+  return table;
+}();
+bool Is(char c, std::uint8_t what) {
+  return (kCharClass[static_cast<unsigned char>(c)] & what) != 0;
+}
+
 int HexValue(int c) {
   if (IsDigit(c)) return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -281,9 +299,12 @@ class TLexer {
   int SkipBlanks();
   // Appends the identifier characters at the reading position.
   void TakeIdentifier(std::string& out) {
-    std::size_t start = pos_;
-    while (IsIdentChar(Peek())) ++pos_;
-    out.append(buf_.data() + start, pos_ - start);
+    const char* const start = buf_.data() + pos_;
+    const char* const end = buf_.data() + blockEnd_;
+    const char* p = start;
+    while (p != end && Is(*p, kIdentChar)) ++p;
+    pos_ += static_cast<std::size_t>(p - start);
+    out.append(start, static_cast<std::size_t>(p - start));
   }
 
  private:
@@ -333,15 +354,22 @@ bool TLexer::LoadBlock() {
 
 int TLexer::SkipBlanks() {
   for (;;) {
-    if (pos_ == blockEnd_) {
-      if (!LoadBlock()) return kNone;
-      continue;
+    const char* const start = buf_.data() + pos_;
+    const char* const end = buf_.data() + blockEnd_;
+    const char* p = start;
+    int lines = 0;
+    // Codes 1 to 32 are blanks; code 0 and everything above 32 end the run.
+    while (p != end && static_cast<unsigned char>(*p - 1) < ' ') {
+      lines += *p == '\n';
+      ++p;
     }
-    auto c = static_cast<unsigned char>(buf_[pos_]);
-    if (c == 0) return kNone;  // code 0 ends the input; staying on it keeps it ended
-    if (c > ' ') return c;
-    if (c == '\n') ++line_;
-    ++pos_;
+    line_ += lines;
+    pos_ += static_cast<std::size_t>(p - start);
+    if (p != end) {
+      auto c = static_cast<unsigned char>(*p);
+      return c == 0 ? kNone : c;  // code 0 ends the input; staying on it keeps it ended
+    }
+    if (!LoadBlock()) return kNone;
   }
 }
 
@@ -383,11 +411,7 @@ void TLexer::ScanString() {
     if (c == '\'') {
       ++pos_;
       for (;;) {
-        while (pos_ < blockEnd_) {
-          char k = buf_[pos_];
-          if (k == '\'' || k == '\r' || k == '\n' || k == 0) break;
-          ++pos_;
-        }
+        while (pos_ < blockEnd_ && !Is(buf_[pos_], kQuoteStop)) ++pos_;
         if (Peek() != '\'') FailSyntax(rtl::msg::InvalidString, line);
         ++pos_;
         if (Peek() != '\'') break;
