@@ -254,7 +254,7 @@ TEST(Hostile, EscapesWithThousandsOfDigits) {
            {"leading zeros, wide", "#" + zeros + "65601", u"A"},
            {"leading zeros, wide 128", "#" + zeros + "128", u"\u0080"},
            {"only zeros", "#" + zeros, std::u16string(1, u'\0')},
-           {"nines", "#" + std::string(4000, '9'), u"\uFFFF"},
+           {"nines", std::string("#").append(4000, '9'), u"\uFFFF"},
            {"power of ten", "#1" + zeros, std::u16string(1, u'\0')},
        }) {
     SCOPED_TRACE(c.what);

@@ -122,7 +122,7 @@ std::string Dump(const TObjectTextNode& node) {
                     node.ClassName +
                     (node.ChildPos ? "[" + std::to_string(*node.ChildPos) + "]" : ""s) + " " +
                     Dump(node.Properties);
-  for (const auto& child : node.Children) out += " " + Dump(child);
+  for (const auto& child : node.Children) out.append(" ").append(Dump(child));
   return out + " end";
 }
 
@@ -475,7 +475,8 @@ TEST(Parser, LinesAndBlocks) {
   for (int i = 0; i < 1000; ++i) filler += "some more lines\n";
   std::string wideLines = "object T\r\n";
   for (int i = 0; i < 40; ++i)
-    wideLines += PropertyLine("P" + std::to_string(i), 4093) + "\r\n";  // CR makes 4094
+    wideLines +=
+        PropertyLine(std::string("P").append(std::to_string(i)), 4093) + "\r\n";  // CR makes 4094
   const std::vector<Case> cases = {
       {"4000 characters on one line", OneLine(4000), ""},
       {"4095 characters on one line", OneLine(4095), ""},

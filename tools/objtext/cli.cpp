@@ -71,7 +71,10 @@ TParsedArguments UsageError(std::string message) {
 }
 
 std::string Quoted(std::string_view s) {
-  return "'" + std::string(s) + "'";
+  std::string quoted;
+  quoted.reserve(s.size() + 2);
+  quoted.append(1, '\'').append(s).append(1, '\'');
+  return quoted;
 }
 
 TOutcome Failure(int status, std::string_view message) {
