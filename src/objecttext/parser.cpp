@@ -269,7 +269,9 @@ class TLexer {
   // The current token.
   TTokenKind kind = TTokenKind::End;
   int line = 1;
-  std::string text;   // identifiers and numbers (number without suffix)
+  // Identifiers and numbers (a number without its suffix), as they stand in
+  // the block: valid until the next token is scanned.
+  std::string_view text;
   bool wide = false;  // string tokens: an escape above 127 keeps the units off the code page
   char ch = 0;        // one-character tokens
   char suffix = 0;    // float tokens: c, d, s in either case, or 0
@@ -298,13 +300,15 @@ class TLexer {
   // of the input.
   int SkipBlanks();
   // Appends the identifier characters at the reading position.
-  void TakeIdentifier(std::string& out) {
+  void TakeIdentifier(std::string& out) { out.append(ScanIdentifier()); }
+  // The identifier characters at the reading position, moving past them.
+  std::string_view ScanIdentifier() {
     const char* const start = buf_.data() + pos_;
     const char* const end = buf_.data() + blockEnd_;
     const char* p = start;
     while (p != end && Is(*p, kIdentChar)) ++p;
     pos_ += static_cast<std::size_t>(p - start);
-    out.append(start, static_cast<std::size_t>(p - start));
+    return {start, static_cast<std::size_t>(p - start)};
   }
 
  private:
@@ -376,20 +380,20 @@ int TLexer::SkipBlanks() {
 void TLexer::Next() {
   int c = SkipBlanks();
   line = line_;
-  text.clear();
+  text = {};
   suffix = 0;
   if (c == kNone) {
     kind = TTokenKind::End;
   } else if (IsIdentStart(c)) {
     kind = TTokenKind::Ident;
-    TakeIdentifier(text);
+    text = ScanIdentifier();
   } else if (c == '\'' || c == '#') {
     ScanString();
   } else if (c == '$') {
     kind = TTokenKind::Integer;
     std::size_t start = pos_++;
     while (HexValue(Peek()) >= 0) ++pos_;
-    text.assign(buf_.data() + start, pos_ - start);
+    text = std::string_view(buf_.data() + start, pos_ - start);
   } else if (c == '-' || IsDigit(c)) {
     ScanNumber();
   } else {
@@ -495,7 +499,7 @@ void TLexer::ScanNumber() {
     kind = TTokenKind::Float;
     while (isFloatChar(Peek())) ++pos_;
   }
-  text.assign(buf_.data() + start, pos_ - start);
+  text = std::string_view(buf_.data() + start, pos_ - start);
   switch (Peek()) {
     case 'c':
     case 'C':
@@ -762,7 +766,7 @@ void TParser::StreamString(const std::string& name) {
 
 // identifier value = identifier {"." identifier}, no blanks around the dots
 TObjectTextValue TParser::IdentifierValue() {
-  std::string name = lex_.text;
+  std::string name(lex_.text);
   bool dotted = false;
   while (lex_.Peek() == '.') {
     lex_.Skip();
