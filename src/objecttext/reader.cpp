@@ -204,87 +204,6 @@ rtl::TCollection& BeginCollectionValue(TPersistent& instance, std::string_view p
   return *list;
 }
 
-template <bool Consume>
-using NodePart = TreePart<Consume, TObjectTextNode>;
-
-template <bool Consume>
-void ReadChildren(ReadContext& context, NodePart<Consume>& node, TComponent& ancestorOwner);
-
-template <bool Consume>
-void ApplyEntries(TPersistent& instance, NodePart<Consume>& node) {
-  for (TreePart<Consume, TObjectTextProperty>& entry : node.Properties)
-    ApplyProperty<Consume>(instance, entry.Name, entry.Value);
-  Release<Consume, std::vector<TObjectTextProperty>>(node.Properties);
-}
-
-// The block's entries, then its child blocks; the component counts as
-// reading meanwhile.
-template <bool Consume>
-void ReadBlock(ReadContext& context, NodePart<Consume>& node, TComponent& component,
-               TComponent& ancestorOwner) {
-  bool wasReading = component.IsReading();
-  component.SetReading(true);
-  ApplyEntries<Consume>(component, node);
-  ReadChildren<Consume>(context, node, ancestorOwner);
-  component.SetReading(wasReading);
-}
-
-// ancestorOwner: the component of the innermost enclosing inline block, or
-// the root; inherited blocks look their names up among what it owns.
-template <bool Consume>
-void ReadChild(ReadContext& context, NodePart<Consume>& node, TComponent& ancestorOwner) {
-  const rtl::TClassInfo& cls = ComponentClass(node.ClassName);
-
-  if (node.Kind == TNodeKind::Inherited) {
-    // Names a component made earlier; its class is not compared.
-    TComponent* found = ancestorOwner.FindComponent(node.ObjectName);
-    if (!found) throw rtl::EReadError(rtl::Format(rtl::msg::AncestorNotFound, {node.ObjectName}));
-    ReadBlock<Consume>(context, node, *found, ancestorOwner);
-    context.Add(found);
-    return;
-  }
-
-  // Every child, at any depth, belongs to the root; until it is complete the
-  // unique_ptr frees it (and so takes it off the root's list) on failure.
-  std::unique_ptr<TComponent> made(cls.CreateComponent(context.root));
-  made->SetLoading();
-  made->SetName(node.ObjectName);
-  ReadBlock<Consume>(context, node, *made, node.Kind == TNodeKind::Inline ? *made : ancestorOwner);
-  context.Add(made.release());
-}
-
-template <bool Consume>
-void ReadChildren(ReadContext& context, NodePart<Consume>& node, TComponent& ancestorOwner) {
-  for (NodePart<Consume>& child : node.Children) {
-    ReadChild<Consume>(context, child, ancestorOwner);
-    Release<Consume, TObjectTextNode>(child);
-  }
-  Release<Consume, std::vector<TObjectTextNode>>(node.Children);
-}
-
-template <bool Consume>
-std::unique_ptr<TComponent> ReadNode(NodePart<Consume>& node) {
-  // Naming lock first; the registry takes its own lock inside.
-  std::lock_guard naming(rtl::NamingLock());
-
-  // The root's kind and child position are not consulted.
-  const rtl::TClassInfo& cls = ComponentClass(node.ClassName);
-  std::unique_ptr<TComponent> root(cls.CreateComponent(nullptr));
-  root->SetName(node.ObjectName);
-  root->SetLoading();
-  root->SetReading(true);
-
-  ReadContext context;
-  context.root = root.get();
-  context.Add(root.get());
-  ApplyEntries<Consume>(*root, node);
-  ReadChildren<Consume>(context, node, *root);
-  root->SetReading(false);
-
-  for (TComponent* component : context.created) component->Loaded();
-  return root;
-}
-
 // "Error reading %s%s%s: %s" for a failure of the entry name on instance.
 std::string ErrorReadingMessage(const TPersistent& instance, std::string_view name,
                                 std::string_view message) {
@@ -317,11 +236,12 @@ void ApplyString(TPersistent& instance, const std::string& name, std::string&& a
   }
 }
 
-// Reads the block while the parser goes through it, with the same steps in
-// the same order as reading its tree, so that no tree of the whole text is
-// ever held. A failure of the reading is kept, with the wrapping that the
-// enclosing entries give it, and everything after it is only parsed: a
-// syntax error further on still wins, as when the tree is parsed first.
+// The reading of one block, step by step in text order, fed either by the
+// parser as it goes through the text (so that no tree of the whole text is
+// ever held) or by a walk over a parsed tree. A failure of the reading is
+// kept, with the wrapping that the enclosing entries give it; whatever comes
+// after it is only parsed, so that a syntax error further on still wins, as
+// when the whole block is parsed first.
 class TReadingSink final : public TObjectTextSink {
  public:
   ~TReadingSink() override { Unwind(); }
@@ -364,6 +284,15 @@ class TReadingSink final : public TObjectTextSink {
     TPersistent& instance = *frames_.back().instance;
     Guard([&] { ApplyProperty<true>(instance, name, value); });
   }
+
+  // An entry of a tree that the caller keeps: applied without taking it.
+  void KeptEntry(const std::string& name, const TObjectTextValue& value) {
+    if (failure_) return;
+    TPersistent& instance = *frames_.back().instance;
+    Guard([&] { ApplyProperty<false>(instance, name, value); });
+  }
+
+  bool Failed() const noexcept { return failure_ != nullptr; }
 
   void StringEntry(const std::string& name, std::string&& ansi) override {
     if (failure_) return;
@@ -433,7 +362,11 @@ class TReadingSink final : public TObjectTextSink {
     PushBlock(root_.get(), nullptr, root_.get());
   }
 
-  // As ReadChild does for a child node.
+  // A child block: every child, at any depth, belongs to the root; until its
+  // block is complete the frame's unique_ptr frees it (and so takes it off the
+  // root's list) on failure. ancestorOwner is the component of the innermost
+  // enclosing inline block, or the root: inherited blocks look their names up
+  // among what it owns, and do not compare its class.
   void BeginChild(TNodeKind kind, const std::string& objectName, const std::string& className) {
     TComponent* ancestorOwner = frames_.back().ancestorOwner;
     const rtl::TClassInfo& cls = ComponentClass(className);
@@ -495,6 +428,39 @@ class TReadingSink final : public TObjectTextSink {
   std::vector<Frame> frames_;
   std::exception_ptr failure_;
 };
+
+// Hands a parsed block to the sink as the parser would have, entry by entry
+// (a collection value whole) and child by child; a tree handed over is freed
+// part by part as it goes, so that the tree and the objects made from it are
+// not both whole at once. Nothing after a failure can fail first, so the
+// walk stops there.
+template <bool Consume>
+void FeedBlock(TReadingSink& sink, TreePart<Consume, TObjectTextNode>& node) {
+  sink.BeginBlock(node.Kind, node.ObjectName, node.ClassName);
+  for (TreePart<Consume, TObjectTextProperty>& entry : node.Properties) {
+    if (sink.Failed()) return;
+    if constexpr (Consume)
+      sink.Entry(entry.Name, std::move(entry.Value));
+    else
+      sink.KeptEntry(entry.Name, entry.Value);
+  }
+  Release<Consume, std::vector<TObjectTextProperty>>(node.Properties);
+  for (TreePart<Consume, TObjectTextNode>& child : node.Children) {
+    if (sink.Failed()) return;
+    FeedBlock<Consume>(sink, child);
+    Release<Consume, TObjectTextNode>(child);
+  }
+  sink.EndBlock();
+}
+
+template <bool Consume>
+std::unique_ptr<TComponent> ReadNode(TreePart<Consume, TObjectTextNode>& node) {
+  // Naming lock first; the registry takes its own lock inside.
+  std::lock_guard naming(rtl::NamingLock());
+  TReadingSink sink;
+  FeedBlock<Consume>(sink, node);
+  return sink.Finish();
+}
 
 }  // namespace
 
