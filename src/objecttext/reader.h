@@ -1,5 +1,6 @@
-// Reading a parsed tree into new objects: class lookup, creation through
-// virtual constructors, property entries in text order, child blocks.
+// Reading object text into new objects, from a parsed tree or straight from
+// the text: class lookup, creation through virtual constructors, property
+// entries in text order, child blocks.
 #pragma once
 
 #include <memory>
