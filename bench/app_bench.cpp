@@ -14,8 +14,8 @@
 #include "app/Unit1.h"
 #include "app/memo.h"
 #include "demo/sample.h"
-#include "objecttext/conversions.h"
-#include "rtl/strings.h"
+#include <objecttext/conversions.h>
+#include <objecttext/rtl/strings.h>
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "json_peers.h"
-#include "objecttext/conversions.h"
-#include "rtl/strings.h"
+#include <objecttext/conversions.h>
+#include <objecttext/rtl/strings.h>
 
 namespace bench {
 

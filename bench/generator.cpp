@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "demo/settings.h"
-#include "rtl/codepage.h"
+#include <objecttext/rtl/codepage.h>
 
 namespace bench {
 

@@ -11,10 +11,10 @@
 #include "datasets.h"
 #include "heap_counter.h"
 #include "json_peers.h"
-#include "objecttext/conversions.h"
-#include "objecttext/parser.h"
-#include "objecttext/writer.h"
-#include "rtl/strings.h"
+#include <objecttext/conversions.h>
+#include <objecttext/parser.h>
+#include <objecttext/writer.h>
+#include <objecttext/rtl/strings.h>
 
 namespace bench {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "fuzz_target.h"
-#include "objecttext/parser.h"
-#include "objecttext/writer.h"
-#include "rtl/exceptions.h"
+#include <objecttext/parser.h>
+#include <objecttext/writer.h>
+#include <objecttext/rtl/exceptions.h>
 
 namespace {
 

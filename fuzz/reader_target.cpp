@@ -7,10 +7,10 @@
 #include <string>
 
 #include "fuzz_target.h"
-#include "objecttext/conversions.h"
-#include "objecttext/parser.h"
-#include "objecttext/reader.h"
-#include "rtl/exceptions.h"
+#include <objecttext/conversions.h>
+#include <objecttext/parser.h>
+#include <objecttext/reader.h>
+#include <objecttext/rtl/exceptions.h>
 
 namespace {
 

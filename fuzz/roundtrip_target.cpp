@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "fuzz_target.h"
-#include "objecttext/conversions.h"
-#include "objecttext/parser.h"
-#include "objecttext/writer.h"
-#include "rtl/exceptions.h"
-#include "rtl/strings.h"
+#include <objecttext/conversions.h>
+#include <objecttext/parser.h>
+#include <objecttext/writer.h>
+#include <objecttext/rtl/exceptions.h>
+#include <objecttext/rtl/strings.h>
 #include "trackdata/UTTrackData.h"
 
 namespace {

@@ -17,11 +17,11 @@
 #include "app/memo.h"
 #include "demo/sample.h"
 #include "demo/settings.h"
-#include "objecttext/conversions.h"
-#include "rtl/codepage.h"
-#include "rtl/exceptions.h"
-#include "rtl/format.h"
-#include "rtl/strings.h"
+#include <objecttext/conversions.h>
+#include <objecttext/rtl/codepage.h>
+#include <objecttext/rtl/exceptions.h>
+#include <objecttext/rtl/format.h>
+#include <objecttext/rtl/strings.h>
 #include "trackdata/UTTrackData.h"
 
 namespace app {

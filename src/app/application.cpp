@@ -7,8 +7,8 @@
 #include <exception>
 #include <string>
 
-#include "rtl/codepage.h"
-#include "rtl/exceptions.h"
+#include <objecttext/rtl/codepage.h>
+#include <objecttext/rtl/exceptions.h>
 
 namespace app {
 namespace {

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "rtl/codepage.h"
+#include <objecttext/rtl/codepage.h>
 
 namespace app {
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "objecttext/parser.h"
-#include "rtl/strings.h"
+#include <objecttext/parser.h>
+#include <objecttext/rtl/strings.h>
 
 class QTextDocument;
 

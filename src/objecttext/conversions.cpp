@@ -1,7 +1,7 @@
-#include "objecttext/conversions.h"
+#include <objecttext/conversions.h>
 
-#include "objecttext/reader.h"
-#include "objecttext/writer.h"
+#include <objecttext/reader.h>
+#include <objecttext/writer.h>
 
 namespace objecttext {
 

@@ -1,4 +1,4 @@
-#include "objecttext/parser.h"
+#include <objecttext/parser.h>
 
 #include <locale.h>
 #include <stdlib.h>
@@ -16,11 +16,11 @@
 #include <string>
 #include <utility>
 
-#include "rtl/ascii.h"
-#include "rtl/codepage.h"
-#include "rtl/exceptions.h"
-#include "rtl/format.h"
-#include "rtl/messages.h"
+#include <objecttext/rtl/ascii.h>
+#include <objecttext/rtl/codepage.h>
+#include <objecttext/rtl/exceptions.h>
+#include <objecttext/rtl/format.h>
+#include <objecttext/rtl/messages.h>
 
 namespace objecttext {
 

@@ -1,4 +1,4 @@
-#include "objecttext/reader.h"
+#include <objecttext/reader.h>
 
 #include <cmath>
 #include <cstdint>
@@ -11,13 +11,13 @@
 #include <unordered_set>
 #include <vector>
 
-#include "objecttext/parser.h"
-#include "rtl/ascii.h"
-#include "rtl/codepage.h"
-#include "rtl/exceptions.h"
-#include "rtl/format.h"
-#include "rtl/messages.h"
-#include "rtl/registry.h"
+#include <objecttext/parser.h>
+#include <objecttext/rtl/ascii.h>
+#include <objecttext/rtl/codepage.h>
+#include <objecttext/rtl/exceptions.h>
+#include <objecttext/rtl/format.h>
+#include <objecttext/rtl/messages.h>
+#include <objecttext/rtl/registry.h>
 
 namespace objecttext {
 namespace {

@@ -1,4 +1,4 @@
-#include "objecttext/writer.h"
+#include <objecttext/writer.h>
 
 #include <algorithm>
 #include <charconv>
@@ -12,7 +12,7 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
-#include "rtl/codepage.h"
+#include <objecttext/rtl/codepage.h>
 
 namespace objecttext {
 

@@ -1,11 +1,11 @@
-#include "rtl/classes.h"
+#include <objecttext/rtl/classes.h>
 
 #include <algorithm>
 
-#include "rtl/ascii.h"
-#include "rtl/exceptions.h"
-#include "rtl/format.h"
-#include "rtl/messages.h"
+#include <objecttext/rtl/ascii.h>
+#include <objecttext/rtl/exceptions.h>
+#include <objecttext/rtl/format.h>
+#include <objecttext/rtl/messages.h>
 
 namespace rtl {
 

@@ -1,4 +1,4 @@
-#include "rtl/codepage.h"
+#include <objecttext/rtl/codepage.h>
 
 #include <array>
 #include <cstdint>

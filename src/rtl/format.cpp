@@ -1,4 +1,4 @@
-#include "rtl/format.h"
+#include <objecttext/rtl/format.h>
 
 #include <charconv>
 

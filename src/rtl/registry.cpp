@@ -1,9 +1,9 @@
-#include "rtl/registry.h"
+#include <objecttext/rtl/registry.h>
 
 #include <string>
 #include <unordered_map>
 
-#include "rtl/ascii.h"
+#include <objecttext/rtl/ascii.h>
 
 namespace rtl {
 namespace {

@@ -1,4 +1,4 @@
-#include "rtl/strings.h"
+#include <objecttext/rtl/strings.h>
 
 namespace rtl {
 

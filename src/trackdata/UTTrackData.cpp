@@ -1,7 +1,7 @@
 #include "trackdata/UTTrackData.h"
 
-#include "rtl/format.h"
-#include "rtl/registry.h"
+#include <objecttext/rtl/format.h>
+#include <objecttext/rtl/registry.h>
 
 namespace trackdata {
 

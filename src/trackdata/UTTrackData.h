@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "rtl/classes.h"
-#include "rtl/strings.h"
+#include <objecttext/rtl/classes.h>
+#include <objecttext/rtl/strings.h>
 
 namespace trackdata {
 

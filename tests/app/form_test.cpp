@@ -20,7 +20,7 @@
 #include "app/shown_box.h"
 #include "demo/sample.h"
 #include "demo/settings.h"
-#include "rtl/strings.h"
+#include <objecttext/rtl/strings.h>
 #include "sample_text.h"
 
 using testing_fixtures::CloseTheBoxWhenItShows;

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "objecttext/conversions.h"
-#include "rtl/exceptions.h"
-#include "rtl/registry.h"
-#include "rtl/strings.h"
+#include <objecttext/conversions.h>
+#include <objecttext/rtl/exceptions.h>
+#include <objecttext/rtl/registry.h>
+#include <objecttext/rtl/strings.h>
 #include "trackdata/UTTrackData.h"
 
 using namespace objecttext;

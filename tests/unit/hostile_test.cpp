@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "objecttext/conversions.h"
-#include "objecttext/parser.h"
-#include "rtl/exceptions.h"
-#include "rtl/format.h"
-#include "rtl/messages.h"
+#include <objecttext/conversions.h>
+#include <objecttext/parser.h>
+#include <objecttext/rtl/exceptions.h>
+#include <objecttext/rtl/format.h>
+#include <objecttext/rtl/messages.h>
 #include "trackdata/UTTrackData.h"
 
 using namespace objecttext;

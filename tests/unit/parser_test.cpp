@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "objecttext/parser.h"
-#include "objecttext/writer.h"
-#include "rtl/exceptions.h"
-#include "rtl/format.h"
-#include "rtl/messages.h"
+#include <objecttext/parser.h>
+#include <objecttext/writer.h>
+#include <objecttext/rtl/exceptions.h>
+#include <objecttext/rtl/format.h>
+#include <objecttext/rtl/messages.h>
 #include "sample_text.h"
 
 namespace {

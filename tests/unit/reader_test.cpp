@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "demo/sample.h"
-#include "objecttext/conversions.h"
-#include "objecttext/parser.h"
-#include "objecttext/reader.h"
-#include "rtl/exceptions.h"
-#include "rtl/strings.h"
+#include <objecttext/conversions.h>
+#include <objecttext/parser.h>
+#include <objecttext/reader.h>
+#include <objecttext/rtl/exceptions.h>
+#include <objecttext/rtl/strings.h>
 #include "sample_text.h"
 #include "trackdata/UTTrackData.h"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "rtl/codepage.h"
-#include "rtl/exceptions.h"
-#include "rtl/format.h"
-#include "rtl/registry.h"
+#include <objecttext/rtl/codepage.h>
+#include <objecttext/rtl/exceptions.h>
+#include <objecttext/rtl/format.h>
+#include <objecttext/rtl/registry.h>
 #include "trackdata/UTTrackData.h"
 
 namespace {

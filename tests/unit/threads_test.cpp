@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "demo/sample.h"
-#include "objecttext/conversions.h"
-#include "rtl/exceptions.h"
-#include "rtl/strings.h"
+#include <objecttext/conversions.h>
+#include <objecttext/rtl/exceptions.h>
+#include <objecttext/rtl/strings.h>
 #include "trackdata/UTTrackData.h"
 
 namespace {

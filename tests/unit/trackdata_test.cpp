@@ -2,8 +2,8 @@
 
 #include "demo/sample.h"
 #include "demo/settings.h"
-#include "rtl/registry.h"
-#include "rtl/strings.h"
+#include <objecttext/rtl/registry.h>
+#include <objecttext/rtl/strings.h>
 #include "sample_text.h"
 #include "trackdata/UTTrackData.h"
 

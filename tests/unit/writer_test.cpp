@@ -1,4 +1,4 @@
-#include "objecttext/writer.h"
+#include <objecttext/writer.h>
 
 #include <gtest/gtest.h>
 #include <pthread.h>

@@ -3,12 +3,12 @@
 #include <new>
 
 #include "demo/sample.h"
-#include "objecttext/conversions.h"
-#include "objecttext/parser.h"
-#include "objecttext/writer.h"
-#include "rtl/codepage.h"
-#include "rtl/exceptions.h"
-#include "rtl/strings.h"
+#include <objecttext/conversions.h>
+#include <objecttext/parser.h>
+#include <objecttext/writer.h>
+#include <objecttext/rtl/codepage.h>
+#include <objecttext/rtl/exceptions.h>
+#include <objecttext/rtl/strings.h>
 #include "trackdata/UTTrackData.h"
 
 namespace objtext {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "objecttext/tree.h"
+#include <objecttext/tree.h>
 
 namespace objecttext {
 

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "objecttext/parser.h"
-#include "objecttext/tree.h"
-#include "rtl/classes.h"
+#include <objecttext/parser.h>
+#include <objecttext/tree.h>
+#include <objecttext/rtl/classes.h>
 
 namespace objecttext {
 

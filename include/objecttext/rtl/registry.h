@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string_view>
 
-#include "rtl/classes.h"
+#include <objecttext/rtl/classes.h>
 
 namespace rtl {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "objecttext/parser.h"
-#include "rtl/classes.h"
+#include <objecttext/parser.h>
+#include <objecttext/rtl/classes.h>
 
 namespace objecttext {
 
