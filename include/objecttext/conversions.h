@@ -9,15 +9,17 @@
 #include <objecttext/parser.h>
 #include <objecttext/rtl/classes.h>
 
+#include <objecttext/export.h>
+
 namespace objecttext {
 
 // The object text of a component and everything it owns, ending with CR LF.
-std::string ClassesToString(const rtl::TComponent& instance);
+OBJECTTEXT_API std::string ClassesToString(const rtl::TComponent& instance);
 
 // A new component built from the first object block of text; the caller owns
 // it. Fails with the parse failures or the reading failures.
-std::unique_ptr<rtl::TComponent> StringToClasses(std::string_view text);
+OBJECTTEXT_API std::unique_ptr<rtl::TComponent> StringToClasses(std::string_view text);
 // The same, taking the text from a source that may hand it over in parts.
-std::unique_ptr<rtl::TComponent> StringToClasses(TTextSource& source);
+OBJECTTEXT_API std::unique_ptr<rtl::TComponent> StringToClasses(TTextSource& source);
 
 }  // namespace objecttext

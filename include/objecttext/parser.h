@@ -7,12 +7,14 @@
 
 #include <objecttext/tree.h>
 
+#include <objecttext/export.h>
+
 namespace objecttext {
 
 // Where the parser takes its text from: a whole string, or a provider that
 // hands the text over in parts. The parser asks only for as much as it needs,
 // so a huge text whose first block is small costs only that block.
-class TTextSource {
+class OBJECTTEXT_API TTextSource {
  public:
   virtual ~TTextSource() = default;
   // Copies up to size characters of the text into buffer and returns how
@@ -20,7 +22,7 @@ class TTextSource {
   virtual std::size_t Read(char* buffer, std::size_t size) = 0;
 };
 
-class TStringSource final : public TTextSource {
+class OBJECTTEXT_API TStringSource final : public TTextSource {
  public:
   explicit TStringSource(std::string_view text) noexcept : text_(text) {}
   std::size_t Read(char* buffer, std::size_t size) override;
@@ -30,15 +32,15 @@ class TStringSource final : public TTextSource {
 };
 
 // The text is single-byte text in the ANSI code page (Windows-1252).
-TObjectTextNode ParseObjectText(std::string_view text);
-TObjectTextNode ParseObjectText(TTextSource& source);
+OBJECTTEXT_API TObjectTextNode ParseObjectText(std::string_view text);
+OBJECTTEXT_API TObjectTextNode ParseObjectText(TTextSource& source);
 
 // Takes the first object block as the parser reads it, in text order,
 // instead of a tree: blocks, their entries, and the items of collection
 // values that are entries of their own. Any other value (a collection inside
 // a list included) arrives whole. Syntax is checked exactly as for the tree,
 // and a syntax error ends the parse wherever the sink stands.
-class TObjectTextSink {
+class OBJECTTEXT_API TObjectTextSink {
  public:
   virtual ~TObjectTextSink() = default;
   // A block's header; its entries follow, then its child blocks, then EndBlock.
@@ -58,6 +60,6 @@ class TObjectTextSink {
   virtual void EndCollection() = 0;
 };
 
-void ParseObjectText(TTextSource& source, TObjectTextSink& sink);
+OBJECTTEXT_API void ParseObjectText(TTextSource& source, TObjectTextSink& sink);
 
 }  // namespace objecttext

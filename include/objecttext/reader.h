@@ -9,22 +9,24 @@
 #include <objecttext/tree.h>
 #include <objecttext/rtl/classes.h>
 
+#include <objecttext/export.h>
+
 namespace objecttext {
 
 // A new root component (no owner) built from one parsed object block; the
 // caller owns it. On failure nothing made by the call survives.
-std::unique_ptr<rtl::TComponent> ReadObjectTextNode(const TObjectTextNode& node);
+OBJECTTEXT_API std::unique_ptr<rtl::TComponent> ReadObjectTextNode(const TObjectTextNode& node);
 // The same, freeing each part of the tree as soon as it has been applied, so
 // that the tree and the objects made from it are not both whole at once.
-std::unique_ptr<rtl::TComponent> ReadObjectTextNode(TObjectTextNode&& node);
+OBJECTTEXT_API std::unique_ptr<rtl::TComponent> ReadObjectTextNode(TObjectTextNode&& node);
 
 // Parses the first object block of the text and reads it at once, entry by
 // entry, with the results and failures of reading its parsed tree; only the
 // objects grow with the text, never a tree of it.
-std::unique_ptr<rtl::TComponent> ReadObjectText(TTextSource& source);
+OBJECTTEXT_API std::unique_ptr<rtl::TComponent> ReadObjectText(TTextSource& source);
 
 // Applies one property entry to a component or a collection item; failures
 // are wrapped as "Error reading %s%s%s: %s".
-void ApplyObjectTextProperty(rtl::TPersistent& instance, const TObjectTextProperty& property);
+OBJECTTEXT_API void ApplyObjectTextProperty(rtl::TPersistent& instance, const TObjectTextProperty& property);
 
 }  // namespace objecttext

@@ -5,13 +5,15 @@
 
 #include <string>
 
+#include <objecttext/export.h>
+
 namespace objecttext {
 
 // Fixed form for decimal exponents -3 to 15, exponent form otherwise;
 // "INF", "-INF", "NAN", "-NAN" for the special values.
-std::string FormatNumber(long double value);
+OBJECTTEXT_API std::string FormatNumber(long double value);
 
 // Appends the same form to out (no temporary string in the writer's loop).
-void AppendNumber(std::string& out, long double value);
+OBJECTTEXT_API void AppendNumber(std::string& out, long double value);
 
 }  // namespace objecttext

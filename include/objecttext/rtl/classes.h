@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <objecttext/export.h>
+
 namespace rtl {
 
 class TPersistent;
@@ -40,7 +42,7 @@ struct TPropInfo {
 
 // What a class reference stands for: the class's name, its base, its
 // published properties (inherited ones first) and its virtual constructor.
-struct TClassInfo {
+struct OBJECTTEXT_API TClassInfo {
   std::string Name;
   const TClassInfo* Parent = nullptr;
   std::vector<TPropInfo> Properties;
@@ -65,7 +67,7 @@ template <class C>
 TClassInfo MakeClassInfo(std::string name, const TClassInfo* parent,
                          std::initializer_list<TPropInfo> ownProperties);
 
-class TPersistent {
+class OBJECTTEXT_API TPersistent {
  public:
   TPersistent() = default;
   TPersistent(const TPersistent&) = delete;
@@ -77,7 +79,7 @@ class TPersistent {
   const std::string& ClassName() const { return ClassType().Name; }
 };
 
-class TComponent : public TPersistent {
+class OBJECTTEXT_API TComponent : public TPersistent {
  public:
   // Virtual constructor: the class description's CreateComponent runs the
   // most derived constructor. An owner frees what it owns.
@@ -130,7 +132,7 @@ class TComponent : public TPersistent {
   std::unordered_map<std::string, TComponent*> byName_;
 };
 
-class TCollection : public TPersistent {
+class OBJECTTEXT_API TCollection : public TPersistent {
  public:
   explicit TCollection(const TClassInfo& itemClass) : itemClass_(&itemClass) {}
   ~TCollection() override;
@@ -167,7 +169,7 @@ class TCollection : public TPersistent {
   int updateCount_ = 0;
 };
 
-class TCollectionItem : public TPersistent {
+class OBJECTTEXT_API TCollectionItem : public TPersistent {
  public:
   // Virtual constructor: appends the item to collection when one is given.
   explicit TCollectionItem(TCollection* collection);

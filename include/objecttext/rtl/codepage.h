@@ -7,21 +7,23 @@
 #include <string>
 #include <string_view>
 
+#include <objecttext/export.h>
+
 namespace rtl {
 
 // The UTF-16 code unit of one Windows-1252 byte. The five bytes that
 // Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the
 // control characters of the same value, so every byte survives a round trip.
-char16_t AnsiCharToUnicode(unsigned char c) noexcept;
+OBJECTTEXT_API char16_t AnsiCharToUnicode(unsigned char c) noexcept;
 
 // The Windows-1252 byte for one code unit, or '?' when the code page lacks it.
-char UnicodeCharToAnsi(char16_t c) noexcept;
+OBJECTTEXT_API char UnicodeCharToAnsi(char16_t c) noexcept;
 
-std::u16string AnsiToUnicode(std::string_view ansi);
+OBJECTTEXT_API std::u16string AnsiToUnicode(std::string_view ansi);
 
 // Characters that Windows-1252 lacks become "?"; a surrogate pair is one
 // character and gives one "?".
-std::string UnicodeToAnsi(std::u16string_view text);
+OBJECTTEXT_API std::string UnicodeToAnsi(std::u16string_view text);
 
 // UTF-8 helpers for the command-line tool.
 struct Utf8Error {
@@ -30,8 +32,8 @@ struct Utf8Error {
 
 // Validates UTF-8 and converts it to Windows-1252 ("?" for what it lacks).
 // Returns the offset of the first invalid byte instead when there is one.
-std::optional<Utf8Error> Utf8ToAnsi(std::string_view utf8, std::string& out);
+OBJECTTEXT_API std::optional<Utf8Error> Utf8ToAnsi(std::string_view utf8, std::string& out);
 
-std::string AnsiToUtf8(std::string_view ansi);
+OBJECTTEXT_API std::string AnsiToUtf8(std::string_view ansi);
 
 }  // namespace rtl

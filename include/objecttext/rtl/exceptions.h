@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include <objecttext/export.h>
+
 namespace rtl {
 
-class Exception : public std::exception {
+class OBJECTTEXT_API Exception : public std::exception {
  public:
   explicit Exception(std::string message) : message_(std::move(message)) {}
   const std::string& Message() const noexcept { return message_; }
@@ -20,41 +22,41 @@ class Exception : public std::exception {
 };
 
 // Syntax errors of object text; the message already holds " on line N".
-class EParserError final : public Exception {
+class OBJECTTEXT_API EParserError final : public Exception {
  public:
   using Exception::Exception;
   std::string_view ClassName() const noexcept override { return "EParserError"; }
 };
 
 // Number tokens that are no valid number.
-class EConvertError final : public Exception {
+class OBJECTTEXT_API EConvertError final : public Exception {
  public:
   using Exception::Exception;
   std::string_view ClassName() const noexcept override { return "EConvertError"; }
 };
 
 // Reading failures, and the wrapper that names the entry a failure passed through.
-class EReadError final : public Exception {
+class OBJECTTEXT_API EReadError final : public Exception {
  public:
   using Exception::Exception;
   std::string_view ClassName() const noexcept override { return "EReadError"; }
 };
 
-class EClassNotFound final : public Exception {
+class OBJECTTEXT_API EClassNotFound final : public Exception {
  public:
   using Exception::Exception;
   std::string_view ClassName() const noexcept override { return "EClassNotFound"; }
 };
 
 // Component naming rules.
-class EComponentError final : public Exception {
+class OBJECTTEXT_API EComponentError final : public Exception {
  public:
   using Exception::Exception;
   std::string_view ClassName() const noexcept override { return "EComponentError"; }
 };
 
 // A float too large in magnitude for a double property.
-class EOverflow final : public Exception {
+class OBJECTTEXT_API EOverflow final : public Exception {
  public:
   using Exception::Exception;
   std::string_view ClassName() const noexcept override { return "EOverflow"; }

@@ -7,16 +7,18 @@
 
 #include <objecttext/rtl/classes.h>
 
+#include <objecttext/export.h>
+
 namespace rtl {
 
 // Registers the class and every base class up to TPersistent that is not
 // registered yet, stopping at the first base that is.
-void RegisterClass(const TClassInfo& cls);
-void UnRegisterClass(const TClassInfo& cls);
+OBJECTTEXT_API void RegisterClass(const TClassInfo& cls);
+OBJECTTEXT_API void UnRegisterClass(const TClassInfo& cls);
 // The registered class of that name, ignoring the case of ASCII letters, or null.
-const TClassInfo* GetClass(std::string_view name);
+OBJECTTEXT_API const TClassInfo* GetClass(std::string_view name);
 
 // Taken before the registry's own lock wherever both are held.
-std::mutex& NamingLock();
+OBJECTTEXT_API std::mutex& NamingLock();
 
 }  // namespace rtl

@@ -7,15 +7,17 @@
 #include <string_view>
 #include <vector>
 
+#include <objecttext/export.h>
+
 namespace rtl {
 
-class TStrings {
+class OBJECTTEXT_API TStrings {
  public:
   virtual ~TStrings() = default;
   virtual void Add(std::string_view line) = 0;
 };
 
-class TStringList final : public TStrings {
+class OBJECTTEXT_API TStringList final : public TStrings {
  public:
   void Add(std::string_view line) override { lines_.emplace_back(line); }
   std::size_t Count() const noexcept { return lines_.size(); }
