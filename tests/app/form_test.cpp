@@ -93,6 +93,7 @@ class FormTest : public QObject {
 
   void AnyMouseButtonOnTheStatusBarOpensTheWebPage_data();
   void AnyMouseButtonOnTheStatusBarOpensTheWebPage();
+  void DoubleClickOnTheStatusBarOpensTheWebPageTwice();
 
  private:
   UrlCatcher urls_;
@@ -318,6 +319,17 @@ void FormTest::AnyMouseButtonOnTheStatusBarOpensTheWebPage() {
   QCOMPARE(urls_.opened, QList<QUrl>{QUrl(WebAddress() + "/")});
   QTest::mouseRelease(form_->StatusBar1(), button, modifiers, QPoint(20, 5));
   QCOMPARE(urls_.opened.size(), qsizetype{1});  // the press opens it, the release does not
+}
+
+void FormTest::DoubleClickOnTheStatusBarOpensTheWebPageTwice() {
+  // Through the window, as the desktop delivers them: press, release, and a
+  // second press soon enough to make a double click.
+  QTest::mouseDClick(form_->windowHandle(), Qt::LeftButton, {}, OnStatusBar(*form_));
+  const QUrl page(WebAddress() + "/");
+  QCOMPARE(urls_.opened, (QList<QUrl>{page, page}));
+  // Another double click with the right button, a little later: two more.
+  QTest::mouseDClick(form_->windowHandle(), Qt::RightButton, {}, OnStatusBar(*form_));
+  QCOMPARE(urls_.opened.size(), qsizetype{4});
 }
 
 }  // namespace
