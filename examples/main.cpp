@@ -11,11 +11,11 @@
 namespace {
 
 // snippet: print
-void Print(const shelf::TShelf& shelf) {
+void Print(const example::TShelf& shelf) {
   std::cout << "Shelf " << shelf.Name() << " in " << shelf.Room << ", " << shelf.Books->Count()
             << " books\n";
   for (int i = 0; i < shelf.Books->Count(); ++i) {
-    const shelf::TBook& book = shelf.Book(i);
+    const example::TBook& book = shelf.Book(i);
     std::cout << "  \"" << book.Title << "\", " << book.Pages << " pages, " << book.Copies
               << " copies, price " << book.Price << "\n";
   }
@@ -35,11 +35,11 @@ int main() {
   // snippet: register
   // Reading finds a class by the name written in the text; item classes come
   // from the collection, so only the component class is registered.
-  rtl::RegisterClass(shelf::TShelf::StaticClass());
+  rtl::RegisterClass(example::TShelf::StaticClass());
   // end snippet
 
   // snippet: write
-  shelf::TShelf shelf(nullptr);
+  example::TShelf shelf(nullptr);
   shelf.SetName("Kitchen");
   shelf.Room = "the kitchen";
   shelf.AddBook("Alice's Adventures in Wonderland", 192, 7.5);
@@ -52,7 +52,7 @@ int main() {
 
   // snippet: read
   std::unique_ptr<rtl::TComponent> read = objecttext::StringToClasses(text);
-  Print(dynamic_cast<const shelf::TShelf&>(*read));
+  Print(dynamic_cast<const example::TShelf&>(*read));
   // end snippet
 
   // snippet: failures
@@ -70,6 +70,6 @@ int main() {
   }
   // end snippet
 
-  rtl::UnRegisterClass(shelf::TShelf::StaticClass());
+  rtl::UnRegisterClass(example::TShelf::StaticClass());
   return 0;
 }

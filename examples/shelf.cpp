@@ -1,6 +1,6 @@
 #include "shelf.h"
 
-namespace shelf {
+namespace example {
 
 using rtl::FieldProperty;
 using rtl::MakeClassInfo;
@@ -39,4 +39,4 @@ TBook& TShelf::AddBook(std::string title, std::int32_t pages, double price) {
 }
 // end snippet
 
-}  // namespace shelf
+}  // namespace example

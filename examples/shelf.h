@@ -9,7 +9,7 @@
 
 #include <objecttext/objecttext.h>
 
-namespace shelf {
+namespace example {
 
 // snippet: book-declaration
 class TBook : public rtl::TCollectionItem {
@@ -47,4 +47,4 @@ class TShelf : public rtl::TComponent {
 };
 // end snippet
 
-}  // namespace shelf
+}  // namespace example
