@@ -67,10 +67,6 @@ install(FILES ${PROJECT_BINARY_DIR}/objecttext.pc
   DESTINATION ${OBJECTTEXT_PC_DIR}
   COMPONENT objecttext)
 
-foreach(doc library.md format.md)
-  if(EXISTS ${PROJECT_SOURCE_DIR}/docs/${doc})
-    install(FILES ${PROJECT_SOURCE_DIR}/docs/${doc}
-      DESTINATION ${CMAKE_INSTALL_DOCDIR}
-      COMPONENT objecttext)
-  endif()
-endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/docs/library.md ${PROJECT_SOURCE_DIR}/docs/format.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  COMPONENT objecttext)

@@ -38,8 +38,9 @@ region() {  # FILE NAME
     inside { print }
     END { if (!found) exit 1 }' "examples/$1"
 }
-doc_block() {  # FILE NAME
-  awk -v tag="<!-- snippet: $1 $2 -->" '
+# The fenced block after the line TAG of docs/library.md.
+doc_block() {  # TAG
+  awk -v tag="$1" '
     $0 == tag { want = 1; found = 1; next }
     want && /^```/ { if (inside) exit; inside = 1; next }
     inside { print }
@@ -49,13 +50,18 @@ shown=0
 while read -r file name; do
   [ -f "examples/$file" ] || fail "docs/library.md names examples/$file, which does not exist"
   region "$file" "$name" >"$work/region" || fail "examples/$file has no region $name"
-  doc_block "$file" "$name" >"$work/block"
+  doc_block "<!-- snippet: $file $name -->" >"$work/block"
   if ! diff -u "$work/region" "$work/block" >"$work/diff"; then
     cat "$work/diff" >&2
     fail "docs/library.md: the block $file $name differs from the example (above)"
   fi
   shown=$((shown + 1))
 done < <(sed -n 's/^<!-- snippet: \([^ ]*\) \([^ ]*\) -->$/\1 \2/p' docs/library.md)
+# The line "<!-- output -->" is followed by the program's whole output, its
+# line ends shown as plain line breaks.
+doc_block "<!-- output -->" >"$work/block" || fail "docs/library.md shows no output"
+tr -d '\r' <examples/expected-output.txt | diff -u - "$work/block" >&2 ||
+  fail "docs/library.md: the output block differs from examples/expected-output.txt (above)"
 regions=$(grep -hEc "^[[:space:]]*(//|#) snippet: " examples/* | awk "{ n += \$1 } END { print n }")
 [ "$shown" -eq "$regions" ] ||
   fail "docs/library.md shows $shown of the example's $regions regions"
