@@ -136,8 +136,10 @@ for target in $targets; do
     *) fail "the subproject defines the target $target" ;;
   esac
 done
-grep -E '"command".*examples/(main|shelf)\.cpp' "$work/sub/compile_commands.json" |
-  grep -qE -- '-W(all|extra|pedantic)|-fsanitize' &&
+case " $targets " in *" shelf "*) ;; *) fail "no target list from the subproject build" ;; esac
+grep -E '"command".*examples/(main|shelf)\.cpp' "$work/sub/compile_commands.json" >"$work/commands"
+[ "$(wc -l <"$work/commands")" -eq 2 ] || fail "the program's compile commands are not listed"
+grep -qE -- '-W(all|extra|pedantic)|-fsanitize' "$work/commands" &&
   fail "the library's warning or sanitizer flags reach the program"
 cmake --build "$work/sub" -j"$jobs"
 run_example "$work/sub/shelf"
