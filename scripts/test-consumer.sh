@@ -91,11 +91,11 @@ while read -r header; do
     -fsyntax-only -I"$prefix/include" -x c++ - || fail "$header does not compile on its own"
 done <"$work/want"
 
-# Shared builds put the library beside the others; programs built without an
-# rpath (the pkg-config one) find it through the library path.
-libdir=$(dirname "$(find "$prefix" -name 'libobjecttext.*' | head -n1)")
-run_example() {  # PROGRAM
-  LD_LIBRARY_PATH="$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" "$1" >"$work/out" ||
+# Runs the program and compares its output; with a second argument, that
+# folder is searched for a shared library first (the pkg-config build has no
+# rpath; CMake builds carry one).
+run_example() {  # PROGRAM [LIBDIR]
+  LD_LIBRARY_PATH="${2:+$2${LD_LIBRARY_PATH:+:}}${LD_LIBRARY_PATH:-}" "$1" >"$work/out" ||
     fail "$1 failed"
   cmp "$work/out" examples/expected-output.txt ||
     { diff -u examples/expected-output.txt "$work/out" >&2 || true; fail "$1: unexpected output"; }
@@ -118,7 +118,7 @@ export PKG_CONFIG_PATH="$pcdir"
 "$cxx" -std=c++20 -O2 $(pkg-config --cflags objecttext) -o "$work/shelf-pc" \
   examples/main.cpp examples/shelf.cpp $(pkg-config --libs objecttext)
 unset PKG_CONFIG_PATH
-run_example "$work/shelf-pc"
+run_example "$work/shelf-pc" "$(PKG_CONFIG_PATH="$pcdir" pkg-config --variable=libdir objecttext)"
 
 # --- 3c. subproject -----------------------------------------------------------
 # No build type given: the library must not set one, must define none of the
@@ -128,7 +128,7 @@ cmake -S examples -B "$work/sub" -DOBJECTTEXT_SOURCE_DIR="$root" \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$work/sub/CMakeCache.txt")
 [ -z "$build_type" ] || fail "the subproject set the build type to $build_type"
-targets=$(cmake --build "$work/sub" --target help | sed -n 's/^\.\.\. \([^ ]*\).*/\1/p')
+targets=$(cmake --build "$work/sub" --target help | sed -n 's/^\.\.\. \([^ ]*\).*/\1/p' | tr '\n' ' ')
 for target in $targets; do
   case $target in
     all | clean | depend | edit_cache | rebuild_cache | list_install_components | install | \
