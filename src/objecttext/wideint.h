@@ -59,7 +59,9 @@ constexpr std::uint64_t DividePortable(std::uint64_t high, std::uint64_t low, st
   return q1 * b + q0;
 }
 
-#if defined(__SIZEOF_INT128__)
+// OBJECTTEXT_NO_INT128 takes the portable path on such a compiler too (the
+// cross build's tests use it, so that both paths run everywhere).
+#if defined(__SIZEOF_INT128__) && !defined(OBJECTTEXT_NO_INT128)
 __extension__ typedef unsigned __int128 NativeUint128;
 
 inline TUint128 Multiply(std::uint64_t a, std::uint64_t b) {
