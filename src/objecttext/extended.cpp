@@ -134,6 +134,23 @@ constexpr auto kPow5 = [] {
 }();
 constexpr int kMaxFastPower = 27;
 
+// The same powers shifted to have their top bit set, and their reciprocals,
+// so that the fast path divides by a product.
+struct TScaledPower {
+  std::uint64_t Divisor;
+  std::uint64_t Reciprocal;
+  int Shift;
+};
+constexpr auto kScaledPow5 = [] {
+  std::array<TScaledPower, kMaxFastPower + 1> p{};
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    p[i].Shift = std::countl_zero(kPow5[i]);
+    p[i].Divisor = kPow5[i] << p[i].Shift;
+    p[i].Reciprocal = Reciprocal(p[i].Divisor);
+  }
+  return p;
+}();
+
 // 5^count, from the powers 5^(2^i) kept once made: a product of a few big
 // numbers costs far less than a long run of small steps.
 BigUnsigned Pow5(std::int64_t count) {
@@ -151,11 +168,147 @@ BigUnsigned Pow5(std::int64_t count) {
   return result;
 }
 
+// digits * 10^k for digits below 10^19 and |k| <= 27: then the digits fit 64
+// bits and 5^|k| fits 63, so one product or one quotient in 128 bits decides
+// the rounding exactly.
+// out = v field by field: a whole-struct copy through a reference may not
+// touch the tail padding and so copies in overlapping parts, which stalls the
+// store that follows on the fast path.
+void Assign(TExtended& out, const TExtended& v) {
+  out.Significand = v.Significand;
+  out.Exponent = v.Exponent;
+  out.Negative = v.Negative;
+}
+
+TExtended FastValue(bool negative, std::uint64_t digits, int k) {
+  if (digits == 0) return {0, 0, negative};
+  int lsb = 0;
+  std::uint64_t q = 0;
+  if (k >= 0) {
+    // The product's top 64 bits, rounded on the rest.
+    const TUint128 p = Multiply(digits, kPow5[static_cast<std::size_t>(k)]);
+    if (p.High == 0) {
+      const int shift = std::countl_zero(p.Low);
+      return {p.Low << shift, static_cast<std::uint16_t>(k - shift + 16446), negative};
+    }
+    const int shift = std::countl_zero(p.High);
+    const TUint128 top = ShiftLeft(p, shift);
+    q = top.High;
+    lsb = k + 64 - shift;
+    // Up from above the half, and from the half itself to even; a carry out
+    // of the top makes 2^64. Computed, not branched on: either is as likely.
+    q += static_cast<std::uint64_t>(top.Low > TExtended::kLeadingBit ||
+                                    (top.Low == TExtended::kLeadingBit && (q & 1) != 0));
+    if (q == 0) {
+      q = TExtended::kLeadingBit;
+      ++lsb;
+    }
+    return {q, static_cast<std::uint16_t>(lsb + 16446), negative};
+  }
+  // digits / 5^-k * 2^k. With both digits and divisor shifted to have their
+  // top bit set, digits * 2^63 or 2^64 over the divisor is a quotient of
+  // exactly 64 bits; the remainder against half the divisor rounds it (5^-k
+  // is odd: no ties).
+  const TScaledPower& divisor = kScaledPow5[static_cast<std::size_t>(-k)];
+  const int shift = std::countl_zero(digits);
+  const std::uint64_t top = digits << shift;
+  const bool larger = top >= divisor.Divisor;
+  std::uint64_t rest = 0;
+  q = DivideByReciprocal(larger ? top >> 1 : top, larger ? top << 63 : 0, divisor.Divisor,
+                         divisor.Reciprocal, rest);
+  lsb = k - shift + divisor.Shift - (larger ? 63 : 64);
+  q += static_cast<std::uint64_t>(rest > divisor.Divisor - rest);
+  if (q == 0) {
+    q = TExtended::kLeadingBit;
+    ++lsb;
+  }
+  return {q, static_cast<std::uint16_t>(lsb + 16446), negative};
+}
+
 // Decimal exponents (of the value as 0.ddd * 10^E) beyond which every value
 // overflows or rounds to zero: 10^4932 < the largest extended < 10^4933, and
 // 10^-4952 lies below half the smallest subnormal, 2^-16446.
 constexpr std::int64_t kMaxDecimalExponent = 4933;
 constexpr std::int64_t kMinDecimalExponent = -4951;
+
+// The conversion for every other number: trailing zeros taken into the
+// exponent, the fast path if that makes it fit, big integers otherwise. Kept
+// apart so that the fast path's function stays small.
+[[gnu::noinline]] bool GeneralDecimal(bool negative, std::string_view whole,
+                                      std::string_view fraction, std::int64_t exponent,
+                                      TExtended& out) {
+  // The significant digits are those from the first to the last non-zero one
+  // of whole and fraction together; value = digits * 10^k.
+  const std::size_t total = whole.size() + fraction.size();
+  auto at = [&](std::size_t i) { return i < whole.size() ? whole[i] : fraction[i - whole.size()]; };
+  std::size_t first = 0;
+  while (first < total && at(first) == '0') ++first;
+  if (first == total) {
+    out = {0, 0, negative};
+    return true;
+  }
+  std::size_t end = total;
+  while (at(end - 1) == '0') --end;
+  // Beyond these, any token's digits make no difference to over- or underflow.
+  exponent = std::clamp<std::int64_t>(exponent, -1'000'000'000'000, 1'000'000'000'000);
+  const std::int64_t k = exponent - static_cast<std::int64_t>(fraction.size()) +
+                         static_cast<std::int64_t>(total - end);
+  const auto count = static_cast<std::int64_t>(end - first);
+  const std::int64_t magnitude = count + k;  // value in [10^(magnitude-1), 10^magnitude)
+  if (magnitude > kMaxDecimalExponent) return false;
+  if (magnitude < kMinDecimalExponent) {
+    out = {0, 0, negative};
+    return true;
+  }
+
+  if (count <= 19 && k >= -kMaxFastPower && k <= kMaxFastPower) {
+    std::uint64_t digits = 0;
+    for (std::size_t i = first; i < end; ++i)
+      digits = digits * 10 + static_cast<std::uint64_t>(at(i) - '0');
+    Assign(out, FastValue(negative, digits, static_cast<int>(k)));
+    return true;
+  }
+
+  // Slow path: the digits as a big integer, nine at a time.
+  BigUnsigned n(0);
+  std::uint32_t chunk = 0, scale = 1;
+  for (std::size_t i = first; i < end; ++i) {
+    chunk = chunk * 10 + static_cast<std::uint32_t>(at(i) - '0');
+    scale *= 10;
+    if (scale == 1'000'000'000) {
+      n.MultiplyAdd(scale, chunk);
+      chunk = 0;
+      scale = 1;
+    }
+  }
+  if (scale != 1) n.MultiplyAdd(scale, chunk);
+  int lowest = 0;
+  bool inexact = false;
+  if (k >= 0) {
+    n = n * Pow5(k);  // 10^k = 5^k * 2^k
+    const TUint128 top = n.TopBits(lowest, inexact);
+    const TRounded r = Round(top, lowest + static_cast<int>(k), inexact, kExtended);
+    if (r.Overflow) return false;
+    out = Pack(negative, r);
+    return true;
+  }
+  // digits / 10^j = digits * 2^s / 5^j * 2^-(j+s), s making the quotient at
+  // least 68 bits long.
+  const std::int64_t j = -k;
+  const BigUnsigned divisor = Pow5(j);  // two limbs and more from 5^14
+  const int s = std::max(0, 68 + divisor.BitLength() - n.BitLength());
+  n.ShiftLeft(s);
+  bool cut = false;
+  if (divisor.FitsUint64() && divisor.ToUint64() <= 0xFFFFFFFF)
+    cut = n.DivideSmall(static_cast<std::uint32_t>(divisor.ToUint64())) != 0;
+  else
+    cut = n.DivideBig(divisor);
+  const TUint128 top = n.TopBits(lowest, inexact);
+  const TRounded r = Round(top, lowest - static_cast<int>(j) - s, inexact || cut, kExtended);
+  if (r.Overflow) return false;
+  out = Pack(negative, r);
+  return true;
+}
 
 }  // namespace
 
@@ -203,6 +356,27 @@ TExtended TExtended::FromInteger(std::int64_t v) {
 }
 
 double TExtended::ToDouble() const {
+  // Within the normal doubles, 11 bits go: rounded here without the general
+  // path's steps.
+  if (Exponent >= 16383 - 1022 && Exponent <= 16383 + 1023) {
+    std::uint64_t m = Significand >> 11;
+    std::uint64_t biased = Exponent - (16383 - 1023);
+    // The half bit, and anything below it or an odd m: computed, not branched on.
+    m += (Significand >> 10) & 1 &
+         static_cast<std::uint64_t>((Significand & 0x3FF) != 0 || (m & 1) != 0);
+    if (m == std::uint64_t{1} << 53) {
+      m >>= 1;
+      ++biased;
+    }
+    std::uint64_t bits = (std::uint64_t{Negative} << 63);
+    if (biased >= 0x7FF)
+      bits |= std::uint64_t{0x7FF} << 52;
+    else
+      bits |= (biased << 52) | (m & ((std::uint64_t{1} << 52) - 1));
+    double d = 0;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+  }
   const std::uint64_t bits = detail::Narrow(*this, detail::kDouble, 1075, 64);
   double d = 0;
   std::memcpy(&d, &bits, sizeof d);
@@ -220,101 +394,24 @@ float TExtended::ToSingle() const {
 bool ExtendedFromDecimal(bool negative, std::string_view whole, std::string_view fraction,
                          std::int64_t exponent, TExtended& out) {
   using namespace detail;
-  // The significant digits are those from the first to the last non-zero one
-  // of whole and fraction together; value = digits * 10^k.
-  const std::size_t total = whole.size() + fraction.size();
-  auto at = [&](std::size_t i) { return i < whole.size() ? whole[i] : fraction[i - whole.size()]; };
-  std::size_t first = 0;
-  while (first < total && at(first) == '0') ++first;
-  if (first == total) {
-    out = {0, 0, negative};
+  // Most numbers have at most 19 significant digits and a small exponent: one
+  // pass over the digits, then the fast path.
+  std::uint64_t digits = 0;
+  int significant = 0;
+  auto take = [&](std::string_view part) {
+    for (char c : part) {
+      if (significant == 0 && c == '0') continue;
+      if (++significant > 19) return false;
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return true;
+  };
+  const std::int64_t k = exponent - static_cast<std::int64_t>(fraction.size());
+  if (take(whole) && take(fraction) && k >= -kMaxFastPower && k <= kMaxFastPower) {
+    Assign(out, FastValue(negative, digits, static_cast<int>(k)));
     return true;
   }
-  std::size_t end = total;
-  while (at(end - 1) == '0') --end;
-  // Beyond these, any token's digits make no difference to over- or underflow.
-  exponent = std::clamp<std::int64_t>(exponent, -1'000'000'000'000, 1'000'000'000'000);
-  const std::int64_t k = exponent - static_cast<std::int64_t>(fraction.size()) +
-                         static_cast<std::int64_t>(total - end);
-  const auto count = static_cast<std::int64_t>(end - first);
-  const std::int64_t magnitude = count + k;  // value in [10^(magnitude-1), 10^magnitude)
-  if (magnitude > kMaxDecimalExponent) return false;
-  if (magnitude < kMinDecimalExponent) {
-    out = {0, 0, negative};
-    return true;
-  }
-
-  if (count <= 19 && k >= -kMaxFastPower && k <= kMaxFastPower) {
-    // Fast path: the digits fit 64 bits and 5^|k| fits 63, so one product or
-    // one quotient in 128 bits decides the rounding exactly.
-    std::uint64_t digits = 0;
-    for (std::size_t i = first; i < end; ++i)
-      digits = digits * 10 + static_cast<std::uint64_t>(at(i) - '0');
-    if (k >= 0) {
-      out = Pack(negative, Round(Multiply(digits, kPow5[static_cast<std::size_t>(k)]),
-                                 static_cast<int>(k), false, kExtended));
-      return true;
-    }
-    // digits * 2^s / 5^-k with s chosen so that the quotient has exactly 64
-    // bits; the remainder against half the divisor rounds it (the divisor is
-    // odd: no ties).
-    const std::uint64_t divisor = kPow5[static_cast<std::size_t>(-k)];
-    int s = 63 + (64 - std::countl_zero(divisor)) - (64 - std::countl_zero(digits));
-    std::uint64_t rest = 0;
-    TUint128 n = ShiftLeft({0, digits}, s);
-    std::uint64_t q = Divide(n.High, n.Low, divisor, rest);
-    if ((q >> 63) == 0) {
-      n = ShiftLeft({0, digits}, ++s);
-      q = Divide(n.High, n.Low, divisor, rest);
-    }
-    int lsb = static_cast<int>(k) - s;
-    if (rest > divisor - rest && ++q == 0) {
-      q = TExtended::kLeadingBit;
-      ++lsb;
-    }
-    out = {q, static_cast<std::uint16_t>(lsb + 16446), negative};
-    return true;
-  }
-
-  // Slow path: the digits as a big integer, nine at a time.
-  BigUnsigned n(0);
-  std::uint32_t chunk = 0, scale = 1;
-  for (std::size_t i = first; i < end; ++i) {
-    chunk = chunk * 10 + static_cast<std::uint32_t>(at(i) - '0');
-    scale *= 10;
-    if (scale == 1'000'000'000) {
-      n.MultiplyAdd(scale, chunk);
-      chunk = 0;
-      scale = 1;
-    }
-  }
-  if (scale != 1) n.MultiplyAdd(scale, chunk);
-  int lowest = 0;
-  bool inexact = false;
-  if (k >= 0) {
-    n = n * Pow5(k);  // 10^k = 5^k * 2^k
-    const TUint128 top = n.TopBits(lowest, inexact);
-    const TRounded r = Round(top, lowest + static_cast<int>(k), inexact, kExtended);
-    if (r.Overflow) return false;
-    out = Pack(negative, r);
-    return true;
-  }
-  // digits / 10^j = digits * 2^s / 5^j * 2^-(j+s), s making the quotient at
-  // least 68 bits long.
-  const std::int64_t j = -k;
-  const BigUnsigned divisor = Pow5(j);  // two limbs and more from 5^14
-  const int s = std::max(0, 68 + divisor.BitLength() - n.BitLength());
-  n.ShiftLeft(s);
-  bool cut = false;
-  if (divisor.FitsUint64() && divisor.ToUint64() <= 0xFFFFFFFF)
-    cut = n.DivideSmall(static_cast<std::uint32_t>(divisor.ToUint64())) != 0;
-  else
-    cut = n.DivideBig(divisor);
-  const TUint128 top = n.TopBits(lowest, inexact);
-  const TRounded r = Round(top, lowest - static_cast<int>(j) - s, inexact || cut, kExtended);
-  if (r.Overflow) return false;
-  out = Pack(negative, r);
-  return true;
+  return GeneralDecimal(negative, whole, fraction, exponent, out);
 }
 
 bool ExtendedToCount(const TExtended& v, std::int64_t& count) {

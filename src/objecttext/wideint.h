@@ -70,9 +70,18 @@ inline TUint128 Multiply(std::uint64_t a, std::uint64_t b) {
 }
 inline std::uint64_t Divide(std::uint64_t high, std::uint64_t low, std::uint64_t d,
                             std::uint64_t& rest) {
+#if defined(__x86_64__)
+  // One instruction does it; the compiler's 128-bit division is a call that
+  // cannot know the quotient fits.
+  std::uint64_t q = 0;
+  __asm__("divq %[d]" : "=a"(q), "=d"(rest) : [d] "rm"(d), "a"(low), "d"(high));
+  return q;
+#else
   const NativeUint128 n = (static_cast<NativeUint128>(high) << 64) | low;
-  rest = static_cast<std::uint64_t>(n % d);
-  return static_cast<std::uint64_t>(n / d);
+  const auto q = static_cast<std::uint64_t>(n / d);
+  rest = low - q * d;  // modulo 2^64: the true remainder is below d
+  return q;
+#endif
 }
 #else
 inline TUint128 Multiply(std::uint64_t a, std::uint64_t b) {
@@ -83,6 +92,35 @@ inline std::uint64_t Divide(std::uint64_t high, std::uint64_t low, std::uint64_t
   return DividePortable(high, low, d, rest);
 }
 #endif
+
+// For a divisor with its top bit set: floor((2^128 - 1) / d) - 2^64, what
+// DivideByReciprocal needs.
+constexpr std::uint64_t Reciprocal(std::uint64_t d) {
+  std::uint64_t rest = 0;
+  return DividePortable(~d, ~std::uint64_t{0}, d, rest);
+}
+
+// (high * 2^64 + low) / d and its remainder for a divisor with its top bit
+// set and high < d, v being its reciprocal: a product and at most two
+// corrections instead of a division, for divisors known in advance.
+inline std::uint64_t DivideByReciprocal(std::uint64_t high, std::uint64_t low, std::uint64_t d,
+                                        std::uint64_t v, std::uint64_t& rest) {
+  TUint128 q = Multiply(v, high);
+  q.Low += low;
+  q.High += high + (q.Low < low ? 1 : 0);
+  std::uint64_t quotient = q.High + 1;
+  std::uint64_t r = low - quotient * d;  // modulo 2^64
+  if (r > q.Low) {
+    --quotient;
+    r += d;
+  }
+  if (r >= d) {
+    ++quotient;
+    r -= d;
+  }
+  rest = r;
+  return quotient;
+}
 
 // x >> n for 0 <= n < 128.
 constexpr TUint128 ShiftRight(TUint128 x, int n) {

@@ -158,6 +158,13 @@ TEST(Extended, PortableWideIntegersAgreeWithTheCompilers) {
     const Wide n = (static_cast<Wide>(high) << 64) | low;
     ASSERT_EQ(q, static_cast<std::uint64_t>(n / d)) << high << " " << low << " " << d;
     ASSERT_EQ(rest, static_cast<std::uint64_t>(n % d));
+    const std::uint64_t top = d | TExtended::kLeadingBit;  // divisors with the top bit set
+    const std::uint64_t v = objecttext::detail::Reciprocal(top);
+    const std::uint64_t h = high % top;
+    const std::uint64_t qr = objecttext::detail::DivideByReciprocal(h, low, top, v, rest);
+    const Wide nr = (static_cast<Wide>(h) << 64) | low;
+    ASSERT_EQ(qr, static_cast<std::uint64_t>(nr / top)) << h << " " << low << " " << top;
+    ASSERT_EQ(rest, static_cast<std::uint64_t>(nr % top));
   }
 }
 #endif
