@@ -180,7 +180,7 @@ void Assign(TExtended& out, const TExtended& v) {
   out.Negative = v.Negative;
 }
 
-TExtended FastValue(bool negative, std::uint64_t digits, int k) {
+[[gnu::always_inline]] inline TExtended FastValue(bool negative, std::uint64_t digits, int k) {
   if (digits == 0) return {0, 0, negative};
   int lsb = 0;
   std::uint64_t q = 0;
@@ -212,11 +212,13 @@ TExtended FastValue(bool negative, std::uint64_t digits, int k) {
   const TScaledPower& divisor = kScaledPow5[static_cast<std::size_t>(-k)];
   const int shift = std::countl_zero(digits);
   const std::uint64_t top = digits << shift;
-  const bool larger = top >= divisor.Divisor;
+  // 1 when the digits are at least the divisor; computed, not branched on,
+  // since either is as likely.
+  const auto larger = static_cast<std::uint64_t>(top >= divisor.Divisor);
   std::uint64_t rest = 0;
-  q = DivideByReciprocal(larger ? top >> 1 : top, larger ? top << 63 : 0, divisor.Divisor,
+  q = DivideByReciprocal(top >> larger, (top << 63) & (0 - larger), divisor.Divisor,
                          divisor.Reciprocal, rest);
-  lsb = k - shift + divisor.Shift - (larger ? 63 : 64);
+  lsb = k - shift + divisor.Shift - 64 + static_cast<int>(larger);
   q += static_cast<std::uint64_t>(rest > divisor.Divisor - rest);
   if (q == 0) {
     q = TExtended::kLeadingBit;
