@@ -29,11 +29,13 @@ using objecttext::FormatNumber;
 using objecttext::TExtended;
 using testvalues::Ext;
 
+// A million values per comparison; a 25th of that under the sanitizers, whose
+// unoptimised build is many times slower.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kScale = 10;
+constexpr int kScale = 25;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr int kScale = 10;
+constexpr int kScale = 25;
 #else
 constexpr int kScale = 1;
 #endif
