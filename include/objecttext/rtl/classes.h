@@ -416,46 +416,62 @@ template <class T>
 constexpr bool kIsSubObject =
     std::is_base_of_v<TPersistent, typename Owned<T>::Type> && !kIsCollection<T>;
 
+// The kind of a value type, or one of the reasons it has none (negative).
+inline constexpr int kNoKind = -1, kUnnamedEnum = -2, kUnnamedSet = -3, kLargeSet = -4;
+
+template <class T>
+constexpr int KindIndex() {
+  if constexpr (std::is_same_v<T, std::string>)
+    return static_cast<int>(TPropKind::String);
+  else if constexpr (std::is_same_v<T, bool>)
+    return static_cast<int>(TPropKind::Boolean);
+  else if constexpr (std::is_integral_v<T> && std::is_signed_v<T> && sizeof(T) == 4)
+    return static_cast<int>(TPropKind::Integer);
+  else if constexpr (std::is_integral_v<T> && std::is_signed_v<T> && sizeof(T) == 8)
+    return static_cast<int>(TPropKind::Int64);
+  else if constexpr (std::is_same_v<T, double>)
+    return static_cast<int>(TPropKind::Double);
+  else if constexpr (std::is_same_v<T, float>)
+    return static_cast<int>(TPropKind::Single);
+  else if constexpr (std::is_same_v<T, std::vector<std::byte>>)
+    return static_cast<int>(TPropKind::Binary);
+  else if constexpr (IsSet<T>::value) {
+    if constexpr (!NamedEnum<typename IsSet<T>::Enum>)
+      return kUnnamedSet;
+    else if constexpr (EnumNames(typename IsSet<T>::Enum{}).size() > 64)
+      return kLargeSet;
+    else
+      return static_cast<int>(TPropKind::Set);
+  } else if constexpr (std::is_enum_v<T>)
+    return NamedEnum<T> ? static_cast<int>(TPropKind::Enumeration) : kUnnamedEnum;
+  else if constexpr (kIsCollection<T>)
+    return static_cast<int>(TPropKind::Collection);
+  else if constexpr (kIsSubObject<T>)
+    return static_cast<int>(TPropKind::Object);
+  else
+    return kNoKind;
+}
+
+template <class T>
+constexpr bool kHasKind = KindIndex<T>() >= 0;
+
+// The kind of T; a readable compile-time error when T has none.
 template <class T>
 constexpr TPropKind KindOf() {
-  if constexpr (std::is_same_v<T, std::string>)
-    return TPropKind::String;
-  else if constexpr (std::is_same_v<T, bool>)
-    return TPropKind::Boolean;
-  else if constexpr (std::is_integral_v<T> && std::is_signed_v<T> && sizeof(T) == 4)
-    return TPropKind::Integer;
-  else if constexpr (std::is_integral_v<T> && std::is_signed_v<T> && sizeof(T) == 8)
-    return TPropKind::Int64;
-  else if constexpr (std::is_same_v<T, double>)
-    return TPropKind::Double;
-  else if constexpr (std::is_same_v<T, float>)
-    return TPropKind::Single;
-  else if constexpr (std::is_same_v<T, std::vector<std::byte>>)
-    return TPropKind::Binary;
-  else if constexpr (IsSet<T>::value) {
-    static_assert(NamedEnum<typename IsSet<T>::Enum>,
-                  "the enumeration of a set property needs a name table: "
-                  "constexpr auto EnumNames(E) { return rtl::Names(...); }");
-    static_assert(EnumNames(typename IsSet<T>::Enum{}).size() <= 64,
-                  "a set holds values of an enumeration with at most 64 values");
-    return TPropKind::Set;
-  } else if constexpr (std::is_enum_v<T>) {
-    static_assert(NamedEnum<T>,
-                  "an enumeration property needs a name table: "
-                  "constexpr auto EnumNames(E) { return rtl::Names(...); }");
-    return TPropKind::Enumeration;
-  } else if constexpr (kIsCollection<T>)
-    return TPropKind::Collection;
-  else if constexpr (kIsSubObject<T>)
-    return TPropKind::Object;
-  else {
-    static_assert(kAlways<T>,
-                  "this type has no property kind: published properties are std::string, "
-                  "std::int32_t, std::int64_t, bool, double, float, an enumeration with "
-                  "EnumNames, rtl::TSet, std::vector<std::byte>, an owned collection or an "
-                  "owned TPersistent");
-    return TPropKind::String;
-  }
+  constexpr int index = KindIndex<T>();
+  static_assert(index != kNoKind,
+                "this type has no property kind: published properties are std::string, "
+                "std::int32_t, std::int64_t, bool, double, float, an enumeration with "
+                "EnumNames, rtl::TSet, std::vector<std::byte>, an owned collection or an "
+                "owned TPersistent");
+  static_assert(index != kUnnamedEnum,
+                "an enumeration property needs a name table: "
+                "constexpr auto EnumNames(E) { return rtl::Names(...); }");
+  static_assert(index != kUnnamedSet,
+                "the enumeration of a set property needs a name table: "
+                "constexpr auto EnumNames(E) { return rtl::Names(...); }");
+  static_assert(index != kLargeSet, "a set holds values of an enumeration with at most 64 values");
+  return static_cast<TPropKind>(index < 0 ? 0 : index);
 }
 
 template <class P>
@@ -509,7 +525,9 @@ template <class C, class T, class Access>
 void FillAccessors(TPropInfo& p) {
   constexpr TPropKind kind = KindOf<T>();
   p.Kind = kind;
-  if constexpr (kind == TPropKind::Collection) {
+  if constexpr (!kHasKind<T>) {
+    // KindOf has said why; nothing more to report.
+  } else if constexpr (kind == TPropKind::Collection) {
     p.GetCollection = [](const TPersistent& o) -> TCollection* {
       return AddressOf(Access::Get(static_cast<const C&>(o)));
     };
@@ -521,7 +539,9 @@ void FillAccessors(TPropInfo& p) {
     static_assert(Access::kHasSet,
                   "a value property needs a setter: declare it with its field or with "
                   "Prop<&C::Getter, &C::Setter>");
-    if constexpr (kind == TPropKind::String) {
+    if constexpr (!Access::kHasSet) {
+      // reported above
+    } else if constexpr (kind == TPropKind::String) {
       p.GetString = [](const TPersistent& o, std::string& scratch) -> const std::string& {
         if constexpr (std::is_reference_v<decltype(Access::Get(std::declval<const C&>()))>) {
           (void)scratch;
@@ -660,16 +680,22 @@ TClassInfo DescribeClass(std::string_view name) {
     for (TPropInfo& p : C::Published().List) info.Properties.push_back(std::move(p));
   }
   if constexpr (std::is_base_of_v<TComponent, C> && !std::is_abstract_v<C>) {
-    static_assert(std::is_constructible_v<C, TComponent*>,
+    constexpr bool made = std::is_constructible_v<C, TComponent*>;
+    static_assert(made,
                   "a component class needs a public constructor taking its owner: "
                   "explicit C(rtl::TComponent* owner)");
-    info.CreateComponent = [](TComponent* owner) -> TComponent* { return new C(owner); };
+    if constexpr (made)
+      info.CreateComponent = [](TComponent* owner) -> TComponent* { return new C(owner); };
   }
   if constexpr (std::is_base_of_v<TCollectionItem, C> && !std::is_abstract_v<C>) {
-    static_assert(std::is_constructible_v<C, TCollection*>,
+    constexpr bool made = std::is_constructible_v<C, TCollection*>;
+    static_assert(made,
                   "a collection item class needs a public constructor taking its collection: "
                   "explicit C(rtl::TCollection* collection)");
-    info.CreateItem = [](TCollection* collection) -> TCollectionItem* { return new C(collection); };
+    if constexpr (made)
+      info.CreateItem = [](TCollection* collection) -> TCollectionItem* {
+        return new C(collection);
+      };
   }
   return info;
 }
