@@ -139,7 +139,7 @@ TEST(Reader, FailuresCarryTheirKindAndExactMessage) {
       // Values of the wrong kind.
       {InTrack("PaintWidth = 3.5"), "EReadError", kInvalidInTrack},
       {InTrack("PaintWidth = 'x'"), "EReadError", kInvalidInTrack},
-      {InTrack("PaintWidth = clRed"), "EReadError", kInvalidInTrack},
+      {InTrack("PaintWidth = Red"), "EReadError", kInvalidInTrack},
       {InTrack("PaintWidth = 2147483648"), "EReadError", kInvalidInTrack},
       {InTrack("PaintWidth = -2147483649"), "EReadError", kInvalidInTrack},
       {InTrack("PaintWidth = True"), "EReadError", kInvalidInTrack},
