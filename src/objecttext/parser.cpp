@@ -735,22 +735,22 @@ TObjectTextValue TParser::StringJoin() {
 }
 
 // string join, handed over as the code page's bytes, the form a string
-// property takes: the bytes of narrow tokens as they stand, the units of
-// wide ones converted (together, so that a surrogate pair split over two
-// tokens is still one character).
+// property takes, while every token is narrow; once one is wide (an escape
+// above 127), as UTF-16, the string so far converted, so that a Unicode
+// string property gets every character.
 void TParser::StreamString(const std::string& name) {
   std::string ansi;
-  std::u16string wideUnits;
+  std::u16string units;
+  bool wide = false;
   auto take = [&] {
-    if (lex_.wide) {
-      lex_.AppendUnits(wideUnits);
-      return;
+    if (lex_.wide && !wide) {
+      units = rtl::AnsiToUnicode(ansi);
+      wide = true;
     }
-    if (!wideUnits.empty()) {
-      ansi += rtl::UnicodeToAnsi(wideUnits);
-      wideUnits.clear();
-    }
-    lex_.AppendAnsi(ansi);
+    if (wide)
+      lex_.AppendUnits(units);
+    else
+      lex_.AppendAnsi(ansi);
   };
   take();
   lex_.Next();
@@ -760,8 +760,10 @@ void TParser::StreamString(const std::string& name) {
     take();
     lex_.Next();
   }
-  if (!wideUnits.empty()) ansi += rtl::UnicodeToAnsi(wideUnits);
-  sink_->StringEntry(name, std::move(ansi));
+  if (wide)
+    sink_->Entry(name, TObjectTextValue::String(std::move(units)));
+  else
+    sink_->StringEntry(name, std::move(ansi));
 }
 
 // identifier value = identifier {"." identifier}, no blanks around the dots

@@ -18,6 +18,7 @@
 #include <objecttext/rtl/format.h>
 #include <objecttext/rtl/messages.h>
 #include <objecttext/rtl/registry.h>
+#include "objecttext/propertyvalues.h"
 
 namespace objecttext {
 namespace {
@@ -139,16 +140,19 @@ void ApplyValue(TPersistent& object, const rtl::TPropInfo& prop,
       ReadCollection<Consume>(*list, value.Items());
       return;
     }
+    case rtl::TPropKind::Object:
+      // A sub-object is never assigned; its properties are read through paths.
+      InvalidValue();
     default:
-      break;
+      detail::StoreValue(object, prop, value);
+      return;
   }
-  InvalidValue();
 }
 
 // Where an entry's path leads: the object that holds its last name and that
 // name's published property, or no property for the design position's two
 // names on a component. Fails for an unknown name and for a path that goes
-// through anything but a collection.
+// through anything but a collection or a sub-object.
 struct PathEnd {
   TPersistent* object;
   const rtl::TPropInfo* prop;
@@ -161,8 +165,9 @@ PathEnd ResolvePath(TPersistent& instance, std::string_view path) {
     std::string_view name = path.substr(0, dot);
     const rtl::TPropInfo* prop = current->ClassType().FindProperty(name);
     if (!prop) throw rtl::EReadError(rtl::Format(rtl::msg::UnknownProperty, {name}));
-    TPersistent* next =
-        prop->Kind == rtl::TPropKind::Collection ? prop->GetCollection(*current) : nullptr;
+    TPersistent* next = prop->Kind == rtl::TPropKind::Collection ? prop->GetCollection(*current)
+                        : prop->Kind == rtl::TPropKind::Object   ? prop->GetObject(*current)
+                                                                 : nullptr;
     if (!next) throw rtl::EReadError(std::string(rtl::msg::InvalidPropertyPath));
     current = next;
     path.remove_prefix(dot + 1);
@@ -227,12 +232,18 @@ void ApplyProperty(TPersistent& instance, const std::string& name,
 }
 
 // ApplyProperty for a string value already in the code page: only a string
-// property takes one.
+// property takes one, or a Unicode string one, for which every byte of the
+// code page has its character.
 void ApplyString(TPersistent& instance, const std::string& name, std::string&& ansi) {
   try {
     const PathEnd end = ResolvePath(instance, name);
-    if (!end.prop || end.prop->Kind != rtl::TPropKind::String) InvalidValue();
-    end.prop->SetString(*end.object, std::move(ansi));
+    if (!end.prop) InvalidValue();
+    if (end.prop->Kind == rtl::TPropKind::WideString)
+      end.prop->SetString(*end.object, rtl::AnsiToUtf8(ansi));
+    else if (end.prop->Kind == rtl::TPropKind::String)
+      end.prop->SetString(*end.object, std::move(ansi));
+    else
+      InvalidValue();
   } catch (const rtl::Exception& e) {
     throw rtl::EReadError(ErrorReadingMessage(instance, name, e.Message()));
   }
@@ -246,14 +257,17 @@ void ApplyString(TPersistent& instance, const std::string& name, std::string&& a
 // when the whole block is parsed first.
 class TReadingSink final : public TObjectTextSink {
  public:
-  ~TReadingSink() override { Unwind(); }
+  // Reads into a new root, or into the caller's root when one is given.
+  explicit TReadingSink(TComponent* existing = nullptr) : existing_(existing) {}
+  ~TReadingSink() override {
+    Unwind();
+    if (!finished_) Abandon();
+  }
 
   // What the reading made, once the parser is done with the text.
   std::unique_ptr<TComponent> Finish() {
-    if (failure_) {
-      root_.reset();
-      std::rethrow_exception(failure_);
-    }
+    if (failure_) std::rethrow_exception(failure_);  // the destructor abandons the reading
+    finished_ = true;
     for (TComponent* component : context_.created) component->Loaded();
     return std::move(root_);
   }
@@ -273,9 +287,10 @@ class TReadingSink final : public TObjectTextSink {
     if (failure_) return;
     Frame& block = frames_.back();
     if (frames_.size() == 1) {
-      root_->SetReading(false);
+      block.component->SetReading(false);
     } else {
       block.component->SetReading(block.wasReading);
+      if (block.made) children_.push_back(block.made.get());
       context_.Add(block.made ? block.made.release() : block.component);
     }
     frames_.pop_back();
@@ -354,14 +369,35 @@ class TReadingSink final : public TObjectTextSink {
 
   void BeginRoot(const std::string& objectName, const std::string& className) {
     // The root's kind and child position are not consulted.
-    const rtl::TClassInfo& cls = ComponentClass(className);
-    root_.reset(cls.CreateComponent(nullptr));
-    root_->SetName(objectName);
-    root_->SetLoading();
-    root_->SetReading(true);
-    context_.root = root_.get();
-    context_.Add(root_.get());
-    PushBlock(root_.get(), nullptr, root_.get());
+    TComponent* root = existing_;
+    if (root) {
+      // The caller's root takes a text of its own class; the caller's name
+      // stays unless the header gives one.
+      if (!rtl::SameText(className, root->ClassName()))
+        throw rtl::EReadError(
+            rtl::Format(rtl::msg::RootClassDiffers, {className, root->ClassName()}));
+      if (!objectName.empty()) root->SetName(objectName);
+    } else {
+      const rtl::TClassInfo& cls = ComponentClass(className);
+      root_.reset(cls.CreateComponent(nullptr));
+      root = root_.get();
+      root->SetName(objectName);
+    }
+    root->SetLoading();
+    root->SetReading(true);
+    context_.root = root;
+    context_.Add(root);
+    PushBlock(root, nullptr, root);
+  }
+
+  // A reading that did not finish: a new root goes with everything in it; the
+  // caller's root loses the children the reading made and its marks.
+  void Abandon() noexcept {
+    root_.reset();
+    if (!existing_) return;
+    for (auto child = children_.rbegin(); child != children_.rend(); ++child) delete *child;
+    existing_->SetReading(false);
+    existing_->SetLoading(false);
   }
 
   // A child block: every child, at any depth, belongs to the root; until its
@@ -425,7 +461,10 @@ class TReadingSink final : public TObjectTextSink {
     }
   }
 
-  std::unique_ptr<TComponent> root_;  // before frames_, which may free children it owns
+  TComponent* existing_;               // the caller's root, or null
+  std::unique_ptr<TComponent> root_;   // before frames_, which may free children it owns
+  std::vector<TComponent*> children_;  // completed children this reading made
+  bool finished_ = false;
   ReadContext context_;
   std::vector<Frame> frames_;
   std::exception_ptr failure_;
@@ -472,6 +511,13 @@ std::unique_ptr<TComponent> ReadObjectText(TTextSource& source) {
   TReadingSink sink;
   ParseObjectText(source, sink);
   return sink.Finish();
+}
+
+void ReadObjectText(TTextSource& source, TComponent& root) {
+  std::lock_guard naming(rtl::NamingLock());
+  TReadingSink sink(&root);
+  ParseObjectText(source, sink);
+  sink.Finish();
 }
 
 std::unique_ptr<TComponent> ReadObjectTextNode(const TObjectTextNode& node) {

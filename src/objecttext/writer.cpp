@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "objecttext/numberform.h"
+#include "objecttext/propertyvalues.h"
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -166,8 +167,10 @@ void AppendNodeEnd(std::string& out, int level) {
 }
 
 // The start of a property line; its value follows on the same line.
-void AppendPropertyHead(std::string& out, int level, std::string_view name) {
+void AppendPropertyHead(std::string& out, int level, std::string_view name,
+                        std::string_view prefix = {}) {
   AppendIndent(out, level);
+  out += prefix;
   out += name;
   out += " = ";
 }
@@ -192,6 +195,59 @@ void AppendItemHead(std::string& out, int level, const std::optional<std::int32_
 void AppendItemEnd(std::string& out, int level) {
   AppendIndent(out, level + 1);
   out += "end";
+}
+
+// Writes a value of a kind other than list and collection, beginning at the
+// current position of a line of level `level`.
+void AppendScalar(std::string& out_, const TObjectTextValue& v, int level) {
+  switch (v.Kind) {
+    case TValueKind::Integer:
+    case TValueKind::Int64:
+      AppendInteger(out_, v.Int());
+      break;
+    case TValueKind::Extended:
+      AppendNumber(out_, v.ExtendedValue());
+      break;
+    case TValueKind::Single:
+      AppendNumber(out_, static_cast<long double>(v.SingleValue()));
+      out_ += 's';
+      break;
+    case TValueKind::Currency:
+      AppendNumber(out_, static_cast<long double>(v.Int()));
+      out_ += 'c';
+      break;
+    case TValueKind::Date:
+      AppendNumber(out_, static_cast<long double>(v.DateValue()));
+      out_ += 'd';
+      break;
+    case TValueKind::String:
+      AppendString(out_, std::u16string_view(v.Str()), level);
+      break;
+    case TValueKind::Ident:
+      out_ += v.Name();
+      break;
+    case TValueKind::False:
+      out_ += "False";
+      break;
+    case TValueKind::True:
+      out_ += "True";
+      break;
+    case TValueKind::Nil:
+      out_ += "nil";
+      break;
+    case TValueKind::Null:
+      out_ += "Null";
+      break;
+    case TValueKind::Set:
+      AppendSet(out_, v.Names());
+      break;
+    case TValueKind::Binary:
+      AppendBinary(out_, v.Bytes(), level);
+      break;
+    case TValueKind::List:
+    case TValueKind::Collection:
+      break;
+  }
 }
 
 // The explicit stack that replaces recursion over nesting levels: one frame
@@ -235,49 +291,6 @@ class Formatter {
   // `level`. Returns true when it opened a frame that is still to be written.
   bool BeginValue(const TObjectTextValue& v, int level) {
     switch (v.Kind) {
-      case TValueKind::Integer:
-      case TValueKind::Int64:
-        AppendInteger(out_, v.Int());
-        break;
-      case TValueKind::Extended:
-        AppendNumber(out_, v.ExtendedValue());
-        break;
-      case TValueKind::Single:
-        AppendNumber(out_, static_cast<long double>(v.SingleValue()));
-        out_ += 's';
-        break;
-      case TValueKind::Currency:
-        AppendNumber(out_, static_cast<long double>(v.Int()));
-        out_ += 'c';
-        break;
-      case TValueKind::Date:
-        AppendNumber(out_, static_cast<long double>(v.DateValue()));
-        out_ += 'd';
-        break;
-      case TValueKind::String:
-        AppendString(out_, std::u16string_view(v.Str()), level);
-        break;
-      case TValueKind::Ident:
-        out_ += v.Name();
-        break;
-      case TValueKind::False:
-        out_ += "False";
-        break;
-      case TValueKind::True:
-        out_ += "True";
-        break;
-      case TValueKind::Nil:
-        out_ += "nil";
-        break;
-      case TValueKind::Null:
-        out_ += "Null";
-        break;
-      case TValueKind::Set:
-        AppendSet(out_, v.Names());
-        break;
-      case TValueKind::Binary:
-        AppendBinary(out_, v.Bytes(), level);
-        break;
       case TValueKind::List:
         if (v.Values().empty()) {
           out_ += "()";
@@ -294,6 +307,9 @@ class Formatter {
         out_ += '<';
         stack_.push_back({FrameKind::Collection, level, &v.Items()});
         return true;
+      default:
+        AppendScalar(out_, v, level);
+        break;
     }
     return false;
   }
@@ -383,47 +399,73 @@ struct PendingObject {
   std::vector<TObjectTextProperty>* Target;
 };
 
-// Chooses the properties of object into target and queues the items of its
-// collections. A component also carries its design position, after the
-// published properties.
-void AddProperties(const rtl::TPersistent& object, const rtl::TComponent* component,
-                   std::vector<TObjectTextProperty>& target, std::vector<PendingObject>& work) {
-  struct OpenCollection {
-    const rtl::TCollection* Collection;
-    std::size_t Property;
-  };
-  std::vector<OpenCollection> open;
+// A string or double equal to its declared default is left out; without
+// one, the empty string and zero (negative zero too) are.
+bool IsDefaultString(const rtl::TPropInfo& prop, const std::string& s) {
+  return prop.StringDefault ? s == *prop.StringDefault : s.empty();
+}
+bool IsDefaultDouble(const rtl::TPropInfo& prop, double v) {
+  return prop.FloatDefault ? v == *prop.FloatDefault : v == 0;
+}
+
+struct OpenCollection {
+  const rtl::TCollection* Collection;
+  std::size_t Property;  // its entry in the target
+};
+
+// Chooses the properties of object into target, each name after prefix, and
+// notes its collections. A sub-object's properties stand at its place, as
+// entries "Font.Size" with the property's name and a dot before their own.
+void AddOwnProperties(const rtl::TPersistent& object, const std::string& prefix,
+                      std::vector<TObjectTextProperty>& target, std::vector<OpenCollection>& open) {
   for (const rtl::TPropInfo& prop : object.ClassType().Properties) {
     if (!prop.IsStored(object)) continue;
+    std::string name = prefix;
+    name += prop.Name;
     switch (prop.Kind) {
       case rtl::TPropKind::String: {
         std::string scratch;
         const std::string& s = prop.GetString(object, scratch);
-        if (s.empty()) continue;
-        target.push_back({std::string(prop.Name), TObjectTextValue::String(rtl::AnsiToUnicode(s))});
+        if (IsDefaultString(prop, s)) continue;
+        target.push_back({std::move(name), TObjectTextValue::String(rtl::AnsiToUnicode(s))});
         break;
       }
       case rtl::TPropKind::Integer: {
         const std::int32_t v = prop.GetInteger(object);
         if (prop.Default && *prop.Default == v) continue;
-        target.push_back({std::string(prop.Name), TObjectTextValue::Integer(v)});
+        target.push_back({std::move(name), TObjectTextValue::Integer(v)});
         break;
       }
       case rtl::TPropKind::Double: {
         const double v = prop.GetDouble(object);
-        if (v == 0) continue;  // negative zero too
+        if (IsDefaultDouble(prop, v)) continue;
         target.push_back(
-            {std::string(prop.Name), TObjectTextValue::Extended(static_cast<long double>(v))});
+            {std::move(name), TObjectTextValue::Extended(static_cast<long double>(v))});
         break;
       }
       case rtl::TPropKind::Collection:
         open.push_back({prop.GetCollection(object), target.size()});
-        target.push_back({std::string(prop.Name), TObjectTextValue::Collection({})});
+        target.push_back({std::move(name), TObjectTextValue::Collection({})});
+        break;
+      case rtl::TPropKind::Object:
+        if (const rtl::TPersistent* sub = prop.GetObject(object))
+          AddOwnProperties(*sub, name + '.', target, open);
         break;
       default:
-        continue;
+        if (std::optional<TObjectTextValue> v = WrittenValue(object, prop))
+          target.push_back({std::move(name), std::move(*v)});
+        break;
     }
   }
+}
+
+// Chooses the properties of object into target and queues the items of its
+// collections. A component also carries its design position, after the
+// published properties.
+void AddProperties(const rtl::TPersistent& object, const rtl::TComponent* component,
+                   std::vector<TObjectTextProperty>& target, std::vector<PendingObject>& work) {
+  std::vector<OpenCollection> open;
+  AddOwnProperties(object, std::string(), target, open);
   if (component && component->DesignLeft() != 0)
     target.push_back({"Left", TObjectTextValue::Integer(component->DesignLeft())});
   if (component && component->DesignTop() != 0)
@@ -513,8 +555,9 @@ class DirectWriter {
     const rtl::TComponent* Component;  // Object as a component, for its design position
     const rtl::TCollection* Items;
     int Level;
-    std::size_t Index = 0;  // next property or item
-    bool Pending = false;   // an item is still open
+    std::size_t Index = 0;    // next property or item
+    bool Pending = false;     // an item is still open
+    std::string Prefix = {};  // a sub-object's path and dot before its properties' names
   };
 
   void StepObject() {
@@ -528,28 +571,28 @@ class DirectWriter {
       switch (prop.Kind) {
         case rtl::TPropKind::String: {
           const std::string& s = prop.GetString(object, scratch_);
-          if (s.empty()) continue;
-          AppendPropertyHead(out_, level, prop.Name);
+          if (IsDefaultString(prop, s)) continue;
+          AppendPropertyHead(out_, level, prop.Name, f.Prefix);
           AppendString(out_, std::string_view(s), level);
           break;
         }
         case rtl::TPropKind::Integer: {
           const std::int32_t v = prop.GetInteger(object);
           if (prop.Default && *prop.Default == v) continue;
-          AppendPropertyHead(out_, level, prop.Name);
+          AppendPropertyHead(out_, level, prop.Name, f.Prefix);
           AppendInteger(out_, v);
           break;
         }
         case rtl::TPropKind::Double: {
           const double v = prop.GetDouble(object);
-          if (v == 0) continue;  // negative zero too
-          AppendPropertyHead(out_, level, prop.Name);
+          if (IsDefaultDouble(prop, v)) continue;
+          AppendPropertyHead(out_, level, prop.Name, f.Prefix);
           AppendNumber(out_, static_cast<long double>(v));
           break;
         }
         case rtl::TPropKind::Collection: {
           const rtl::TCollection* items = prop.GetCollection(object);
-          AppendPropertyHead(out_, level, prop.Name);
+          AppendPropertyHead(out_, level, prop.Name, f.Prefix);
           out_ += '<';
           if (!items || items->Count() == 0) {
             out_ += '>';
@@ -558,8 +601,23 @@ class DirectWriter {
           stack_.push_back({nullptr, nullptr, items, level});  // f is stale from here
           return;
         }
-        default:
-          continue;
+        case rtl::TPropKind::Object: {
+          // Its entries stand here, each named after this property and a dot.
+          const rtl::TPersistent* sub = prop.GetObject(object);
+          if (!sub) continue;
+          std::string prefix = f.Prefix;
+          prefix += prop.Name;
+          prefix += '.';
+          stack_.push_back({sub, nullptr, nullptr, level, 0, false, std::move(prefix)});
+          return;  // f is stale from here
+        }
+        default: {
+          std::optional<TObjectTextValue> v = WrittenValue(object, prop);
+          if (!v) continue;
+          AppendPropertyHead(out_, level, prop.Name, f.Prefix);
+          AppendScalar(out_, *v, level);
+          break;
+        }
       }
       AppendPropertyEnd(out_);
     }

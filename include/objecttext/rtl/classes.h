@@ -288,7 +288,7 @@ class OBJECTTEXT_API TComponent : public TPersistent {
   // Loading and reading marks, set while text is read into the component.
   bool IsLoading() const noexcept { return loading_; }
   bool IsReading() const noexcept { return reading_; }
-  void SetLoading() noexcept { loading_ = true; }
+  void SetLoading(bool loading = true) noexcept { loading_ = loading; }
   void SetReading(bool reading) noexcept { reading_ = reading; }
   // Told once loading has ended; clears the loading mark.
   virtual void Loaded() { loading_ = false; }

@@ -33,6 +33,9 @@ inline constexpr std::string_view InvalidName = "''%s'' is not a valid component
 inline constexpr std::string_view DuplicateName = "A component named %s already exists";
 inline constexpr std::string_view ErrorReading = "Error reading %s%s%s: %s";
 inline constexpr std::string_view AncestorNotFound = "Ancestor for '%s' not found";
+// Reading into a root the caller made.
+inline constexpr std::string_view RootClassDiffers =
+    "Object text of class %s cannot be read into a %s";
 
 // Registering classes: declarations that would lose data are refused.
 inline constexpr std::string_view ClassNameTaken =
