@@ -456,7 +456,11 @@ class TReadingSink final : public TObjectTextSink {
   // children not yet complete are freed.
   void Unwind() noexcept {
     while (!frames_.empty()) {
-      if (frames_.back().kind == Frame::List) frames_.back().list->EndUpdate();
+      Frame& frame = frames_.back();
+      if (frame.kind == Frame::List) frame.list->EndUpdate();
+      // A component that outlives the reading (the caller's root, one an
+      // inherited block found) leaves it as it came.
+      if (frame.kind == Frame::Block) frame.component->SetReading(frame.wasReading);
       frames_.pop_back();
     }
   }
