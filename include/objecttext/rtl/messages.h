@@ -44,7 +44,7 @@ inline constexpr std::string_view NoVirtualConstructor = "Class %s has no virtua
 inline constexpr std::string_view ClassTypeDiffers =
     "A new object of class %s reports the class %s";
 inline constexpr std::string_view DefaultDiffers =
-    "Property %s.%s declares a default that a new object does not have";
+    "Property %s.%s has a default that a new object does not have";
 inline constexpr std::string_view PropertyTwice = "Class %s publishes the property %s twice";
 
 }  // namespace rtl::msg

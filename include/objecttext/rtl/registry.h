@@ -18,7 +18,9 @@ namespace rtl {
 // another class, when a component class has no virtual constructor, or when
 // (checked once per class, for the class, its bases, its collections' item
 // classes and its sub-objects' classes) a new object reports another class,
-// lacks a declared default or publishes a name twice.
+// or lacks the default of a stored property (the declared one; without one,
+// the empty string, zero float or empty binary value that writing leaves
+// out), or the class publishes a name twice.
 OBJECTTEXT_API void RegisterClass(const TClassInfo& cls);
 OBJECTTEXT_API void UnRegisterClass(const TClassInfo& cls);
 // The registered class of that name, ignoring the case of ASCII letters, or null.
