@@ -1,17 +1,11 @@
 #include <objecttext/parser.h>
 
-#include <locale.h>
-#include <stdlib.h>
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <iterator>
-#include <limits>
-#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +15,10 @@
 #include <objecttext/rtl/exceptions.h>
 #include <objecttext/rtl/format.h>
 #include <objecttext/rtl/messages.h>
+
+#include "objecttext/extendedmath.h"
+#include "objecttext/lexer.h"
+#include "objecttext/numberread.h"
 
 namespace objecttext {
 
@@ -34,54 +32,7 @@ std::size_t TStringSource::Read(char* buffer, std::size_t size) {
 
 namespace {
 
-// The text is taken in blocks of at most this many characters, each cut back
-// to end just after a line feed, so that a line never straddles two blocks.
-constexpr std::size_t kBlockSize = 4096;
-
-// What Peek returns at the end of a block or of the input.
-constexpr int kNone = -1;
-
-constexpr bool IsDigit(int c) {
-  return c >= '0' && c <= '9';
-}
-constexpr bool IsIdentStart(int c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-constexpr bool IsIdentChar(int c) {
-  return IsIdentStart(c) || IsDigit(c);
-}
-// What the lexer's inner loops ask of a character, one table lookup each.
-enum : std::uint8_t {
-  kIdentChar = 1,  // letter, digit or "_"
-  kQuoteStop = 2,  // ends a quoted run: the quote, CR, LF or code 0
-};
-constexpr auto kCharClass = [] {
-  std::array<std::uint8_t, 256> table{};
-  for (int c = 0; c < 256; ++c) {
-    if (IsIdentChar(c)) table[static_cast<std::size_t>(c)] |= kIdentChar;
-    if (c == '\'' || c == '\r' || c == '\n' || c == 0)
-      table[static_cast<std::size_t>(c)] |= kQuoteStop;
-  }
-  return table;
-}();
-bool Is(char c, std::uint8_t what) {
-  return (kCharClass[static_cast<unsigned char>(c)] & what) != 0;
-}
-
-int HexValue(int c) {
-  if (IsDigit(c)) return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-[[noreturn]] void FailSyntax(std::string_view text, int line) {
-  throw rtl::EParserError(rtl::Format(rtl::msg::ParseError, {text, std::int64_t{line}}));
-}
-
-[[noreturn]] void FailFloat(std::string_view text) {
-  throw rtl::EConvertError(rtl::Format(rtl::msg::InvalidFloat, {text}));
-}
+using namespace detail;
 
 // Appends to a name without letting it grow past the longest name the tree holds.
 void AppendName(std::string& name, std::string_view part) {
@@ -91,431 +42,6 @@ void AppendName(std::string& name, std::string_view part) {
 std::string CutName(std::string_view text) {
   return std::string(text.substr(0, std::min(text.size(), MaxNameLength)));
 }
-
-// ---- numbers ----
-
-// The value of an integer token: decimal with an optional "-", or "$" and at
-// most 16 hexadecimal digits as a two's-complement pattern.
-std::int64_t IntegerValue(std::string_view text) {
-  bool ok = false;
-  std::int64_t value = 0;
-  if (!text.empty() && text[0] == '$') {
-    std::string_view digits = text.substr(1);
-    std::uint64_t bits = 0;
-    if (!digits.empty() && digits.size() <= 16) {
-      auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), bits, 16);
-      ok = ec == std::errc() && end == digits.data() + digits.size();
-      value = static_cast<std::int64_t>(bits);
-    }
-  } else {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    ok = ec == std::errc() && end == text.data() + text.size();
-  }
-  if (!ok) throw rtl::EConvertError(rtl::Format(rtl::msg::InvalidInteger, {text}));
-  return value;
-}
-
-std::errc ToLongDouble(const std::string& number, long double& out) {
-  return std::from_chars(number.data(), number.data() + number.size(), out).ec;
-}
-
-// The correctly rounded value of a number too small for the normal range.
-long double UnderflowedValue(const std::string& number) {
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  if (!cLocale) throw std::bad_alloc();
-  return strtold_l(number.c_str(), nullptr, cLocale);
-}
-
-// Powers of ten up to the largest one a long double holds exactly: 5^27 needs
-// 63 bits, so 10^27 fits the 64-bit significand.
-constexpr int kMaxExactPower = 27;
-constexpr auto kExactPowers = [] {
-  std::array<long double, kMaxExactPower + 1> powers{};
-  long double p = 1;
-  for (long double& v : powers) {
-    v = p;
-    p *= 10;
-  }
-  return powers;
-}();
-
-// The value of digits times 10 to exponent when the significant digits fit 64
-// bits and the power of ten is exact: then one multiplication or division,
-// rounded once to nearest, is the correctly rounded value, the same as the
-// general conversion gives, at a fraction of its cost. Nothing otherwise.
-std::optional<long double> ExactValue(std::string_view whole, std::string_view fraction,
-                                      std::int64_t exponent) {
-  std::uint64_t digits = 0;
-  int significant = 0;
-  auto take = [&](std::string_view part) {
-    for (char c : part) {
-      if (significant == 0 && c == '0') continue;
-      if (++significant > 19) return false;
-      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return true;
-  };
-  if (!take(whole) || !take(fraction)) return std::nullopt;
-  std::int64_t k = exponent - static_cast<std::int64_t>(fraction.size());
-  if (k < -kMaxExactPower || k > kMaxExactPower) return std::nullopt;
-  auto value = static_cast<long double>(digits);
-  return k >= 0 ? value * kExactPowers[static_cast<std::size_t>(k)]
-                : value / kExactPowers[static_cast<std::size_t>(-k)];
-}
-
-// Exponents beyond this are over- or underflow whatever the digits say (a
-// token holds fewer than kBlockSize digits), so larger ones are clamped.
-constexpr std::int64_t kExponentCap = 1'000'000'000;
-
-// The value of a float token without its suffix: an optional sign, digits,
-// optionally "." and digits (a digit or the point must be there), optionally
-// an exponent letter, an optional sign and digits (none meaning 0). Parsed
-// here and converted by from_chars, so that no locale takes part.
-long double FloatValue(std::string_view text) {
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  auto digits = [&] {
-    std::size_t start = i;
-    while (i < n && IsDigit(text[i])) ++i;
-    return text.substr(start, i - start);
-  };
-  bool negative = false;
-  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::string_view whole = digits();
-  std::string_view fraction;
-  bool point = false;
-  if (i < n && text[i] == '.') {
-    point = true;
-    ++i;
-    fraction = digits();
-  }
-  if (whole.empty() && fraction.empty() && !point) FailFloat(text);
-  std::int64_t exponent = 0;
-  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    bool negativeExponent = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) negativeExponent = text[i++] == '-';
-    for (char c : digits()) exponent = std::min(exponent * 10 + (c - '0'), kExponentCap);
-    if (negativeExponent) exponent = -exponent;
-  }
-  if (i != n) FailFloat(text);
-
-  if (std::optional<long double> exact = ExactValue(whole, fraction, exponent))
-    return negative ? -*exact : *exact;
-
-  // from_chars takes neither a leading "+" nor an empty part, so the number is
-  // rebuilt in the one form it surely takes.
-  std::string mantissa;
-  mantissa.reserve(whole.size() + fraction.size() + 4);
-  if (negative) mantissa += '-';
-  mantissa += whole.empty() ? std::string_view("0") : whole;
-  mantissa += '.';
-  mantissa += fraction.empty() ? std::string_view("0") : fraction;
-  auto convert = [&mantissa](std::int64_t e, long double& out) {
-    return ToLongDouble(mantissa + 'e' + std::to_string(e), out);
-  };
-
-  long double value = 0;
-  std::errc ec = convert(exponent, value);
-  if (ec == std::errc()) return value;
-  if (ec != std::errc::result_out_of_range) FailFloat(text);
-
-  // from_chars reports overflow and underflow alike and leaves the value
-  // alone. The position of the first significant digit tells them apart.
-  std::int64_t magnitude = exponent;  // value = 0.d1d2... times 10 to this
-  if (std::size_t k = whole.find_first_not_of('0'); k != std::string_view::npos)
-    magnitude += static_cast<std::int64_t>(whole.size() - k);
-  else if (std::size_t j = fraction.find_first_not_of('0'); j != std::string_view::npos)
-    magnitude -= static_cast<std::int64_t>(j);
-  if (magnitude > 0) FailFloat(text);
-
-  // Underflow: the nearest representable value, zero or subnormal. from_chars
-  // discards it, so the C library converts it, under the "C" locale passed
-  // explicitly; the user's locale still takes no part.
-  return UnderflowedValue(mantissa + 'e' + std::to_string(exponent));
-}
-
-// Rounds to a whole number, halves to even, without consulting the
-// floating-point environment.
-long double RoundHalfEven(long double v) {
-  long double a = std::fabs(v);
-  long double r = std::floor(a);
-  long double rest = a - r;  // exact for a >= 0
-  if (rest > 0.5L || (rest == 0.5L && std::fmod(r, 2.0L) != 0)) r += 1;
-  return std::signbit(v) ? -r : r;
-}
-
-// v rounded to T, or nothing when that rounding gives infinity.
-template <class T>
-std::optional<T> Narrow(long double v) {
-  using limits = std::numeric_limits<T>;
-  const long double halfway = static_cast<long double>(limits::max()) +
-                              std::ldexp(1.0L, limits::max_exponent - limits::digits - 1);
-  if (std::fabs(v) >= halfway) return std::nullopt;
-  return static_cast<T>(v);
-}
-
-// ---- lexer ----
-
-enum class TTokenKind { End, Ident, String, Integer, Float, Char };
-
-// Scans tokens over a block buffer. The current token is the only one
-// scanned; the next is scanned on Next(). Grammar rules that read characters
-// directly (binary values, dotted identifier values) use the raw access.
-class TLexer {
- public:
-  explicit TLexer(TTextSource& source) : source_(source) {}
-
-  // The current token.
-  TTokenKind kind = TTokenKind::End;
-  int line = 1;
-  // Identifiers and numbers (a number without its suffix), as they stand in
-  // the block: valid until the next token is scanned.
-  std::string_view text;
-  bool wide = false;  // string tokens: an escape above 127 keeps the units off the code page
-  char ch = 0;        // one-character tokens
-  char suffix = 0;    // float tokens: c, d, s in either case, or 0
-
-  void Next();
-
-  // The current string token's code units, appended. Quoted characters are
-  // their 8-bit codes and escapes their values modulo 65536; a narrow token
-  // maps them all through the code page.
-  void AppendUnits(std::u16string& out) const;
-  // A narrow string token as the code page's bytes: the units' own bytes,
-  // since every byte maps to one unit and back.
-  void AppendAnsi(std::string& out) const;
-
-  bool IsChar(char c) const { return kind == TTokenKind::Char && ch == c; }
-  bool IsWord(std::string_view word) const {
-    return kind == TTokenKind::Ident && rtl::SameText(text, word);
-  }
-
-  // Raw access: the character at the reading position within the current
-  // block (kNone at its end), moving past it, and the current line.
-  int Peek() const { return pos_ < blockEnd_ ? static_cast<unsigned char>(buf_[pos_]) : kNone; }
-  void Skip() { ++pos_; }
-  int Line() const { return line_; }
-  // Skips blanks, across blocks; returns the next character, kNone at the end
-  // of the input.
-  int SkipBlanks();
-  // Appends the identifier characters at the reading position.
-  void TakeIdentifier(std::string& out) { out.append(ScanIdentifier()); }
-  // The identifier characters at the reading position, moving past them.
-  std::string_view ScanIdentifier() {
-    const char* const start = buf_.data() + pos_;
-    const char* const end = buf_.data() + blockEnd_;
-    const char* p = start;
-    while (p != end && Is(*p, kIdentChar)) ++p;
-    pos_ += static_cast<std::size_t>(p - start);
-    return {start, static_cast<std::size_t>(p - start)};
-  }
-
- private:
-  bool LoadBlock();
-  void ScanString();
-  void ScanNumber();
-  template <class OnRun, class OnEscape>
-  void WalkString(OnRun onRun, OnEscape onEscape) const;
-
-  TTextSource& source_;
-  std::array<char, kBlockSize> buf_;
-  std::size_t pos_ = 0;       // reading position
-  std::size_t blockEnd_ = 0;  // end of the current block
-  std::size_t filled_ = 0;    // characters in buf_: the block and what follows it
-  bool sourceDone_ = false;
-  int line_ = 1;  // 1 + line feeds before pos_
-  // The current string token's characters in buf_: no blanks stand inside
-  // one, so it never straddles two blocks and stays put until Next.
-  std::size_t strStart_ = 0;
-  std::size_t strEnd_ = 0;
-};
-
-// Starts the next block at the characters after the current one, filled up
-// from the source. False when the text has no more characters.
-bool TLexer::LoadBlock() {
-  std::memmove(buf_.data(), buf_.data() + blockEnd_, filled_ - blockEnd_);
-  filled_ -= blockEnd_;
-  pos_ = blockEnd_ = 0;
-  while (filled_ < kBlockSize && !sourceDone_) {
-    std::size_t n = source_.Read(buf_.data() + filled_, kBlockSize - filled_);
-    if (n == 0) sourceDone_ = true;
-    filled_ += n;
-  }
-  if (filled_ < kBlockSize) {
-    blockEnd_ = filled_;  // the rest of the text
-    return filled_ > 0;
-  }
-  // Cut back after the last LF among the 2nd to 4095th characters.
-  for (std::size_t i = kBlockSize - 2; i >= 1; --i) {
-    if (buf_[i] == '\n') {
-      blockEnd_ = i + 1;
-      return true;
-    }
-  }
-  FailSyntax(rtl::msg::LineTooLong, line_);
-}
-
-int TLexer::SkipBlanks() {
-  for (;;) {
-    const char* const start = buf_.data() + pos_;
-    const char* const end = buf_.data() + blockEnd_;
-    const char* p = start;
-    int lines = 0;
-    // Codes 1 to 32 are blanks; code 0 and everything above 32 end the run.
-    while (p != end && static_cast<unsigned char>(*p - 1) < ' ') {
-      lines += *p == '\n';
-      ++p;
-    }
-    line_ += lines;
-    pos_ += static_cast<std::size_t>(p - start);
-    if (p != end) {
-      auto c = static_cast<unsigned char>(*p);
-      return c == 0 ? kNone : c;  // code 0 ends the input; staying on it keeps it ended
-    }
-    if (!LoadBlock()) return kNone;
-  }
-}
-
-void TLexer::Next() {
-  int c = SkipBlanks();
-  line = line_;
-  text = {};
-  suffix = 0;
-  if (c == kNone) {
-    kind = TTokenKind::End;
-  } else if (IsIdentStart(c)) {
-    kind = TTokenKind::Ident;
-    text = ScanIdentifier();
-  } else if (c == '\'' || c == '#') {
-    ScanString();
-  } else if (c == '$') {
-    kind = TTokenKind::Integer;
-    std::size_t start = pos_++;
-    while (HexValue(Peek()) >= 0) ++pos_;
-    text = std::string_view(buf_.data() + start, pos_ - start);
-  } else if (c == '-' || IsDigit(c)) {
-    ScanNumber();
-  } else {
-    kind = TTokenKind::Char;
-    ch = static_cast<char>(c);
-    ++pos_;
-  }
-}
-
-// Quoted runs and #escapes with nothing between them, checked here and
-// taken apart by WalkString when the units are asked for. A token with no
-// escape above 127 is narrow.
-void TLexer::ScanString() {
-  kind = TTokenKind::String;
-  wide = false;
-  strStart_ = pos_;
-  for (;;) {
-    int c = Peek();
-    if (c == '\'') {
-      ++pos_;
-      for (;;) {
-        while (pos_ < blockEnd_ && !Is(buf_[pos_], kQuoteStop)) ++pos_;
-        if (Peek() != '\'') FailSyntax(rtl::msg::InvalidString, line);
-        ++pos_;
-        if (Peek() != '\'') break;
-        ++pos_;  // a doubled quote stands for one
-      }
-    } else if (c == '#') {
-      ++pos_;
-      std::uint32_t value = 0;
-      while (IsDigit(Peek())) {
-        value = value * 10 + static_cast<std::uint32_t>(buf_[pos_++] - '0');
-        if (value > 127) wide = true;
-        value %= 65536;
-      }
-    } else {
-      break;
-    }
-  }
-  strEnd_ = pos_;
-}
-
-// Calls onRun(first, last) for each run of quoted characters (a doubled
-// quote as a run of one quote) and onEscape(value) for each escape, in order.
-template <class OnRun, class OnEscape>
-void TLexer::WalkString(OnRun onRun, OnEscape onEscape) const {
-  const char* const b = buf_.data();
-  std::size_t i = strStart_;
-  while (i < strEnd_) {
-    if (b[i] == '\'') {
-      for (;;) {
-        std::size_t start = ++i;
-        while (b[i] != '\'') ++i;
-        onRun(b + start, b + i);
-        ++i;  // past the closing quote
-        if (i == strEnd_ || b[i] != '\'') break;
-        onRun(b + i, b + i + 1);  // the doubled quote's second half
-      }
-    } else {
-      std::uint32_t value = 0;
-      for (++i; i < strEnd_ && IsDigit(b[i]); ++i)
-        value = (value * 10 + static_cast<std::uint32_t>(b[i] - '0')) % 65536;
-      onEscape(value);
-    }
-  }
-}
-
-void TLexer::AppendUnits(std::u16string& out) const {
-  WalkString(
-      [&](const char* first, const char* last) {
-        std::size_t had = out.size();
-        out.resize(had + static_cast<std::size_t>(last - first));
-        char16_t* d = out.data() + had;
-        for (; first != last; ++first) {
-          auto c = static_cast<unsigned char>(*first);
-          *d++ = wide ? static_cast<char16_t>(c) : rtl::AnsiCharToUnicode(c);
-        }
-      },
-      [&](std::uint32_t value) {
-        // A narrow token's escapes are below 128, where the code page is ASCII.
-        out += static_cast<char16_t>(value);
-      });
-}
-
-void TLexer::AppendAnsi(std::string& out) const {
-  WalkString(
-      [&](const char* first, const char* last) {
-        out.append(std::string_view(first, static_cast<std::size_t>(last - first)));
-      },
-      [&](std::uint32_t value) { out += static_cast<char>(value); });
-}
-
-// "-" or a digit, then digits; going on with digits, ".", "e", "E", "+" or
-// "-" makes it a float token, and so does a suffix letter.
-void TLexer::ScanNumber() {
-  auto isFloatChar = [](int c) {
-    return IsDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
-  };
-  kind = TTokenKind::Integer;
-  std::size_t start = pos_++;
-  while (IsDigit(Peek())) ++pos_;
-  if (isFloatChar(Peek())) {
-    kind = TTokenKind::Float;
-    while (isFloatChar(Peek())) ++pos_;
-  }
-  text = std::string_view(buf_.data() + start, pos_ - start);
-  switch (Peek()) {
-    case 'c':
-    case 'C':
-    case 'd':
-    case 'D':
-    case 's':
-    case 'S':
-      kind = TTokenKind::Float;
-      suffix = static_cast<char>(rtl::AsciiLower(buf_[pos_++]));
-      break;
-    default:
-      break;
-  }
-}
-
-// ---- grammar ----
 
 // Lists of entries, items, values and blocks are collected in scratch vectors,
 // one per list open at a time and reused by the lists that follow, and then
@@ -790,25 +316,25 @@ TObjectTextValue TParser::IdentifierValue() {
 
 // float = number [suffix]: extended without suffix, s single, d date, c currency
 TObjectTextValue TParser::FloatNumber() {
-  long double number = FloatValue(lex_.text);
+  const TExtended number = FloatValue(lex_.text);
   TObjectTextValue value;
   switch (lex_.suffix) {
     case 's': {
-      std::optional<float> single = Narrow<float>(number);
-      if (!single) FailFloat(lex_.text);
-      value = TObjectTextValue::Single(*single);
+      const float single = number.ToSingle();
+      if (std::isinf(single)) FailFloat(lex_.text);
+      value = TObjectTextValue::Single(single);
       break;
     }
     case 'd': {
-      std::optional<double> date = Narrow<double>(number);
-      if (!date) FailFloat(lex_.text);
-      value = TObjectTextValue::Date(*date);
+      const double date = number.ToDouble();
+      if (std::isinf(date)) FailFloat(lex_.text);
+      value = TObjectTextValue::Date(date);
       break;
     }
     case 'c': {
-      long double count = RoundHalfEven(number);
-      if (!(count >= -0x1p63L && count < 0x1p63L)) FailFloat(lex_.text);
-      value = TObjectTextValue::Currency(static_cast<std::int64_t>(count));
+      std::int64_t count = 0;
+      if (!ExtendedToCount(number, count)) FailFloat(lex_.text);
+      value = TObjectTextValue::Currency(count);
       break;
     }
     default:

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -31,16 +30,10 @@ std::vector<std::string> SetNames(const rtl::TEnumInfo& names, std::uint64_t bit
 
 // The nearest single of an extended value; one whose nearest single would be
 // an infinity overflows, as a double does.
-float ToSingle(long double value) {
-  // Halfway between the largest single and 2^128: from here on (the tie
-  // included, which goes to the even 2^128) the nearest single is infinite.
-  constexpr int kDigits = std::numeric_limits<float>::digits;  // 24
-  static const long double kOverflow =
-      std::ldexp(static_cast<long double>((std::uint64_t{1} << (kDigits + 1)) - 1),
-                 std::numeric_limits<float>::max_exponent - kDigits - 1);
-  if (std::isinf(value) || std::fabs(value) >= kOverflow)
-    throw rtl::EOverflow(std::string(rtl::msg::FloatOverflow));
-  return static_cast<float>(value);
+float ToSingle(const TExtended& value) {
+  const float f = value.ToSingle();
+  if (std::isinf(f)) throw rtl::EOverflow(std::string(rtl::msg::FloatOverflow));
+  return f;
 }
 
 }  // namespace

@@ -209,15 +209,15 @@ void AppendScalar(std::string& out_, const TObjectTextValue& v, int level) {
       AppendNumber(out_, v.ExtendedValue());
       break;
     case TValueKind::Single:
-      AppendNumber(out_, static_cast<long double>(v.SingleValue()));
+      AppendNumber(out_, static_cast<double>(v.SingleValue()));
       out_ += 's';
       break;
     case TValueKind::Currency:
-      AppendNumber(out_, static_cast<long double>(v.Int()));
+      AppendNumber(out_, TExtended::FromInteger(v.Int()));
       out_ += 'c';
       break;
     case TValueKind::Date:
-      AppendNumber(out_, static_cast<long double>(v.DateValue()));
+      AppendNumber(out_, v.DateValue());
       out_ += 'd';
       break;
     case TValueKind::String:
@@ -440,7 +440,7 @@ void AddOwnProperties(const rtl::TPersistent& object, const std::string& prefix,
         const double v = prop.GetDouble(object);
         if (IsDefaultDouble(prop, v)) continue;
         target.push_back(
-            {std::move(name), TObjectTextValue::Extended(static_cast<long double>(v))});
+            {std::move(name), TObjectTextValue::Extended(TExtended::FromDouble(v))});
         break;
       }
       case rtl::TPropKind::Collection:
@@ -587,7 +587,7 @@ class DirectWriter {
           const double v = prop.GetDouble(object);
           if (IsDefaultDouble(prop, v)) continue;
           AppendPropertyHead(out_, level, prop.Name, f.Prefix);
-          AppendNumber(out_, static_cast<long double>(v));
+          AppendNumber(out_, v);
           break;
         }
         case rtl::TPropKind::Collection: {
