@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -20,16 +21,19 @@ namespace objecttext {
 namespace detail {
 namespace {  // private to this file
 
+// Literals as views, so that appending one never measures it at run time.
+using namespace std::string_view_literals;
+
 constexpr std::size_t kLinePart = 64;     // code units of a string per line
 constexpr std::size_t kBinaryGroup = 32;  // bytes per line of a long binary value
 
-void AppendBreak(std::string& out, int level) {
-  out += "\r\n";
+void AppendIndent(std::string& out, int level) {
   out.append(static_cast<std::size_t>(level) * 2, ' ');
 }
 
-void AppendIndent(std::string& out, int level) {
-  out.append(static_cast<std::size_t>(level) * 2, ' ');
+void AppendBreak(std::string& out, int level) {
+  out += "\r\n"sv;
+  AppendIndent(out, level);
 }
 
 void AppendInteger(std::string& out, std::int64_t v) {
@@ -82,7 +86,7 @@ template <class Char>
 void AppendString(std::string& out, std::basic_string_view<Char> s, int level) {
   const std::size_t n = s.size();
   if (n == 0) {
-    out += "''";
+    out += "''"sv;
     return;
   }
   if (n > kLinePart) AppendBreak(out, level + 1);
@@ -103,7 +107,7 @@ void AppendString(std::string& out, std::basic_string_view<Char> s, int level) {
       ++part;
     }
     if (part == kLinePart && i < n) {
-      out += " +";
+      out += " +"sv;
       AppendBreak(out, level + 1);
       part = 0;
     }
@@ -125,7 +129,7 @@ void AppendBinary(std::string& out, const std::vector<std::uint8_t>& bytes, int 
 void AppendSet(std::string& out, const std::vector<std::string>& names) {
   out += '[';
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i != 0) out += ", ";
+    if (i != 0) out += ", "sv;
     out += names[i];
   }
   out += ']';
@@ -139,62 +143,60 @@ void AppendNodeHeader(std::string& out, int level, TNodeKind kind, const std::st
   AppendIndent(out, level);
   switch (kind) {
     case TNodeKind::Object:
-      out += "object ";
+      out += "object "sv;
       break;
     case TNodeKind::Inherited:
-      out += "inherited ";
+      out += "inherited "sv;
       break;
     case TNodeKind::Inline:
-      out += "inline ";
+      out += "inline "sv;
       break;
   }
   if (!objectName.empty()) {
     out += objectName;
-    out += ": ";
+    out += ": "sv;
   }
   out += className;
   if (childPos) {
-    out += " [";
+    out += " ["sv;
     AppendInteger(out, *childPos);
     out += ']';
   }
-  out += "\r\n";
+  out += "\r\n"sv;
 }
 
 void AppendNodeEnd(std::string& out, int level) {
   AppendIndent(out, level);
-  out += "end\r\n";
+  out += "end\r\n"sv;
 }
 
 // The start of a property line; its value follows on the same line.
-void AppendPropertyHead(std::string& out, int level, std::string_view name,
-                        std::string_view prefix = {}) {
+void AppendPropertyHead(std::string& out, int level, std::string_view name) {
   AppendIndent(out, level);
-  out += prefix;
   out += name;
-  out += " = ";
+  out += " = "sv;
 }
 
 void AppendPropertyEnd(std::string& out) {
-  out += "\r\n";
+  out += "\r\n"sv;
 }
 
 // An item of a collection whose property line has level `level`; its
 // properties follow at level + 2.
 void AppendItemHead(std::string& out, int level, const std::optional<std::int32_t>& index) {
   AppendBreak(out, level + 1);
-  out += "item";
+  out += "item"sv;
   if (index) {
-    out += " [";
+    out += " ["sv;
     AppendInteger(out, *index);
     out += ']';
   }
-  out += "\r\n";
+  out += "\r\n"sv;
 }
 
 void AppendItemEnd(std::string& out, int level) {
   AppendIndent(out, level + 1);
-  out += "end";
+  out += "end"sv;
 }
 
 // Writes a value of a kind other than list and collection, beginning at the
@@ -227,16 +229,16 @@ void AppendScalar(std::string& out_, const TObjectTextValue& v, int level) {
       out_ += v.Name();
       break;
     case TValueKind::False:
-      out_ += "False";
+      out_ += "False"sv;
       break;
     case TValueKind::True:
-      out_ += "True";
+      out_ += "True"sv;
       break;
     case TValueKind::Nil:
-      out_ += "nil";
+      out_ += "nil"sv;
       break;
     case TValueKind::Null:
-      out_ += "Null";
+      out_ += "Null"sv;
       break;
     case TValueKind::Set:
       AppendSet(out_, v.Names());
@@ -293,7 +295,7 @@ class Formatter {
     switch (v.Kind) {
       case TValueKind::List:
         if (v.Values().empty()) {
-          out_ += "()";
+          out_ += "()"sv;
           break;
         }
         out_ += '(';
@@ -301,7 +303,7 @@ class Formatter {
         return true;
       case TValueKind::Collection:
         if (v.Items().empty()) {
-          out_ += "<>";
+          out_ += "<>"sv;
           break;
         }
         out_ += '<';
@@ -420,40 +422,42 @@ void AddOwnProperties(const rtl::TPersistent& object, const std::string& prefix,
                       std::vector<TObjectTextProperty>& target, std::vector<OpenCollection>& open) {
   for (const rtl::TPropInfo& prop : object.ClassType().Properties) {
     if (!prop.IsStored(object)) continue;
-    std::string name = prefix;
-    name += prop.Name;
+    auto name = [&] {
+      std::string path = prefix;
+      path += prop.Name;
+      return path;
+    };
     switch (prop.Kind) {
       case rtl::TPropKind::String: {
         std::string scratch;
         const std::string& s = prop.GetString(object, scratch);
         if (IsDefaultString(prop, s)) continue;
-        target.push_back({std::move(name), TObjectTextValue::String(rtl::AnsiToUnicode(s))});
+        target.push_back({name(), TObjectTextValue::String(rtl::AnsiToUnicode(s))});
         break;
       }
       case rtl::TPropKind::Integer: {
         const std::int32_t v = prop.GetInteger(object);
         if (prop.Default && *prop.Default == v) continue;
-        target.push_back({std::move(name), TObjectTextValue::Integer(v)});
+        target.push_back({name(), TObjectTextValue::Integer(v)});
         break;
       }
       case rtl::TPropKind::Double: {
         const double v = prop.GetDouble(object);
         if (IsDefaultDouble(prop, v)) continue;
-        target.push_back(
-            {std::move(name), TObjectTextValue::Extended(TExtended::FromDouble(v))});
+        target.push_back({name(), TObjectTextValue::Extended(TExtended::FromDouble(v))});
         break;
       }
       case rtl::TPropKind::Collection:
         open.push_back({prop.GetCollection(object), target.size()});
-        target.push_back({std::move(name), TObjectTextValue::Collection({})});
+        target.push_back({name(), TObjectTextValue::Collection({})});
         break;
       case rtl::TPropKind::Object:
         if (const rtl::TPersistent* sub = prop.GetObject(object))
-          AddOwnProperties(*sub, name + '.', target, open);
+          AddOwnProperties(*sub, name() + '.', target, open);
         break;
       default:
         if (std::optional<TObjectTextValue> v = WrittenValue(object, prop))
-          target.push_back({std::move(name), std::move(*v)});
+          target.push_back({name(), std::move(*v)});
         break;
     }
   }
@@ -495,7 +499,7 @@ std::size_t EstimateSize(const rtl::TComponent& component) {
     const Pending next = work.back();
     work.pop_back();
     for (const rtl::TPropInfo& prop : next.Object->ClassType().Properties) {
-      if (!prop.IsStored(*next.Object)) continue;
+      if (!prop.Stored) continue;  // an estimate: stored conditions are not asked
       size += next.Level * 2 + prop.Name.size() + 5 + kValue;
       if (prop.Kind != rtl::TPropKind::Collection) continue;
       const rtl::TCollection* items = prop.GetCollection(*next.Object);
@@ -542,7 +546,7 @@ class DirectWriter {
       if (stack_.back().Items)
         StepCollection();
       else
-        StepObject();
+        StepObject(stack_.back().Prefix.empty());
     }
     AppendNodeEnd(out_, 0);
   }
@@ -555,12 +559,22 @@ class DirectWriter {
     const rtl::TComponent* Component;  // Object as a component, for its design position
     const rtl::TCollection* Items;
     int Level;
-    std::size_t Index = 0;    // next property or item
-    bool Pending = false;     // an item is still open
-    std::string Prefix = {};  // a sub-object's path and dot before its properties' names
+    std::size_t Index = 0;         // next property or item
+    bool Pending = false;          // an item is still open
+    std::string_view Prefix = {};  // a sub-object's path and dot before its properties' names
   };
 
-  void StepObject() {
+  // A sub-object's properties go through the same steps, their names after
+  // its path; kept apart so that the common case carries no path.
+  void StepObject(bool plain) {
+    if (plain)
+      StepProperties<false>();
+    else
+      StepProperties<true>();
+  }
+
+  template <bool Prefixed>
+  void StepProperties() {
     Frame& f = stack_.back();
     const rtl::TPersistent& object = *f.Object;
     const int level = f.Level;
@@ -572,27 +586,27 @@ class DirectWriter {
         case rtl::TPropKind::String: {
           const std::string& s = prop.GetString(object, scratch_);
           if (IsDefaultString(prop, s)) continue;
-          AppendPropertyHead(out_, level, prop.Name, f.Prefix);
+          AppendHead<Prefixed>(f, prop.Name);
           AppendString(out_, std::string_view(s), level);
           break;
         }
         case rtl::TPropKind::Integer: {
           const std::int32_t v = prop.GetInteger(object);
           if (prop.Default && *prop.Default == v) continue;
-          AppendPropertyHead(out_, level, prop.Name, f.Prefix);
+          AppendHead<Prefixed>(f, prop.Name);
           AppendInteger(out_, v);
           break;
         }
         case rtl::TPropKind::Double: {
           const double v = prop.GetDouble(object);
           if (IsDefaultDouble(prop, v)) continue;
-          AppendPropertyHead(out_, level, prop.Name, f.Prefix);
+          AppendHead<Prefixed>(f, prop.Name);
           AppendNumber(out_, v);
           break;
         }
         case rtl::TPropKind::Collection: {
           const rtl::TCollection* items = prop.GetCollection(object);
-          AppendPropertyHead(out_, level, prop.Name, f.Prefix);
+          AppendHead<Prefixed>(f, prop.Name);
           out_ += '<';
           if (!items || items->Count() == 0) {
             out_ += '>';
@@ -601,23 +615,12 @@ class DirectWriter {
           stack_.push_back({nullptr, nullptr, items, level});  // f is stale from here
           return;
         }
-        case rtl::TPropKind::Object: {
-          // Its entries stand here, each named after this property and a dot.
-          const rtl::TPersistent* sub = prop.GetObject(object);
-          if (!sub) continue;
-          std::string prefix = f.Prefix;
-          prefix += prop.Name;
-          prefix += '.';
-          stack_.push_back({sub, nullptr, nullptr, level, 0, false, std::move(prefix)});
-          return;  // f is stale from here
-        }
-        default: {
-          std::optional<TObjectTextValue> v = WrittenValue(object, prop);
-          if (!v) continue;
-          AppendPropertyHead(out_, level, prop.Name, f.Prefix);
-          AppendScalar(out_, *v, level);
+        case rtl::TPropKind::Object:
+          if (BeginSubObject(f, prop)) return;  // f is stale from here
+          continue;
+        default:
+          if (!AppendOtherKind<Prefixed>(f, prop)) continue;
           break;
-        }
       }
       AppendPropertyEnd(out_);
     }
@@ -626,6 +629,46 @@ class DirectWriter {
       AppendDesignPosition("Top", component->DesignTop(), level);
     }
     stack_.pop_back();
+  }
+
+  // The start of a property line of f's object; a sub-object's properties
+  // carry its path.
+  template <bool Prefixed>
+  void AppendHead(const Frame& f, std::string_view name) {
+    if constexpr (Prefixed)
+      AppendPathHead(f, name);
+    else
+      AppendPropertyHead(out_, f.Level, name);
+  }
+  void AppendPathHead(const Frame& f, std::string_view name) {
+    std::string path(f.Prefix);
+    path += name;
+    AppendPropertyHead(out_, f.Level, path);
+  }
+
+  // The kinds that the track data does not use are kept out of the loop
+  // above.
+
+  // A sub-object's entries stand at its place, each named after its property
+  // and a dot: a frame for it, or false when it has none.
+  bool BeginSubObject(const Frame& f, const rtl::TPropInfo& prop) {
+    const rtl::TPersistent* sub = prop.GetObject(*f.Object);
+    if (!sub) return false;
+    std::string& prefix = prefixes_.emplace_back(f.Prefix);
+    prefix += prop.Name;
+    prefix += '.';
+    stack_.push_back({sub, nullptr, nullptr, f.Level, 0, false, prefix});
+    return true;
+  }
+
+  // Any other kind's line; false when it is left out.
+  template <bool Prefixed>
+  bool AppendOtherKind(const Frame& f, const rtl::TPropInfo& prop) {
+    std::optional<TObjectTextValue> v = WrittenValue(*f.Object, prop);
+    if (!v) return false;
+    AppendHead<Prefixed>(f, prop.Name);
+    AppendScalar(out_, *v, f.Level);
+    return true;
   }
 
   void AppendDesignPosition(std::string_view name, std::int32_t v, int level) {
@@ -656,7 +699,8 @@ class DirectWriter {
 
   std::string& out_;
   std::vector<Frame> stack_;
-  std::string scratch_;  // a string property's value when a getter makes it
+  std::string scratch_;               // a string property's value when a getter makes it
+  std::deque<std::string> prefixes_;  // the sub-objects' paths; frames view them
 };
 
 }  // namespace
