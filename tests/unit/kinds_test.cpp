@@ -14,6 +14,7 @@
 #include <objecttext/reader.h>
 #include <objecttext/rtl/exceptions.h>
 #include <objecttext/rtl/registry.h>
+#include <objecttext/writer.h>
 #include "every_kind.h"
 
 using namespace everykind;
@@ -25,9 +26,11 @@ using Lines = std::vector<std::string>;
 
 // The lines of the object's text that a new object does not write, without
 // the root's indentation: a new TEveryKind writes only Count = 0 and
-// Entries = <>.
+// Entries = <>. The text written straight and the tree built and formatted
+// must agree.
 Lines Changed(const TEveryKind& object) {
   const std::string text = ClassesToString(object);
+  EXPECT_EQ(FormatObjectText(BuildObjectTextNode(object)), text);
   Lines out;
   std::size_t start = 0;
   for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
@@ -270,6 +273,61 @@ TEST_F(Kinds, MemberFunctionsStoredRulesAndItems) {
   EXPECT_EQ(object.levelWrites, 1);  // through the setter
   made = StringToClasses(Block("Secret = 's'"));
   EXPECT_EQ(dynamic_cast<TEveryKind&>(*made).Secret, "s");
+}
+
+// Sub-objects within sub-objects and items: the path grows by each one.
+class TInner : public rtl::TPersistent {
+  OBJECTTEXT_CLASS(TInner, rtl::TPersistent)
+
+ public:
+  std::int32_t N = 0;
+  static auto Published() { return rtl::Properties(rtl::Prop<&TInner::N>("N").Default(0)); }
+};
+class TMiddle : public rtl::TPersistent {
+  OBJECTTEXT_CLASS(TMiddle, rtl::TPersistent)
+
+ public:
+  TMiddle() : Entries(TEntry::StaticClass()) {}
+  TInner Inner;
+  rtl::TCollection Entries;
+  static auto Published() {
+    return rtl::Properties(rtl::Prop<&TMiddle::Inner>("Inner"),
+                           rtl::Prop<&TMiddle::Entries>("Entries"));
+  }
+};
+class TNested : public rtl::TComponent {
+  OBJECTTEXT_CLASS(TNested, rtl::TComponent)
+
+ public:
+  using Inherited::Inherited;
+  TMiddle Middle;
+  std::int32_t After = 0;
+  static auto Published() {
+    return rtl::Properties(rtl::Prop<&TNested::Middle>("Middle"),
+                           rtl::Prop<&TNested::After>("After"));
+  }
+};
+
+TEST_F(Kinds, NestedSubObjects) {
+  rtl::RegisterClass<TNested>();
+  TNested object(nullptr);
+  object.Middle.Inner.N = 4;
+  static_cast<TEntry*>(object.Middle.Entries.Add())->Checked = true;
+  const std::string text = ClassesToString(object);
+  EXPECT_EQ(text,
+            "object TNested\r\n"
+            "  Middle.Inner.N = 4\r\n"
+            "  Middle.Entries = <\r\n"
+            "    item\r\n"
+            "      Checked = True\r\n"
+            "    end>\r\n"
+            "  After = 0\r\n"
+            "end\r\n");
+  EXPECT_EQ(FormatObjectText(BuildObjectTextNode(object)), text);
+  auto made = StringToClasses(text);
+  EXPECT_EQ(ClassesToString(*made), text);
+  EXPECT_EQ(dynamic_cast<TNested&>(*made).Middle.Inner.N, 4);
+  rtl::UnRegisterClass<TNested>();
 }
 
 // An item's failure is wrapped at the item and at the entry holding it.
