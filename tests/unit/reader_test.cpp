@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "demo/sample.h"
 #include <objecttext/conversions.h>
 #include <objecttext/parser.h>
 #include <objecttext/reader.h>
 #include <objecttext/rtl/exceptions.h>
 #include <objecttext/rtl/strings.h>
+#include "demo/sample.h"
 #include "sample_text.h"
 #include "trackdata/UTTrackData.h"
 

@@ -53,8 +53,7 @@ TEST(CodePage, Utf8AndUtf16WithoutTheCodePage) {
   // What is not well formed becomes U+FFFD, one for each byte or lone surrogate.
   EXPECT_EQ(rtl::Utf8ToUnicode("x\xFF\xC3"), u"x\uFFFD\uFFFD");
   EXPECT_EQ(rtl::Utf8ToUnicode("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");
-  EXPECT_EQ(rtl::UnicodeToUtf8(std::u16string(u"\xD800z\xDC00", 3)),
-            "\xEF\xBF\xBDz\xEF\xBF\xBD");
+  EXPECT_EQ(rtl::UnicodeToUtf8(std::u16string(u"\xD800z\xDC00", 3)), "\xEF\xBF\xBDz\xEF\xBF\xBD");
 }
 
 TEST(Format, PlaceholdersInOrder) {
