@@ -203,7 +203,7 @@ class TParser {
   }
 
  private:
-  [[noreturn]] void Fail(std::string_view text) { FailSyntax(text, lex_.line); }
+  [[noreturn]] void Fail(std::string_view text) { FailSyntax(text, lex_.Line); }
 
   // The current token opens a block, list or collection at this level.
   void CheckLevel(int level) {
@@ -212,8 +212,8 @@ class TParser {
   }
 
   std::string Identifier() {
-    if (lex_.kind != TTokenKind::Ident) Fail(rtl::msg::IdentifierExpected);
-    std::string name = CutName(lex_.text);
+    if (lex_.Kind != TTokenKind::Ident) Fail(rtl::msg::IdentifierExpected);
+    std::string name = CutName(lex_.Text);
     lex_.Next();
     return name;
   }
@@ -298,8 +298,8 @@ void TParser::Header(THeader& header) {
 // bracket number = "[" integer "]"
 std::int64_t TParser::BracketNumber() {
   lex_.Next();
-  if (lex_.kind != TTokenKind::Integer) Fail(rtl::msg::NumberExpected);
-  std::int64_t value = IntegerValue(lex_.text);
+  if (lex_.Kind != TTokenKind::Integer) Fail(rtl::msg::NumberExpected);
+  std::int64_t value = IntegerValue(lex_.Text);
   lex_.Next();
   if (!lex_.IsChar(']')) Fail(rtl::Format(rtl::msg::CharExpected, {"]"}));
   lex_.Next();
@@ -317,7 +317,7 @@ void TParser::PropertyEntry(Sink& sink, int depth) {
     return;
   }
   if constexpr (Sink::kAnsiStrings) {
-    if (lex_.kind == TTokenKind::String) {
+    if (lex_.Kind == TTokenKind::String) {
       sink.StringEntry(name, AnsiString());
       return;
     }
@@ -330,9 +330,9 @@ void TParser::EntryName(std::string& name) {
   name = Identifier();
   while (lex_.IsChar('.')) {
     lex_.Next();
-    if (lex_.kind != TTokenKind::Ident) Fail(rtl::msg::IdentifierExpected);
+    if (lex_.Kind != TTokenKind::Ident) Fail(rtl::msg::IdentifierExpected);
     AppendName(name, ".");
-    AppendName(name, lex_.text);
+    AppendName(name, lex_.Text);
     lex_.Next();
   }
   if (!lex_.IsChar('=')) Fail(rtl::Format(rtl::msg::CharExpected, {"="}));
@@ -341,20 +341,20 @@ void TParser::EntryName(std::string& name) {
 
 // value = string join | identifier value | integer | float | set | list | binary | collection
 TObjectTextValue TParser::Value(int depth) {
-  switch (lex_.kind) {
+  switch (lex_.Kind) {
     case TTokenKind::String:
       return UnitsString();
     case TTokenKind::Ident:
       return IdentifierValue();
     case TTokenKind::Integer: {
-      auto value = TObjectTextValue::IntegerOf(IntegerValue(lex_.text));
+      auto value = TObjectTextValue::IntegerOf(IntegerValue(lex_.Text));
       lex_.Next();
       return value;
     }
     case TTokenKind::Float:
       return FloatNumber();
     case TTokenKind::Char:
-      switch (lex_.ch) {
+      switch (lex_.Char) {
         case '[':
           return Set();
         case '(':
@@ -380,7 +380,7 @@ void TParser::StringJoin(Take take) {
   lex_.Next();
   while (lex_.IsChar('+')) {
     lex_.Next();
-    if (lex_.kind != TTokenKind::String) Fail(rtl::msg::StringExpected);
+    if (lex_.Kind != TTokenKind::String) Fail(rtl::msg::StringExpected);
     take();
     lex_.Next();
   }
@@ -401,7 +401,7 @@ std::string TParser::AnsiString() {
   std::string ansi;
   std::u16string wideUnits;
   StringJoin([&] {
-    if (lex_.wide) {
+    if (lex_.Wide) {
       lex_.AppendUnits(wideUnits);
       return;
     }
@@ -417,11 +417,11 @@ std::string TParser::AnsiString() {
 
 // identifier value = identifier {"." identifier}, no blanks around the dots
 TObjectTextValue TParser::IdentifierValue() {
-  std::string name(lex_.text);
+  std::string name(lex_.Text);
   bool dotted = false;
   while (lex_.Peek() == '.') {
     lex_.Skip();
-    if (!IsIdentStart(lex_.Peek())) FailSyntax(rtl::msg::IdentifierExpected, lex_.Line());
+    if (!IsIdentStart(lex_.Peek())) FailSyntax(rtl::msg::IdentifierExpected, lex_.ReadingLine());
     name += '.';
     lex_.TakeIdentifier(name);
     dotted = true;
@@ -439,24 +439,24 @@ TObjectTextValue TParser::IdentifierValue() {
 
 // float = number [suffix]: extended without suffix, s single, d date, c currency
 TObjectTextValue TParser::FloatNumber() {
-  long double number = FloatValue(lex_.text);
+  long double number = FloatValue(lex_.Text);
   TObjectTextValue value;
-  switch (lex_.suffix) {
+  switch (lex_.Suffix) {
     case 's': {
       std::optional<float> single = Narrow<float>(number);
-      if (!single) FailFloat(lex_.text);
+      if (!single) FailFloat(lex_.Text);
       value = TObjectTextValue::Single(*single);
       break;
     }
     case 'd': {
       std::optional<double> date = Narrow<double>(number);
-      if (!date) FailFloat(lex_.text);
+      if (!date) FailFloat(lex_.Text);
       value = TObjectTextValue::Date(*date);
       break;
     }
     case 'c': {
       long double count = RoundHalfEven(number);
-      if (!(count >= -0x1p63L && count < 0x1p63L)) FailFloat(lex_.text);
+      if (!(count >= -0x1p63L && count < 0x1p63L)) FailFloat(lex_.Text);
       value = TObjectTextValue::Currency(static_cast<std::int64_t>(count));
       break;
     }
@@ -474,9 +474,9 @@ TObjectTextValue TParser::Set() {
   lex_.Next();
   if (!lex_.IsChar(']')) {
     for (;;) {
-      if (lex_.kind != TTokenKind::Ident && lex_.kind != TTokenKind::Integer)
+      if (lex_.Kind != TTokenKind::Ident && lex_.Kind != TTokenKind::Integer)
         Fail(rtl::msg::IdentifierExpected);
-      names.push_back(CutName(lex_.text));
+      names.push_back(CutName(lex_.Text));
       lex_.Next();
       if (lex_.IsChar(']')) break;
       if (!lex_.IsChar(',')) Fail(rtl::Format(rtl::msg::CharExpected, {","}));
@@ -506,10 +506,10 @@ TObjectTextValue TParser::Binary() {
     int c = lex_.SkipBlanks();
     if (c == '}') break;
     int high = HexValue(c);
-    if (high < 0) FailSyntax(rtl::msg::InvalidBinary, lex_.Line());
+    if (high < 0) FailSyntax(rtl::msg::InvalidBinary, lex_.ReadingLine());
     lex_.Skip();
     int low = HexValue(lex_.Peek());
-    if (low < 0) FailSyntax(rtl::msg::InvalidBinary, lex_.Line());
+    if (low < 0) FailSyntax(rtl::msg::InvalidBinary, lex_.ReadingLine());
     lex_.Skip();
     bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
   }
