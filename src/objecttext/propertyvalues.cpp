@@ -109,18 +109,18 @@ void StoreValue(rtl::TPersistent& object, const rtl::TPropInfo& prop,
                 const TObjectTextValue& value) {
   switch (prop.Kind) {
     case rtl::TPropKind::Boolean:
-      if (value.Kind != TValueKind::True && value.Kind != TValueKind::False) InvalidValue();
-      prop.SetBoolean(object, value.Kind == TValueKind::True);
+      if (value.Kind() != TValueKind::True && value.Kind() != TValueKind::False) InvalidValue();
+      prop.SetBoolean(object, value.Kind() == TValueKind::True);
       return;
     case rtl::TPropKind::Enumeration: {
-      if (value.Kind != TValueKind::Ident) InvalidValue();
+      if (value.Kind() != TValueKind::Ident) InvalidValue();
       const int v = prop.Enum->Find(value.Name());
       if (v < 0) InvalidValue();
       prop.SetOrdinal(object, v);
       return;
     }
     case rtl::TPropKind::Set: {
-      if (value.Kind != TValueKind::Set) InvalidValue();
+      if (value.Kind() != TValueKind::Set) InvalidValue();
       std::uint64_t bits = 0;
       for (const std::string& element : value.Names()) {
         const int v = prop.Enum->Find(element);
@@ -131,23 +131,23 @@ void StoreValue(rtl::TPersistent& object, const rtl::TPropInfo& prop,
       return;
     }
     case rtl::TPropKind::Int64:
-      if (value.Kind != TValueKind::Integer && value.Kind != TValueKind::Int64) InvalidValue();
+      if (value.Kind() != TValueKind::Integer && value.Kind() != TValueKind::Int64) InvalidValue();
       prop.SetInt64(object, value.Int());
       return;
     case rtl::TPropKind::Single:
-      if (value.Kind == TValueKind::Single)
+      if (value.Kind() == TValueKind::Single)
         prop.SetSingle(object, value.SingleValue());
-      else if (value.Kind == TValueKind::Extended)
+      else if (value.Kind() == TValueKind::Extended)
         prop.SetSingle(object, ToSingle(value.ExtendedValue()));
       else
         InvalidValue();
       return;
     case rtl::TPropKind::WideString:
-      if (value.Kind != TValueKind::String) InvalidValue();
+      if (value.Kind() != TValueKind::String) InvalidValue();
       prop.SetString(object, rtl::UnicodeToUtf8(value.Str()));
       return;
     case rtl::TPropKind::Binary: {
-      if (value.Kind != TValueKind::Binary) InvalidValue();
+      if (value.Kind() != TValueKind::Binary) InvalidValue();
       const std::vector<std::uint8_t>& bytes = value.Bytes();
       std::vector<std::byte> v(bytes.size());
       for (std::size_t i = 0; i < bytes.size(); ++i) v[i] = static_cast<std::byte>(bytes[i]);

@@ -75,7 +75,7 @@ std::string Dump(const std::vector<TObjectTextProperty>& properties) {
 }
 
 std::string Dump(const TObjectTextValue& v) {
-  switch (v.Kind) {
+  switch (v.Kind()) {
     case TValueKind::Integer:
       return "int " + std::to_string(v.Int());
     case TValueKind::Int64:
@@ -686,7 +686,7 @@ TEST(Parser, NestingIsLimited) {
   TObjectTextNode node = ParseObjectText(shapes[0].text(MaxNestingDepth));
   const TObjectTextValue* v = &node.Properties.at(0).Value;
   for (int i = 0; i < MaxNestingDepth; ++i) {
-    ASSERT_EQ(v->Kind, TValueKind::List) << i;
+    ASSERT_EQ(v->Kind(), TValueKind::List) << i;
     ASSERT_EQ(v->Values().size(), 1u) << i;
     v = &v->Values()[0];
   }
