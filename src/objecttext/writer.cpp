@@ -442,7 +442,7 @@ void WalkSelection(const rtl::TComponent& component, Out& out) {
     const auto& props = object.ClassType().Properties;
     const std::string_view prefix = f.Prefix;
     bool opened = false;
-    while (f.Index < props.size() && !opened) {
+    while (!opened && f.Index < props.size()) {  // f is stale once opened
       const rtl::TPropInfo& prop = props[f.Index++];
       if (!prop.IsStored(object)) continue;
       std::string_view name = prop.Name;
