@@ -108,6 +108,12 @@ class TObjectTextValue {
 // One property entry; Name is a path of names joined by "." for a property of
 // a nested object.
 struct TObjectTextProperty {
+  // Spelled out, so that emplace_back builds one in place with every
+  // compiler, also those without aggregate initialisation from parentheses.
+  TObjectTextProperty() = default;
+  TObjectTextProperty(std::string name, TObjectTextValue value)
+      : Name(std::move(name)), Value(std::move(value)) {}
+
   std::string Name;
   TObjectTextValue Value;
 };
