@@ -111,8 +111,9 @@ struct TObjectTextProperty {
   // Spelled out, so that emplace_back builds one in place with every
   // compiler, also those without aggregate initialisation from parentheses.
   TObjectTextProperty() = default;
-  TObjectTextProperty(std::string name, TObjectTextValue value)
-      : Name(std::move(name)), Value(std::move(value)) {}
+  template <class N, class V>
+  TObjectTextProperty(N&& name, V&& value)
+      : Name(std::forward<N>(name)), Value(std::forward<V>(value)) {}
 
   std::string Name;
   TObjectTextValue Value;

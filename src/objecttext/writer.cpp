@@ -20,11 +20,15 @@ namespace objecttext {
 
 namespace {
 
+// Literals as views: appending one never measures it at run time, whatever
+// the compiler inlines.
+using namespace std::string_view_literals;
+
 constexpr std::size_t kLinePart = 64;     // code units of a string per line
 constexpr std::size_t kBinaryGroup = 32;  // bytes per line of a long binary value
 
 void AppendBreak(std::string& out, int level) {
-  out += "\r\n";
+  out += "\r\n"sv;
   out.append(static_cast<std::size_t>(level) * 2, ' ');
 }
 
@@ -82,7 +86,7 @@ template <class Char>
 void AppendString(std::string& out, std::basic_string_view<Char> s, int level) {
   const std::size_t n = s.size();
   if (n == 0) {
-    out += "''";
+    out += "''"sv;
     return;
   }
   if (n > kLinePart) AppendBreak(out, level + 1);
@@ -103,7 +107,7 @@ void AppendString(std::string& out, std::basic_string_view<Char> s, int level) {
       ++part;
     }
     if (part == kLinePart && i < n) {
-      out += " +";
+      out += " +"sv;
       AppendBreak(out, level + 1);
       part = 0;
     }
@@ -125,7 +129,7 @@ void AppendBinary(std::string& out, const std::vector<std::uint8_t>& bytes, int 
 void AppendSet(std::string& out, const std::vector<std::string>& names) {
   out += '[';
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i != 0) out += ", ";
+    if (i != 0) out += ", "sv;
     out += names[i];
   }
   out += ']';
@@ -139,60 +143,60 @@ void AppendNodeHeader(std::string& out, int level, TNodeKind kind, const std::st
   AppendIndent(out, level);
   switch (kind) {
     case TNodeKind::Object:
-      out += "object ";
+      out += "object "sv;
       break;
     case TNodeKind::Inherited:
-      out += "inherited ";
+      out += "inherited "sv;
       break;
     case TNodeKind::Inline:
-      out += "inline ";
+      out += "inline "sv;
       break;
   }
   if (!objectName.empty()) {
     out += objectName;
-    out += ": ";
+    out += ": "sv;
   }
   out += className;
   if (childPos) {
-    out += " [";
+    out += " ["sv;
     AppendInteger(out, *childPos);
     out += ']';
   }
-  out += "\r\n";
+  out += "\r\n"sv;
 }
 
 void AppendNodeEnd(std::string& out, int level) {
   AppendIndent(out, level);
-  out += "end\r\n";
+  out += "end\r\n"sv;
 }
 
 // The start of a property line; its value follows on the same line.
 void AppendPropertyHead(std::string& out, int level, std::string_view name) {
   AppendIndent(out, level);
   out += name;
-  out += " = ";
+  out += " = "sv;
 }
 
 void AppendPropertyEnd(std::string& out) {
-  out += "\r\n";
+  out += "\r\n"sv;
 }
 
 // An item of a collection whose property line has level `level`; its
 // properties follow at level + 2.
 void AppendItemHead(std::string& out, int level, const std::optional<std::int32_t>& index) {
   AppendBreak(out, level + 1);
-  out += "item";
+  out += "item"sv;
   if (index) {
-    out += " [";
+    out += " ["sv;
     AppendInteger(out, *index);
     out += ']';
   }
-  out += "\r\n";
+  out += "\r\n"sv;
 }
 
 void AppendItemEnd(std::string& out, int level) {
   AppendIndent(out, level + 1);
-  out += "end";
+  out += "end"sv;
 }
 
 // Writes a value of a kind other than list and collection, beginning at the
@@ -225,16 +229,16 @@ void AppendScalar(std::string& out_, const TObjectTextValue& v, int level) {
       out_ += v.Name();
       break;
     case TValueKind::False:
-      out_ += "False";
+      out_ += "False"sv;
       break;
     case TValueKind::True:
-      out_ += "True";
+      out_ += "True"sv;
       break;
     case TValueKind::Nil:
-      out_ += "nil";
+      out_ += "nil"sv;
       break;
     case TValueKind::Null:
-      out_ += "Null";
+      out_ += "Null"sv;
       break;
     case TValueKind::Set:
       AppendSet(out_, v.Names());
@@ -291,7 +295,7 @@ class TFormatter {
     switch (v.Kind()) {
       case TValueKind::List:
         if (v.Values().empty()) {
-          out_ += "()";
+          out_ += "()"sv;
           break;
         }
         out_ += '(';
@@ -299,7 +303,7 @@ class TFormatter {
         return true;
       case TValueKind::Collection:
         if (v.Items().empty()) {
-          out_ += "<>";
+          out_ += "<>"sv;
           break;
         }
         out_ += '<';
