@@ -1,5 +1,6 @@
 // Writes a shelf of books as object text, reads the text back into a new
-// shelf, prints both, and shows what reading a broken text reports.
+// shelf and into one the program made, prints them, and shows what reading
+// a broken text reports.
 #include <iostream>
 #include <memory>
 #include <string>
@@ -12,12 +13,15 @@ namespace {
 
 // snippet: print
 void Print(const example::TShelf& shelf) {
-  std::cout << "Shelf " << shelf.Name() << " in " << shelf.Room << ", " << shelf.Books->Count()
+  std::cout << "Shelf " << shelf.Name() << " in " << shelf.Room << ", labelled \""
+            << shelf.Label.Text << "\" (size " << shelf.Label.Size << "), " << shelf.Books.Count()
             << " books\n";
-  for (int i = 0; i < shelf.Books->Count(); ++i) {
+  for (int i = 0; i < shelf.Books.Count(); ++i) {
     const example::TBook& book = shelf.Book(i);
     std::cout << "  \"" << book.Title << "\", " << book.Pages << " pages, " << book.Copies
-              << " copies, price " << book.Price << "\n";
+              << " copies, price " << book.Price << ", "
+              << EnumNames(book.Binding)[static_cast<int>(book.Binding)]
+              << (book.Signed ? ", signed" : "") << "\n";
   }
 }
 // end snippet
@@ -35,16 +39,25 @@ int main() {
   // snippet: register
   // Reading finds a class by the name written in the text; item classes come
   // from the collection, so only the component class is registered.
-  rtl::RegisterClass(example::TShelf::StaticClass());
+  rtl::RegisterClass<example::TShelf>();
   // end snippet
 
   // snippet: write
   example::TShelf shelf(nullptr);
   shelf.SetName("Kitchen");
   shelf.Room = "the kitchen";
-  shelf.AddBook("Alice's Adventures in Wonderland", 192, 7.5);
-  shelf.AddBook("Bread", 320, 0).Copies = 2;  // a price of 0 is not written
-  shelf.AddBook("", 48, 2.25);                // nor is an empty title
+  shelf.Label.Text = "Cocina \xE2\x80\x93 \xD0\x9A\xD1\x83\xD1\x85\xD0\xBD\xD1\x8F";  // UTF-8
+  example::TBook& alice = shelf.AddBook();
+  alice.Title = "Alice's Adventures in Wonderland";
+  alice.Pages = 192;
+  alice.Price = 7.5;
+  alice.Binding = example::TBinding::Hardcover;
+  alice.Signed = true;
+  example::TBook& bread = shelf.AddBook();
+  bread.Title = "Bread";
+  bread.Pages = 320;
+  bread.Copies = 2;            // a price of 0 is not written, nor are the defaults
+  shelf.AddBook().Pages = 48;  // nor is an empty title
 
   const std::string text = objecttext::ClassesToString(shelf);
   std::cout << text;
@@ -55,10 +68,21 @@ int main() {
   Print(dynamic_cast<const example::TShelf&>(*read));
   // end snippet
 
+  // snippet: read-into
+  // Into a shelf of the program's own: what the text names is set, the rest
+  // stays as the program left it.
+  example::TShelf hall(nullptr);
+  hall.Room = "the hall";
+  objecttext::StringToClasses("object Hall: TShelf\n  Label.Size = 14\nend\n", hall);
+  Print(hall);
+  // end snippet
+
   // snippet: failures
   const char* const broken[] = {
       "object TCupboard end",
       "object TShelf Books = < item Pages = 'many' end > end",
+      "object TShelf Books = < item Binding = Leather end > end",
+      "object TShelf Label.Colour = 1 end",
       "object TShelf\n  Room = 'hall\nend\n",
   };
   for (const char* brokenText : broken) {
@@ -70,6 +94,6 @@ int main() {
   }
   // end snippet
 
-  rtl::UnRegisterClass(example::TShelf::StaticClass());
+  rtl::UnRegisterClass<example::TShelf>();
   return 0;
 }

@@ -109,14 +109,13 @@ run_example "$work/find/shelf"
 
 # --- 3b. pkg-config -----------------------------------------------------------
 # The whole build of a program with pkg-config is one command:
-#   c++ -std=c++20 $(pkg-config --cflags objecttext) main.cpp shelf.cpp \
-#       $(pkg-config --libs objecttext)
+#   c++ -std=c++20 $(pkg-config --cflags objecttext) main.cpp $(pkg-config --libs objecttext)
 step "example with pkg-config"
 pcdir=$(dirname "$(find "$prefix" -name objecttext.pc)")
 export PKG_CONFIG_PATH="$pcdir"
 # shellcheck disable=SC2046  # the flags are words
 "$cxx" -std=c++20 -O2 $(pkg-config --cflags objecttext) -o "$work/shelf-pc" \
-  examples/main.cpp examples/shelf.cpp $(pkg-config --libs objecttext)
+  examples/main.cpp $(pkg-config --libs objecttext)
 unset PKG_CONFIG_PATH
 run_example "$work/shelf-pc" "$(PKG_CONFIG_PATH="$pcdir" pkg-config --variable=libdir objecttext)"
 
@@ -137,8 +136,8 @@ for target in $targets; do
   esac
 done
 case " $targets " in *" shelf "*) ;; *) fail "no target list from the subproject build" ;; esac
-grep -E '"command".*examples/(main|shelf)\.cpp' "$work/sub/compile_commands.json" >"$work/commands"
-[ "$(wc -l <"$work/commands")" -eq 2 ] || fail "the program's compile commands are not listed"
+grep -E '"command".*examples/main\.cpp' "$work/sub/compile_commands.json" >"$work/commands"
+[ "$(wc -l <"$work/commands")" -eq 1 ] || fail "the program's compile command is not listed"
 grep -qE -- '-W(all|extra|pedantic)|-fsanitize' "$work/commands" &&
   fail "the library's warning or sanitizer flags reach the program"
 cmake --build "$work/sub" -j"$jobs"

@@ -47,11 +47,11 @@ class OBJECTTEXT_API TObjectTextSink {
   virtual void BeginBlock(TNodeKind kind, const std::string& objectName,
                           const std::string& className) = 0;
   virtual void EndBlock() = 0;
-  // An entry whose value is neither a string nor a collection.
+  // An entry whose value is not a collection, nor a string of narrow tokens.
   virtual void Entry(const std::string& name, TObjectTextValue&& value) = 0;
-  // An entry whose value is a string, in the ANSI code page (Windows-1252),
-  // the form a string property holds: characters the code page lacks are
-  // already "?".
+  // An entry whose value is a string without escapes above 127, in the ANSI
+  // code page (Windows-1252), the form a string property holds; every byte
+  // stands for one character.
   virtual void StringEntry(const std::string& name, std::string&& ansi) = 0;
   // An entry whose value is a collection: its items, each with its entries.
   virtual void BeginCollection(const std::string& name) = 0;

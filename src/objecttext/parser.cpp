@@ -54,43 +54,158 @@ class TScratch {
   // stack frames, and nesting at the limit stays far from the end of the stack.
   [[gnu::noinline]] std::vector<T>& Open() {
     if (open_ == vectors_.size()) vectors_.emplace_back();
-    return vectors_[open_++];
+    top_ = &vectors_[open_++];
+    return *top_;
   }
   // Moves the innermost open list into list at exact size; its scratch is
   // kept for the next.
   [[gnu::noinline]] void Close(std::vector<T>& list) {
-    std::vector<T>& scratch = vectors_[--open_];
-    list.assign(std::make_move_iterator(scratch.begin()), std::make_move_iterator(scratch.end()));
+    list.assign(std::make_move_iterator(top_->begin()), std::make_move_iterator(top_->end()));
+    Drop();
+  }
+  // Closes the innermost open list, dropping what it holds.
+  [[gnu::noinline]] void Drop() {
+    std::vector<T>& scratch = *top_;
     scratch.clear();
     // A huge list's room is handed back rather than held to the end of the parse.
     if (scratch.capacity() > kKeptCapacity) std::vector<T>().swap(scratch);
+    --open_;
+    top_ = open_ == 0 ? nullptr : &vectors_[open_ - 1];
   }
+  // The innermost open list.
+  std::vector<T>& Top() { return *top_; }
 
  private:
   static constexpr std::size_t kKeptCapacity = 1024;
   std::deque<std::vector<T>> vectors_;  // a deque: open vectors stay put as it grows
   std::size_t open_ = 0;
+  std::vector<T>* top_ = nullptr;  // the innermost open list, looked up once per list
 };
 
+// A block's header as the grammar reads it, before any sink takes it.
+struct THeader {
+  TNodeKind Kind = TNodeKind::Object;
+  std::string ObjectName;
+  std::string ClassName;
+  std::optional<std::int32_t> ChildPos;
+};
+
+// The grammar's sinks take what the rules read, in text order:
+//   BeginBlock(header), then the block's entries, EndEntries(), its child
+//   blocks, EndBlock();
+//   Entry(name, value) for an entry, or, when kAnsiStrings, StringEntry(name,
+//   bytes) for one whose value is a string;
+//   BeginCollection(name), then per item BeginItem(index), its entries,
+//   EndItem(), and EndCollection() for an entry whose value is a collection.
+// A sink may take the strings it is handed.
+
+// Builds the tree: every list is collected in a scratch vector and moved at
+// exact size into its place once complete.
+class TTreeSink {
+ public:
+  static constexpr bool kAnsiStrings = false;
+
+  TObjectTextNode TakeRoot() { return std::move(root_); }
+
+  void BeginBlock(THeader& header) {
+    TObjectTextNode& node = open_.empty() ? root_ : nodes_.Top().emplace_back();
+    node.Kind = header.Kind;
+    node.ObjectName = std::move(header.ObjectName);
+    node.ClassName = std::move(header.ClassName);
+    node.ChildPos = header.ChildPos;
+    open_.push_back(&node);
+    properties_.Open();
+  }
+  void EndEntries() {
+    properties_.Close(open_.back()->Properties);
+    nodes_.Open();
+  }
+  void EndBlock() {
+    nodes_.Close(open_.back()->Children);
+    open_.pop_back();
+  }
+
+  void Entry(std::string& name, TObjectTextValue&& value) {
+    properties_.Top().emplace_back(std::move(name), std::move(value));
+  }
+
+  void BeginCollection(std::string& name) {
+    properties_.Top().emplace_back().Name = std::move(name);
+    items_.Open();
+  }
+  void BeginItem(std::optional<std::int32_t> index) {
+    items_.Top().emplace_back().Index = index;
+    properties_.Open();
+  }
+  void EndItem() { properties_.Close(items_.Top().back().Properties); }
+  void EndCollection() {
+    std::vector<TObjectTextItem> items;
+    items_.Close(items);
+    properties_.Top().back().Value = TObjectTextValue::Collection(std::move(items));
+  }
+
+  // A collection that is a value of a list rather than of an entry: built as
+  // the one entry of a list of its own, then taken out of it.
+  void BeginHeld() { properties_.Open(); }
+  TObjectTextValue EndHeld() {
+    TObjectTextValue value = std::move(properties_.Top().back().Value);
+    properties_.Drop();
+    return value;
+  }
+
+ private:
+  TObjectTextNode root_;
+  std::vector<TObjectTextNode*> open_;  // the blocks begun and not ended, innermost last
+  TScratch<TObjectTextProperty> properties_;
+  TScratch<TObjectTextItem> items_;
+  TScratch<TObjectTextNode> nodes_;
+};
+
+// Hands what the grammar reads to a caller's sink; the item index and the
+// child position are not passed on.
+class TCallerSink {
+ public:
+  static constexpr bool kAnsiStrings = true;
+
+  explicit TCallerSink(TObjectTextSink& sink) : sink_(sink) {}
+
+  void BeginBlock(THeader& header) {
+    sink_.BeginBlock(header.Kind, header.ObjectName, header.ClassName);
+  }
+  void EndEntries() {}
+  void EndBlock() { sink_.EndBlock(); }
+  void Entry(std::string& name, TObjectTextValue&& value) { sink_.Entry(name, std::move(value)); }
+  void StringEntry(std::string& name, std::string&& ansi) {
+    sink_.StringEntry(name, std::move(ansi));
+  }
+  void BeginCollection(std::string& name) { sink_.BeginCollection(name); }
+  void BeginItem(std::optional<std::int32_t>) { sink_.BeginItem(); }
+  void EndItem() { sink_.EndItem(); }
+  void EndCollection() { sink_.EndCollection(); }
+
+ private:
+  TObjectTextSink& sink_;
+};
+
+// The grammar: one function per rule, driving a sink.
 class TParser {
  public:
   explicit TParser(TTextSource& source) : lex_(source) {}
 
   TObjectTextNode Run() {
     lex_.Next();
-    TObjectTextNode root;
-    ObjectBlock(root, 0);
-    return root;
+    ObjectBlock(tree_, 0);
+    return tree_.TakeRoot();
   }
 
   void Run(TObjectTextSink& sink) {
-    sink_ = &sink;
+    TCallerSink caller(sink);
     lex_.Next();
-    StreamBlock(0);
+    ObjectBlock(caller, 0);
   }
 
  private:
-  [[noreturn]] void Fail(std::string_view text) { FailSyntax(text, lex_.line); }
+  [[noreturn]] void Fail(std::string_view text) { FailSyntax(text, lex_.Line); }
 
   // The current token opens a block, list or collection at this level.
   void CheckLevel(int level) {
@@ -99,8 +214,8 @@ class TParser {
   }
 
   std::string Identifier() {
-    if (lex_.kind != TTokenKind::Ident) Fail(rtl::msg::IdentifierExpected);
-    std::string name = CutName(lex_.text);
+    if (lex_.Kind != TTokenKind::Ident) Fail(rtl::msg::IdentifierExpected);
+    std::string name = CutName(lex_.Text);
     lex_.Next();
     return name;
   }
@@ -110,48 +225,53 @@ class TParser {
            lex_.IsWord("inline");
   }
 
-  void ObjectBlock(TObjectTextNode& node, int depth);
+  template <class Sink>
+  void ObjectBlock(Sink& sink, int depth);
   TNodeKind BlockKind();
-  void Header(TObjectTextNode& node);
+  void Header(THeader& header);
   std::int64_t BracketNumber();
-  void PropertyEntry(std::vector<TObjectTextProperty>& properties, int depth);
+  template <class Sink>
+  void PropertyEntry(Sink& sink, int depth);
   void EntryName(std::string& name);
   TObjectTextValue Value(int depth);
-  TObjectTextValue StringJoin();
+  template <class Take>
+  void StringJoin(Take take);
+  TObjectTextValue UnitsString();
+  template <class Sink>
+  void AnsiStringEntry(Sink& sink, std::string& name);
   TObjectTextValue IdentifierValue();
   TObjectTextValue FloatNumber();
   TObjectTextValue Set();
   TObjectTextValue List(int depth);
   TObjectTextValue Binary();
-  TObjectTextValue Collection(int depth);
-  void Item(TObjectTextItem& item, int depth);
-  void ChildBlocks(TObjectTextNode& node, int depth);
-
-  // The same rules handing their results to sink_ as they go.
-  void StreamBlock(int depth);
-  void StreamEntry(int depth);
-  void StreamString(const std::string& name);
-  void StreamCollection(const std::string& name, int depth);
-  void StreamItem(int depth);
+  template <class Sink>
+  void Collection(Sink& sink, std::string& name, int depth);
+  TObjectTextValue CollectionValue(int depth);
+  template <class Sink>
+  void Item(Sink& sink, int depth);
+  template <class Sink>
+  void ChildBlocks(Sink& sink, int depth);
 
   TLexer lex_;
-  TObjectTextSink* sink_ = nullptr;
-  TScratch<TObjectTextProperty> properties_;
+  // The tree being built, or only the collections inside lists when a
+  // caller's sink takes the rest.
+  TTreeSink tree_;
   TScratch<TObjectTextValue> values_;
-  TScratch<TObjectTextItem> items_;
-  TScratch<TObjectTextNode> nodes_;
 };
 
 // object block = ("object" | "inherited" | "inline") header {property entry} child blocks "end"
-void TParser::ObjectBlock(TObjectTextNode& node, int depth) {
-  node.Kind = BlockKind();
+template <class Sink>
+void TParser::ObjectBlock(Sink& sink, int depth) {
+  THeader header;
+  header.Kind = BlockKind();
   CheckLevel(depth);
   lex_.Next();
-  Header(node);
-  std::vector<TObjectTextProperty>& properties = properties_.Open();
-  while (!AtBlockWord()) PropertyEntry(properties, depth);
-  properties_.Close(node.Properties);
-  ChildBlocks(node, depth);
+  Header(header);
+  sink.BeginBlock(header);
+  while (!AtBlockWord()) PropertyEntry(sink, depth);
+  sink.EndEntries();
+  ChildBlocks(sink, depth);
+  sink.EndBlock();
   lex_.Next();  // past "end": the one token after it is scanned, no more
 }
 
@@ -163,26 +283,26 @@ TNodeKind TParser::BlockKind() {
 }
 
 // header = identifier [":" identifier] ["[" integer "]"]
-void TParser::Header(TObjectTextNode& node) {
+void TParser::Header(THeader& header) {
   std::string first = Identifier();
   if (lex_.IsChar(':')) {
     lex_.Next();
-    node.ObjectName = std::move(first);
-    node.ClassName = Identifier();
+    header.ObjectName = std::move(first);
+    header.ClassName = Identifier();
   } else {
-    node.ClassName = std::move(first);
+    header.ClassName = std::move(first);
   }
   if (lex_.IsChar('[')) {
     std::int64_t pos = BracketNumber();
-    if (pos >= 0 && pos <= INT32_MAX) node.ChildPos = static_cast<std::int32_t>(pos);
+    if (pos >= 0 && pos <= INT32_MAX) header.ChildPos = static_cast<std::int32_t>(pos);
   }
 }
 
 // bracket number = "[" integer "]"
 std::int64_t TParser::BracketNumber() {
   lex_.Next();
-  if (lex_.kind != TTokenKind::Integer) Fail(rtl::msg::NumberExpected);
-  std::int64_t value = IntegerValue(lex_.text);
+  if (lex_.Kind != TTokenKind::Integer) Fail(rtl::msg::NumberExpected);
+  std::int64_t value = IntegerValue(lex_.Text);
   lex_.Next();
   if (!lex_.IsChar(']')) Fail(rtl::Format(rtl::msg::CharExpected, {"]"}));
   lex_.Next();
@@ -190,12 +310,22 @@ std::int64_t TParser::BracketNumber() {
 }
 
 // property entry = identifier {"." identifier} "=" value
-void TParser::PropertyEntry(std::vector<TObjectTextProperty>& properties, int depth) {
-  // Built in place: only this rule adds to this list (values nested in it
-  // collect into scratch lists of their own), so the reference stays valid.
-  TObjectTextProperty& property = properties.emplace_back();
-  EntryName(property.Name);
-  property.Value = Value(depth);
+template <class Sink>
+void TParser::PropertyEntry(Sink& sink, int depth) {
+  std::string name;
+  EntryName(name);
+  // A collection comes item by item, and a string in the form the sink takes.
+  if (lex_.IsChar('<')) {
+    Collection(sink, name, depth);
+    return;
+  }
+  if constexpr (Sink::kAnsiStrings) {
+    if (lex_.Kind == TTokenKind::String) {
+      AnsiStringEntry(sink, name);
+      return;
+    }
+  }
+  sink.Entry(name, Value(depth));
 }
 
 // The entry's name up to and past its "=".
@@ -203,9 +333,9 @@ void TParser::EntryName(std::string& name) {
   name = Identifier();
   while (lex_.IsChar('.')) {
     lex_.Next();
-    if (lex_.kind != TTokenKind::Ident) Fail(rtl::msg::IdentifierExpected);
+    if (lex_.Kind != TTokenKind::Ident) Fail(rtl::msg::IdentifierExpected);
     AppendName(name, ".");
-    AppendName(name, lex_.text);
+    AppendName(name, lex_.Text);
     lex_.Next();
   }
   if (!lex_.IsChar('=')) Fail(rtl::Format(rtl::msg::CharExpected, {"="}));
@@ -214,20 +344,20 @@ void TParser::EntryName(std::string& name) {
 
 // value = string join | identifier value | integer | float | set | list | binary | collection
 TObjectTextValue TParser::Value(int depth) {
-  switch (lex_.kind) {
+  switch (lex_.Kind) {
     case TTokenKind::String:
-      return StringJoin();
+      return UnitsString();
     case TTokenKind::Ident:
       return IdentifierValue();
     case TTokenKind::Integer: {
-      auto value = TObjectTextValue::IntegerOf(IntegerValue(lex_.text));
+      auto value = TObjectTextValue::IntegerOf(IntegerValue(lex_.Text));
       lex_.Next();
       return value;
     }
     case TTokenKind::Float:
       return FloatNumber();
     case TTokenKind::Char:
-      switch (lex_.ch) {
+      switch (lex_.Char) {
         case '[':
           return Set();
         case '(':
@@ -235,7 +365,7 @@ TObjectTextValue TParser::Value(int depth) {
         case '{':
           return Binary();
         case '<':
-          return Collection(depth);
+          return CollectionValue(depth);
         default:
           break;
       }
@@ -246,57 +376,58 @@ TObjectTextValue TParser::Value(int depth) {
   Fail(rtl::msg::InvalidPropertyValue);
 }
 
-// string join = string {"+" string}
-TObjectTextValue TParser::StringJoin() {
-  std::u16string joined;
-  lex_.AppendUnits(joined);
-  lex_.Next();
-  while (lex_.IsChar('+')) {
-    lex_.Next();
-    if (lex_.kind != TTokenKind::String) Fail(rtl::msg::StringExpected);
-    lex_.AppendUnits(joined);
-    lex_.Next();
-  }
-  return TObjectTextValue::String(std::move(joined));
-}
-
-// string join, handed over as the code page's bytes, the form a string
-// property takes: the bytes of narrow tokens as they stand, the units of
-// wide ones converted (together, so that a surrogate pair split over two
-// tokens is still one character).
-void TParser::StreamString(const std::string& name) {
-  std::string ansi;
-  std::u16string wideUnits;
-  auto take = [&] {
-    if (lex_.wide) {
-      lex_.AppendUnits(wideUnits);
-      return;
-    }
-    if (!wideUnits.empty()) {
-      ansi += rtl::UnicodeToAnsi(wideUnits);
-      wideUnits.clear();
-    }
-    lex_.AppendAnsi(ansi);
-  };
+// string join = string {"+" string}; take() collects the current string token
+template <class Take>
+void TParser::StringJoin(Take take) {
   take();
   lex_.Next();
   while (lex_.IsChar('+')) {
     lex_.Next();
-    if (lex_.kind != TTokenKind::String) Fail(rtl::msg::StringExpected);
+    if (lex_.Kind != TTokenKind::String) Fail(rtl::msg::StringExpected);
     take();
     lex_.Next();
   }
-  if (!wideUnits.empty()) ansi += rtl::UnicodeToAnsi(wideUnits);
-  sink_->StringEntry(name, std::move(ansi));
+}
+
+// A string join as a value: its UTF-16 code units.
+TObjectTextValue TParser::UnitsString() {
+  std::u16string joined;
+  StringJoin([&] { lex_.AppendUnits(joined); });
+  return TObjectTextValue::String(std::move(joined));
+}
+
+// A string join for a sink that takes strings as the code page's bytes:
+// those bytes while every token is narrow; once one is wide (an escape above
+// 127), the whole string as UTF-16 code units, the narrow part converted, so
+// that a Unicode string property gets every character.
+template <class Sink>
+void TParser::AnsiStringEntry(Sink& sink, std::string& name) {
+  std::string ansi;
+  std::u16string units;
+  bool wide = false;
+  StringJoin([&] {
+    if (lex_.Wide && !wide) {
+      units = rtl::AnsiToUnicode(ansi);
+      wide = true;
+    }
+    if (wide)
+      lex_.AppendUnits(units);
+    else
+      lex_.AppendAnsi(ansi);
+  });
+  if (wide)
+    sink.Entry(name, TObjectTextValue::String(std::move(units)));
+  else
+    sink.StringEntry(name, std::move(ansi));
 }
 
 // identifier value = identifier {"." identifier}, no blanks around the dots
 TObjectTextValue TParser::IdentifierValue() {
-  std::string name(lex_.text);
+  std::string name(lex_.Text);
   bool dotted = false;
   while (lex_.Peek() == '.') {
     lex_.Skip();
-    if (!IsIdentStart(lex_.Peek())) FailSyntax(rtl::msg::IdentifierExpected, lex_.Line());
+    if (!IsIdentStart(lex_.Peek())) FailSyntax(rtl::msg::IdentifierExpected, lex_.ReadingLine());
     name += '.';
     lex_.TakeIdentifier(name);
     dotted = true;
@@ -314,24 +445,24 @@ TObjectTextValue TParser::IdentifierValue() {
 
 // float = number [suffix]: extended without suffix, s single, d date, c currency
 TObjectTextValue TParser::FloatNumber() {
-  const TExtended number = FloatValue(lex_.text);
+  const TExtended number = FloatValue(lex_.Text);
   TObjectTextValue value;
-  switch (lex_.suffix) {
+  switch (lex_.Suffix) {
     case 's': {
       const float single = number.ToSingle();
-      if (std::isinf(single)) FailFloat(lex_.text);
+      if (std::isinf(single)) FailFloat(lex_.Text);
       value = TObjectTextValue::Single(single);
       break;
     }
     case 'd': {
       const double date = number.ToDouble();
-      if (std::isinf(date)) FailFloat(lex_.text);
+      if (std::isinf(date)) FailFloat(lex_.Text);
       value = TObjectTextValue::Date(date);
       break;
     }
     case 'c': {
       std::int64_t count = 0;
-      if (!ExtendedToCount(number, count)) FailFloat(lex_.text);
+      if (!ExtendedToCount(number, count)) FailFloat(lex_.Text);
       value = TObjectTextValue::Currency(count);
       break;
     }
@@ -349,9 +480,9 @@ TObjectTextValue TParser::Set() {
   lex_.Next();
   if (!lex_.IsChar(']')) {
     for (;;) {
-      if (lex_.kind != TTokenKind::Ident && lex_.kind != TTokenKind::Integer)
+      if (lex_.Kind != TTokenKind::Ident && lex_.Kind != TTokenKind::Integer)
         Fail(rtl::msg::IdentifierExpected);
-      names.push_back(CutName(lex_.text));
+      names.push_back(CutName(lex_.Text));
       lex_.Next();
       if (lex_.IsChar(']')) break;
       if (!lex_.IsChar(',')) Fail(rtl::Format(rtl::msg::CharExpected, {","}));
@@ -381,10 +512,10 @@ TObjectTextValue TParser::Binary() {
     int c = lex_.SkipBlanks();
     if (c == '}') break;
     int high = HexValue(c);
-    if (high < 0) FailSyntax(rtl::msg::InvalidBinary, lex_.Line());
+    if (high < 0) FailSyntax(rtl::msg::InvalidBinary, lex_.ReadingLine());
     lex_.Skip();
     int low = HexValue(lex_.Peek());
-    if (low < 0) FailSyntax(rtl::msg::InvalidBinary, lex_.Line());
+    if (low < 0) FailSyntax(rtl::msg::InvalidBinary, lex_.ReadingLine());
     lex_.Skip();
     bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
   }
@@ -394,88 +525,47 @@ TObjectTextValue TParser::Binary() {
 }
 
 // collection = "<" {item} ">"
-TObjectTextValue TParser::Collection(int depth) {
+template <class Sink>
+void TParser::Collection(Sink& sink, std::string& name, int depth) {
   CheckLevel(depth + 1);
-  std::vector<TObjectTextItem>& items = items_.Open();
+  sink.BeginCollection(name);
   lex_.Next();
   while (!lex_.IsChar('>')) {
     if (!lex_.IsWord("item")) Fail(rtl::Format(rtl::msg::Expected, {"item"}));
-    Item(items.emplace_back(), depth + 1);
+    Item(sink, depth + 1);
   }
   lex_.Next();
-  std::vector<TObjectTextItem> collection;
-  items_.Close(collection);
-  return TObjectTextValue::Collection(std::move(collection));
+  sink.EndCollection();
+}
+
+// A collection inside a list, which no sink takes item by item: built whole.
+TObjectTextValue TParser::CollectionValue(int depth) {
+  tree_.BeginHeld();
+  std::string none;
+  Collection(tree_, none, depth);
+  return tree_.EndHeld();
 }
 
 // item = "item" ["[" integer "]"] {property entry} "end"
-void TParser::Item(TObjectTextItem& item, int depth) {
+template <class Sink>
+void TParser::Item(Sink& sink, int depth) {
   lex_.Next();
+  std::optional<std::int32_t> index;
   if (lex_.IsChar('[')) {
-    std::int64_t index = BracketNumber();
-    if (index != -1 && index >= INT32_MIN && index <= INT32_MAX)
-      item.Index = static_cast<std::int32_t>(index);
+    std::int64_t number = BracketNumber();
+    if (number != -1 && number >= INT32_MIN && number <= INT32_MAX)
+      index = static_cast<std::int32_t>(number);
   }
-  std::vector<TObjectTextProperty>& properties = properties_.Open();
-  while (!lex_.IsWord("end")) PropertyEntry(properties, depth);
-  properties_.Close(item.Properties);
+  sink.BeginItem(index);
+  while (!lex_.IsWord("end")) PropertyEntry(sink, depth);
+  sink.EndItem();
   lex_.Next();
 }
 
 // child blocks = {object block}, until "end"
-void TParser::ChildBlocks(TObjectTextNode& node, int depth) {
-  std::vector<TObjectTextNode>& children = nodes_.Open();
-  while (!lex_.IsWord("end")) ObjectBlock(children.emplace_back(), depth + 1);
-  nodes_.Close(node.Children);
-}
-
-// object block, handed to the sink
-void TParser::StreamBlock(int depth) {
-  TObjectTextNode header;
-  header.Kind = BlockKind();
-  CheckLevel(depth);
-  lex_.Next();
-  Header(header);
-  sink_->BeginBlock(header.Kind, header.ObjectName, header.ClassName);
-  while (!AtBlockWord()) StreamEntry(depth);
-  while (!lex_.IsWord("end")) StreamBlock(depth + 1);
-  sink_->EndBlock();
-  lex_.Next();
-}
-
-// property entry, handed to the sink; a collection value item by item
-void TParser::StreamEntry(int depth) {
-  std::string name;
-  EntryName(name);
-  if (lex_.IsChar('<'))
-    StreamCollection(name, depth);
-  else if (lex_.kind == TTokenKind::String)
-    StreamString(name);
-  else
-    sink_->Entry(name, Value(depth));
-}
-
-// collection, handed to the sink
-void TParser::StreamCollection(const std::string& name, int depth) {
-  CheckLevel(depth + 1);
-  sink_->BeginCollection(name);
-  lex_.Next();
-  while (!lex_.IsChar('>')) {
-    if (!lex_.IsWord("item")) Fail(rtl::Format(rtl::msg::Expected, {"item"}));
-    StreamItem(depth + 1);
-  }
-  lex_.Next();
-  sink_->EndCollection();
-}
-
-// item, handed to the sink; its index is not passed on
-void TParser::StreamItem(int depth) {
-  lex_.Next();
-  if (lex_.IsChar('[')) BracketNumber();
-  sink_->BeginItem();
-  while (!lex_.IsWord("end")) StreamEntry(depth);
-  sink_->EndItem();
-  lex_.Next();
+template <class Sink>
+void TParser::ChildBlocks(Sink& sink, int depth) {
+  while (!lex_.IsWord("end")) ObjectBlock(sink, depth + 1);
 }
 
 }  // namespace

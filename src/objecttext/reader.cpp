@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -18,23 +17,38 @@
 #include <objecttext/rtl/format.h>
 #include <objecttext/rtl/messages.h>
 #include <objecttext/rtl/registry.h>
+#include "objecttext/propertyvalues.h"
 
 namespace objecttext {
+
+// The one place that sets a component's loading and reading marks.
+class detail::TReadingMarks {
+ public:
+  static void SetLoading(rtl::TComponent& component, bool loading = true) noexcept {
+    component.SetLoading(loading);
+  }
+  static void SetReading(rtl::TComponent& component, bool reading) noexcept {
+    component.SetReading(reading);
+  }
+};
+
 namespace {
+
+using detail::TReadingMarks;
 
 using rtl::TComponent;
 using rtl::TPersistent;
 
 // What one reading shares between the root and every child block.
-struct ReadContext {
-  TComponent* root = nullptr;
+struct TReadContext {
+  TComponent* Root = nullptr;
   // In the order in which their entries and child blocks were completed, the
   // root first; each told once when loading ends.
-  std::vector<TComponent*> created;
-  std::unordered_set<TComponent*> known;
+  std::vector<TComponent*> Created;
+  std::unordered_set<TComponent*> Known;
 
   void Add(TComponent* component) {
-    if (known.insert(component).second) created.push_back(component);
+    if (Known.insert(component).second) Created.push_back(component);
   }
 };
 
@@ -43,11 +57,11 @@ struct ReadContext {
 // each part of the tree as soon as it has been applied, so that the tree
 // shrinks while the objects grow and the peak stays near the tree alone.
 template <bool Consume, class T>
-using TreePart = std::conditional_t<Consume, T, const T>;
+using TTreePart = std::conditional_t<Consume, T, const T>;
 
 // Frees a part of the tree that has been applied; a kept tree stays whole.
 template <bool Consume, class T>
-void Release(TreePart<Consume, T>& part) {
+void Release(TTreePart<Consume, T>& part) {
   if constexpr (Consume) part = T{};
 }
 
@@ -73,19 +87,19 @@ double ToDouble(const TExtended& value) {
 
 template <bool Consume>
 void ApplyProperty(TPersistent& instance, const std::string& name,
-                   TreePart<Consume, TObjectTextValue>& value);
+                   TTreePart<Consume, TObjectTextValue>& value);
 
 template <bool Consume>
 void ReadCollection(rtl::TCollection& list,
-                    TreePart<Consume, std::vector<TObjectTextItem>>& items) {
+                    TTreePart<Consume, std::vector<TObjectTextItem>>& items) {
   if (!list.ItemClass().CreateItem) InvalidValue();
   list.BeginUpdate();
   try {
     // An empty value keeps what the list holds; any item replaces it all.
     if (!items.empty()) list.Clear();
-    for (TreePart<Consume, TObjectTextItem>& item : items) {
+    for (TTreePart<Consume, TObjectTextItem>& item : items) {
       rtl::TCollectionItem* made = list.Add();  // the item index is not consulted
-      for (TreePart<Consume, TObjectTextProperty>& entry : item.Properties)
+      for (TTreePart<Consume, TObjectTextProperty>& entry : item.Properties)
         ApplyProperty<Consume>(*made, entry.Name, entry.Value);
       // Emptied in order, so nothing is erased; the shells go with the value.
       Release<Consume, TObjectTextItem>(item);
@@ -99,22 +113,22 @@ void ReadCollection(rtl::TCollection& list,
 
 template <bool Consume>
 void ApplyValue(TPersistent& object, const rtl::TPropInfo& prop,
-                TreePart<Consume, TObjectTextValue>& value) {
+                TTreePart<Consume, TObjectTextValue>& value) {
   switch (prop.Kind) {
     case rtl::TPropKind::String:
-      if (value.Kind != TValueKind::String) InvalidValue();
+      if (value.Kind() != TValueKind::String) InvalidValue();
       prop.SetString(object, rtl::UnicodeToAnsi(value.Str()));
       return;
     case rtl::TPropKind::Integer:
-      if (value.Kind != TValueKind::Integer) InvalidValue();
+      if (value.Kind() != TValueKind::Integer) InvalidValue();
       prop.SetInteger(object, static_cast<std::int32_t>(value.Int()));
       return;
     case rtl::TPropKind::Double:
-      if (value.Kind == TValueKind::Extended)
+      if (value.Kind() == TValueKind::Extended)
         prop.SetDouble(object, ToDouble(value.ExtendedValue()));
       // A whole double below 10^15 is written without a point, so a 64-bit
       // integer is taken too: otherwise such a value could not come back.
-      else if (value.Kind == TValueKind::Integer || value.Kind == TValueKind::Int64)
+      else if (value.Kind() == TValueKind::Integer || value.Kind() == TValueKind::Int64)
         prop.SetDouble(object, static_cast<double>(value.Int()));
       else
         InvalidValue();
@@ -125,32 +139,38 @@ void ApplyValue(TPersistent& object, const rtl::TPropInfo& prop,
       // made, so these are refused like every other value that is no
       // collection.
       rtl::TCollection* list = prop.GetCollection(object);
-      if (value.Kind != TValueKind::Collection || !list) InvalidValue();
+      if (value.Kind() != TValueKind::Collection || !list) InvalidValue();
       ReadCollection<Consume>(*list, value.Items());
       return;
     }
+    case rtl::TPropKind::Object:
+      // A sub-object is never assigned; its properties are read through paths.
+      InvalidValue();
+    default:
+      detail::StoreValue(object, prop, value);
+      return;
   }
-  InvalidValue();
 }
 
 // Where an entry's path leads: the object that holds its last name and that
 // name's published property, or no property for the design position's two
 // names on a component. Fails for an unknown name and for a path that goes
-// through anything but a collection.
-struct PathEnd {
-  TPersistent* object;
-  const rtl::TPropInfo* prop;
-  std::string_view name;
+// through anything but a collection or a sub-object.
+struct TPathEnd {
+  TPersistent* Object;
+  const rtl::TPropInfo* Prop;
+  std::string_view Name;
 };
 
-PathEnd ResolvePath(TPersistent& instance, std::string_view path) {
+TPathEnd ResolvePath(TPersistent& instance, std::string_view path) {
   TPersistent* current = &instance;
   for (std::size_t dot = path.find('.'); dot != std::string_view::npos; dot = path.find('.')) {
     std::string_view name = path.substr(0, dot);
     const rtl::TPropInfo* prop = current->ClassType().FindProperty(name);
     if (!prop) throw rtl::EReadError(rtl::Format(rtl::msg::UnknownProperty, {name}));
-    TPersistent* next =
-        prop->Kind == rtl::TPropKind::Collection ? prop->GetCollection(*current) : nullptr;
+    TPersistent* next = prop->Kind == rtl::TPropKind::Collection ? prop->GetCollection(*current)
+                        : prop->Kind == rtl::TPropKind::Object   ? prop->GetObject(*current)
+                                                                 : nullptr;
     if (!next) throw rtl::EReadError(std::string(rtl::msg::InvalidPropertyPath));
     current = next;
     path.remove_prefix(dot + 1);
@@ -167,16 +187,16 @@ PathEnd ResolvePath(TPersistent& instance, std::string_view path) {
 // Applies the path's value; failures come out unwrapped.
 template <bool Consume>
 void ApplyPath(TPersistent& instance, std::string_view path,
-               TreePart<Consume, TObjectTextValue>& value) {
-  const PathEnd end = ResolvePath(instance, path);
-  if (end.prop) {
-    ApplyValue<Consume>(*end.object, *end.prop, value);
+               TTreePart<Consume, TObjectTextValue>& value) {
+  const TPathEnd end = ResolvePath(instance, path);
+  if (end.Prop) {
+    ApplyValue<Consume>(*end.Object, *end.Prop, value);
     return;
   }
-  if (value.Kind != TValueKind::Integer) InvalidValue();
-  auto* component = static_cast<TComponent*>(end.object);
+  if (value.Kind() != TValueKind::Integer) InvalidValue();
+  auto* component = static_cast<TComponent*>(end.Object);
   auto position = static_cast<std::int32_t>(value.Int());
-  if (rtl::SameText(end.name, "Left"))
+  if (rtl::SameText(end.Name, "Left"))
     component->SetDesignLeft(position);
   else
     component->SetDesignTop(position);
@@ -186,9 +206,9 @@ void ApplyPath(TPersistent& instance, std::string_view path,
 // telling its changes until EndUpdate; the checks of ApplyValue and
 // ReadCollection, made before any item is known.
 rtl::TCollection& BeginCollectionValue(TPersistent& instance, std::string_view path) {
-  const PathEnd end = ResolvePath(instance, path);
-  if (!end.prop || end.prop->Kind != rtl::TPropKind::Collection) InvalidValue();
-  rtl::TCollection* list = end.prop->GetCollection(*end.object);
+  const TPathEnd end = ResolvePath(instance, path);
+  if (!end.Prop || end.Prop->Kind != rtl::TPropKind::Collection) InvalidValue();
+  rtl::TCollection* list = end.Prop->GetCollection(*end.Object);
   if (!list || !list->ItemClass().CreateItem) InvalidValue();
   list->BeginUpdate();
   return *list;
@@ -205,7 +225,7 @@ std::string ErrorReadingMessage(const TPersistent& instance, std::string_view na
 
 template <bool Consume>
 void ApplyProperty(TPersistent& instance, const std::string& name,
-                   TreePart<Consume, TObjectTextValue>& value) {
+                   TTreePart<Consume, TObjectTextValue>& value) {
   try {
     ApplyPath<Consume>(instance, name, value);
   } catch (const rtl::Exception& e) {
@@ -215,12 +235,18 @@ void ApplyProperty(TPersistent& instance, const std::string& name,
 }
 
 // ApplyProperty for a string value already in the code page: only a string
-// property takes one.
+// property takes one, or a Unicode string one, for which every byte of the
+// code page has its character.
 void ApplyString(TPersistent& instance, const std::string& name, std::string&& ansi) {
   try {
-    const PathEnd end = ResolvePath(instance, name);
-    if (!end.prop || end.prop->Kind != rtl::TPropKind::String) InvalidValue();
-    end.prop->SetString(*end.object, std::move(ansi));
+    const TPathEnd end = ResolvePath(instance, name);
+    if (!end.Prop) InvalidValue();
+    if (end.Prop->Kind == rtl::TPropKind::WideString)
+      end.Prop->SetString(*end.Object, rtl::AnsiToUtf8(ansi));
+    else if (end.Prop->Kind == rtl::TPropKind::String)
+      end.Prop->SetString(*end.Object, std::move(ansi));
+    else
+      InvalidValue();
   } catch (const rtl::Exception& e) {
     throw rtl::EReadError(ErrorReadingMessage(instance, name, e.Message()));
   }
@@ -234,15 +260,18 @@ void ApplyString(TPersistent& instance, const std::string& name, std::string&& a
 // when the whole block is parsed first.
 class TReadingSink final : public TObjectTextSink {
  public:
-  ~TReadingSink() override { Unwind(); }
+  // Reads into a new root, or into the caller's root when one is given.
+  explicit TReadingSink(TComponent* existing = nullptr) : existing_(existing) {}
+  ~TReadingSink() override {
+    Unwind();
+    if (!finished_) Abandon();
+  }
 
   // What the reading made, once the parser is done with the text.
   std::unique_ptr<TComponent> Finish() {
-    if (failure_) {
-      root_.reset();
-      std::rethrow_exception(failure_);
-    }
-    for (TComponent* component : context_.created) component->Loaded();
+    if (failure_) std::rethrow_exception(failure_);  // the destructor abandons the reading
+    finished_ = true;
+    for (TComponent* component : context_.Created) component->Loaded();
     return std::move(root_);
   }
 
@@ -259,26 +288,27 @@ class TReadingSink final : public TObjectTextSink {
 
   void EndBlock() override {
     if (failure_) return;
-    Frame& block = frames_.back();
+    TFrame& block = frames_.back();
     if (frames_.size() == 1) {
-      root_->SetReading(false);
+      TReadingMarks::SetReading(*block.Component, false);
     } else {
-      block.component->SetReading(block.wasReading);
-      context_.Add(block.made ? block.made.release() : block.component);
+      TReadingMarks::SetReading(*block.Component, block.WasReading);
+      if (block.Made) children_.push_back(block.Made.get());
+      context_.Add(block.Made ? block.Made.release() : block.Component);
     }
     frames_.pop_back();
   }
 
   void Entry(const std::string& name, TObjectTextValue&& value) override {
     if (failure_) return;
-    TPersistent& instance = *frames_.back().instance;
+    TPersistent& instance = *frames_.back().Instance;
     Guard([&] { ApplyProperty<true>(instance, name, value); });
   }
 
   // An entry of a tree that the caller keeps: applied without taking it.
   void KeptEntry(const std::string& name, const TObjectTextValue& value) {
     if (failure_) return;
-    TPersistent& instance = *frames_.back().instance;
+    TPersistent& instance = *frames_.back().Instance;
     Guard([&] { ApplyProperty<false>(instance, name, value); });
   }
 
@@ -286,30 +316,30 @@ class TReadingSink final : public TObjectTextSink {
 
   void StringEntry(const std::string& name, std::string&& ansi) override {
     if (failure_) return;
-    TPersistent& instance = *frames_.back().instance;
+    TPersistent& instance = *frames_.back().Instance;
     Guard([&] { ApplyString(instance, name, std::move(ansi)); });
   }
 
   void BeginCollection(const std::string& name) override {
     if (failure_) return;
-    TPersistent& instance = *frames_.back().instance;
-    frames_.emplace_back(Frame::Entry, &instance);
-    frames_.back().name = name;
+    TPersistent& instance = *frames_.back().Instance;
+    frames_.emplace_back(TFrame::Entry, &instance);
+    frames_.back().Name = name;
     Guard([&] {
       rtl::TCollection& list = BeginCollectionValue(instance, name);
-      frames_.emplace_back(Frame::List, nullptr);
-      frames_.back().list = &list;
+      frames_.emplace_back(TFrame::List, nullptr);
+      frames_.back().Collection = &list;
     });
   }
 
   void BeginItem() override {
     if (failure_) return;
-    Frame& list = frames_.back();
+    TFrame& list = frames_.back();
     // An empty value keeps what the list holds; any item replaces it all.
-    if (!list.cleared) list.list->Clear();
-    list.cleared = true;
-    rtl::TCollectionItem* made = list.list->Add();  // the item index is not consulted
-    frames_.emplace_back(Frame::Item, made);
+    if (!list.Cleared) list.Collection->Clear();
+    list.Cleared = true;
+    rtl::TCollectionItem* made = list.Collection->Add();  // the item index is not consulted
+    frames_.emplace_back(TFrame::Item, made);
   }
 
   void EndItem() override {
@@ -319,37 +349,58 @@ class TReadingSink final : public TObjectTextSink {
 
   void EndCollection() override {
     if (failure_) return;
-    frames_.back().list->EndUpdate();
+    frames_.back().Collection->EndUpdate();
     frames_.pop_back();  // the list
     frames_.pop_back();  // the entry
   }
 
  private:
-  struct Frame {
-    enum Kind { Block, Entry, List, Item };
-    Frame(Kind k, TPersistent* i) : kind(k), instance(i) {}
+  struct TFrame {
+    enum TKind { Block, Entry, List, Item };
+    TFrame(TKind kind, TPersistent* instance) : Kind(kind), Instance(instance) {}
 
-    Kind kind;
-    TPersistent* instance;             // what entries inside apply to: a block's component, an item
-    TComponent* component = nullptr;   // Block
-    std::unique_ptr<TComponent> made;  // Block: a child made for it, until complete
-    TComponent* ancestorOwner = nullptr;  // Block: where inherited blocks look names up
-    bool wasReading = false;              // Block
-    std::string name;                     // Entry: the path as written
-    rtl::TCollection* list = nullptr;     // List
-    bool cleared = false;                 // List: an item has come
+    TKind Kind;
+    TPersistent* Instance;             // what entries inside apply to: a block's component, an item
+    TComponent* Component = nullptr;   // Block
+    std::unique_ptr<TComponent> Made;  // Block: a child made for it, until complete
+    TComponent* AncestorOwner = nullptr;     // Block: where inherited blocks look names up
+    bool WasReading = false;                 // Block
+    std::string Name;                        // Entry: the path as written
+    rtl::TCollection* Collection = nullptr;  // List
+    bool Cleared = false;                    // List: an item has come
   };
 
   void BeginRoot(const std::string& objectName, const std::string& className) {
     // The root's kind and child position are not consulted.
-    const rtl::TClassInfo& cls = ComponentClass(className);
-    root_.reset(cls.CreateComponent(nullptr));
-    root_->SetName(objectName);
-    root_->SetLoading();
-    root_->SetReading(true);
-    context_.root = root_.get();
-    context_.Add(root_.get());
-    PushBlock(root_.get(), nullptr, root_.get());
+    TComponent* root = existing_;
+    if (root) {
+      // The caller's root takes a text of its own class; the caller's name
+      // stays unless the header gives one.
+      if (!rtl::SameText(className, root->ClassName()))
+        throw rtl::EReadError(
+            rtl::Format(rtl::msg::RootClassDiffers, {className, root->ClassName()}));
+      if (!objectName.empty()) root->SetName(objectName);
+    } else {
+      const rtl::TClassInfo& cls = ComponentClass(className);
+      root_.reset(cls.CreateComponent(nullptr));
+      root = root_.get();
+      root->SetName(objectName);
+    }
+    TReadingMarks::SetLoading(*root);
+    TReadingMarks::SetReading(*root, true);
+    context_.Root = root;
+    context_.Add(root);
+    PushBlock(root, nullptr, root);
+  }
+
+  // A reading that did not finish: a new root goes with everything in it; the
+  // caller's root loses the children the reading made and its marks.
+  void Abandon() noexcept {
+    root_.reset();
+    if (!existing_) return;
+    for (auto child = children_.rbegin(); child != children_.rend(); ++child) delete *child;
+    TReadingMarks::SetReading(*existing_, false);
+    TReadingMarks::SetLoading(*existing_, false);
   }
 
   // A child block: every child, at any depth, belongs to the root; until its
@@ -358,7 +409,7 @@ class TReadingSink final : public TObjectTextSink {
   // enclosing inline block, or the root: inherited blocks look their names up
   // among what it owns, and do not compare its class.
   void BeginChild(TNodeKind kind, const std::string& objectName, const std::string& className) {
-    TComponent* ancestorOwner = frames_.back().ancestorOwner;
+    TComponent* ancestorOwner = frames_.back().AncestorOwner;
     const rtl::TClassInfo& cls = ComponentClass(className);
     if (kind == TNodeKind::Inherited) {
       TComponent* found = ancestorOwner->FindComponent(objectName);
@@ -366,8 +417,8 @@ class TReadingSink final : public TObjectTextSink {
       PushBlock(found, nullptr, ancestorOwner);
       return;
     }
-    std::unique_ptr<TComponent> made(cls.CreateComponent(context_.root));
-    made->SetLoading();
+    std::unique_ptr<TComponent> made(cls.CreateComponent(context_.Root));
+    TReadingMarks::SetLoading(*made);
     made->SetName(objectName);
     TComponent* component = made.get();
     PushBlock(component, std::move(made), kind == TNodeKind::Inline ? component : ancestorOwner);
@@ -375,12 +426,12 @@ class TReadingSink final : public TObjectTextSink {
 
   void PushBlock(TComponent* component, std::unique_ptr<TComponent> made,
                  TComponent* ancestorOwner) {
-    Frame& block = frames_.emplace_back(Frame::Block, component);
-    block.component = component;
-    block.made = std::move(made);
-    block.ancestorOwner = ancestorOwner;
-    block.wasReading = component->IsReading();
-    component->SetReading(true);
+    TFrame& block = frames_.emplace_back(TFrame::Block, component);
+    block.Component = component;
+    block.Made = std::move(made);
+    block.AncestorOwner = ancestorOwner;
+    block.WasReading = component->IsReading();
+    TReadingMarks::SetReading(*component, true);
   }
 
   // Runs one step; its failure is wrapped by every entry it is inside, as
@@ -393,8 +444,8 @@ class TReadingSink final : public TObjectTextSink {
       std::string message = e.Message();
       bool wrapped = false;
       for (auto frame = frames_.rbegin(); frame != frames_.rend(); ++frame) {
-        if (frame->kind == Frame::Entry) {
-          message = ErrorReadingMessage(*frame->instance, frame->name, message);
+        if (frame->Kind == TFrame::Entry) {
+          message = ErrorReadingMessage(*frame->Instance, frame->Name, message);
           wrapped = true;
         }
       }
@@ -408,14 +459,22 @@ class TReadingSink final : public TObjectTextSink {
   // children not yet complete are freed.
   void Unwind() noexcept {
     while (!frames_.empty()) {
-      if (frames_.back().kind == Frame::List) frames_.back().list->EndUpdate();
+      TFrame& frame = frames_.back();
+      if (frame.Kind == TFrame::List) frame.Collection->EndUpdate();
+      // A component that outlives the reading (the caller's root, one an
+      // inherited block found) leaves it as it came.
+      if (frame.Kind == TFrame::Block)
+        TReadingMarks::SetReading(*frame.Component, frame.WasReading);
       frames_.pop_back();
     }
   }
 
-  std::unique_ptr<TComponent> root_;  // before frames_, which may free children it owns
-  ReadContext context_;
-  std::vector<Frame> frames_;
+  TComponent* existing_;               // the caller's root, or null
+  std::unique_ptr<TComponent> root_;   // before frames_, which may free children it owns
+  std::vector<TComponent*> children_;  // completed children this reading made
+  bool finished_ = false;
+  TReadContext context_;
+  std::vector<TFrame> frames_;
   std::exception_ptr failure_;
 };
 
@@ -425,9 +484,9 @@ class TReadingSink final : public TObjectTextSink {
 // not both whole at once. Nothing after a failure can fail first, so the
 // walk stops there.
 template <bool Consume>
-void FeedBlock(TReadingSink& sink, TreePart<Consume, TObjectTextNode>& node) {
+void FeedBlock(TReadingSink& sink, TTreePart<Consume, TObjectTextNode>& node) {
   sink.BeginBlock(node.Kind, node.ObjectName, node.ClassName);
-  for (TreePart<Consume, TObjectTextProperty>& entry : node.Properties) {
+  for (TTreePart<Consume, TObjectTextProperty>& entry : node.Properties) {
     if (sink.Failed()) return;
     if constexpr (Consume)
       sink.Entry(entry.Name, std::move(entry.Value));
@@ -435,7 +494,7 @@ void FeedBlock(TReadingSink& sink, TreePart<Consume, TObjectTextNode>& node) {
       sink.KeptEntry(entry.Name, entry.Value);
   }
   Release<Consume, std::vector<TObjectTextProperty>>(node.Properties);
-  for (TreePart<Consume, TObjectTextNode>& child : node.Children) {
+  for (TTreePart<Consume, TObjectTextNode>& child : node.Children) {
     if (sink.Failed()) return;
     FeedBlock<Consume>(sink, child);
     Release<Consume, TObjectTextNode>(child);
@@ -444,7 +503,7 @@ void FeedBlock(TReadingSink& sink, TreePart<Consume, TObjectTextNode>& node) {
 }
 
 template <bool Consume>
-std::unique_ptr<TComponent> ReadNode(TreePart<Consume, TObjectTextNode>& node) {
+std::unique_ptr<TComponent> ReadNode(TTreePart<Consume, TObjectTextNode>& node) {
   // Naming lock first; the registry takes its own lock inside.
   std::lock_guard naming(rtl::NamingLock());
   TReadingSink sink;
@@ -460,6 +519,13 @@ std::unique_ptr<TComponent> ReadObjectText(TTextSource& source) {
   TReadingSink sink;
   ParseObjectText(source, sink);
   return sink.Finish();
+}
+
+void ReadObjectText(TTextSource& source, TComponent& root) {
+  std::lock_guard naming(rtl::NamingLock());
+  TReadingSink sink(&root);
+  ParseObjectText(source, sink);
+  sink.Finish();
 }
 
 std::unique_ptr<TComponent> ReadObjectTextNode(const TObjectTextNode& node) {

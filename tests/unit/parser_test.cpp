@@ -75,7 +75,7 @@ std::string Dump(const std::vector<TObjectTextProperty>& properties) {
 }
 
 std::string Dump(const TObjectTextValue& v) {
-  switch (v.Kind) {
+  switch (v.Kind()) {
     case TValueKind::Integer:
       return "int " + std::to_string(v.Int());
     case TValueKind::Int64:
@@ -228,12 +228,12 @@ TEST(Parser, WritingTheParsedTreeGivesTheTextBack) {
       "  When = 45000.5d\r\n"
       "  Str = 'it'#39's'#13#10'x'#8364\r\n"
       "  Empty = ''\r\n"
-      "  Id = clRed.Dark\r\n"
+      "  Id = Red.Dark\r\n"
       "  No = False\r\n"
       "  Yes = True\r\n"
       "  Ref = nil\r\n"
       "  Var = Null\r\n"
-      "  Style = [fsBold, fsItalic, 3]\r\n"
+      "  Style = [Bold, Italic, 3]\r\n"
       "  None = []\r\n"
       "  L = (\r\n"
       "    1\r\n"
@@ -383,7 +383,7 @@ TEST(Parser, ValuesOfEveryKind) {
       {"'a' +\r\n  '\x80' + #256", V::String(u"a\u20AC\u0100")},  // each token on its own
       {"'\t\x01'", V::String(u"\t\u0001")},
       // identifiers and words
-      {"clRed", V::Ident("clRed")},
+      {"Red", V::Ident("Red")},
       {"a.b_2._c", V::Ident("a.b_2._c")},
       {"FALSE", V::Word(TValueKind::False)},
       {"true", V::Word(TValueKind::True)},
@@ -686,7 +686,7 @@ TEST(Parser, NestingIsLimited) {
   TObjectTextNode node = ParseObjectText(shapes[0].text(MaxNestingDepth));
   const TObjectTextValue* v = &node.Properties.at(0).Value;
   for (int i = 0; i < MaxNestingDepth; ++i) {
-    ASSERT_EQ(v->Kind, TValueKind::List) << i;
+    ASSERT_EQ(v->Kind(), TValueKind::List) << i;
     ASSERT_EQ(v->Values().size(), 1u) << i;
     v = &v->Values()[0];
   }

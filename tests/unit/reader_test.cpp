@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "demo/sample.h"
 #include <objecttext/conversions.h>
 #include <objecttext/parser.h>
 #include <objecttext/reader.h>
 #include <objecttext/rtl/exceptions.h>
 #include <objecttext/rtl/strings.h>
+#include "demo/sample.h"
 #include "sample_text.h"
 #include "trackdata/UTTrackData.h"
 
@@ -139,7 +139,7 @@ TEST(Reader, FailuresCarryTheirKindAndExactMessage) {
       // Values of the wrong kind.
       {InTrack("PaintWidth = 3.5"), "EReadError", kInvalidInTrack},
       {InTrack("PaintWidth = 'x'"), "EReadError", kInvalidInTrack},
-      {InTrack("PaintWidth = clRed"), "EReadError", kInvalidInTrack},
+      {InTrack("PaintWidth = Red"), "EReadError", kInvalidInTrack},
       {InTrack("PaintWidth = 2147483648"), "EReadError", kInvalidInTrack},
       {InTrack("PaintWidth = -2147483649"), "EReadError", kInvalidInTrack},
       {InTrack("PaintWidth = True"), "EReadError", kInvalidInTrack},

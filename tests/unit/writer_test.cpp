@@ -97,12 +97,12 @@ TEST(Writer, EveryValueKindInItsWrittenForm) {
       {"Dat", TObjectTextValue::Date(41275.5)},
       {"Str", TObjectTextValue::String(u"it's")},
       {"Empty", TObjectTextValue::String(u"")},
-      {"Font.Color", TObjectTextValue::Ident("clRed")},
+      {"Font.Color", TObjectTextValue::Ident("Red")},
       {"F", TObjectTextValue::Word(TValueKind::False)},
       {"T", TObjectTextValue::Word(TValueKind::True)},
       {"N", TObjectTextValue::Word(TValueKind::Nil)},
       {"Nu", TObjectTextValue::Word(TValueKind::Null)},
-      {"Set", TObjectTextValue::Set({"fsBold", "fsItalic"})},
+      {"Set", TObjectTextValue::Set({"Bold", "Italic"})},
       {"NoSet", TObjectTextValue::Set({})},
       {"Bin", TObjectTextValue::Binary({0x00, 0xAB, 0x7F})},
       {"NoBin", TObjectTextValue::Binary({})},
@@ -145,12 +145,12 @@ TEST(Writer, EveryValueKindInItsWrittenForm) {
       "  Dat = 41275.5d",
       "  Str = 'it'#39's'",
       "  Empty = ''",
-      "  Font.Color = clRed",
+      "  Font.Color = Red",
       "  F = False",
       "  T = True",
       "  N = nil",
       "  Nu = Null",
-      "  Set = [fsBold, fsItalic]",
+      "  Set = [Bold, Italic]",
       "  NoSet = []",
       "  Bin = {00AB7F}",
       "  NoBin = {}",
@@ -368,7 +368,7 @@ TEST(Writer, DoublesAreCarriedExactlyAsExtended) {
   EXPECT_TRUE(node.Children.empty());
   const TObjectTextValue& point =
       node.Properties[0].Value.Items()[0].Properties[0].Value.Items()[0].Properties[0].Value;
-  ASSERT_EQ(point.Kind, TValueKind::Extended);
+  ASSERT_EQ(point.Kind(), TValueKind::Extended);
   EXPECT_EQ(point.ExtendedValue(), objecttext::TExtended::FromDouble(2.111));
   EXPECT_FALSE(node.Properties[0].Value.Items()[0].Index);
 }
@@ -417,7 +417,7 @@ TEST(Writer, DeeplyNestedListsNeedNoDeepStack) {
 
   // The tree's own destructor recurses: take the nesting apart from the top.
   TObjectTextValue top = std::move(root.Properties[0].Value);
-  while (top.Kind == TValueKind::List && !top.Values().empty()) {
+  while (top.Kind() == TValueKind::List && !top.Values().empty()) {
     TObjectTextValue inner = std::move(top.Values()[0]);
     top = std::move(inner);
   }
