@@ -144,7 +144,7 @@ std::string ParserError(std::string_view text, int line) {
   return "EParserError: " + Syntax(text, line);
 }
 std::string ConvertError(std::string_view pattern, std::string_view token) {
-  return "EConvertError: " + rtl::Format(pattern, {token});
+  return "EConvertError: " + rtl::FormatRuntime(pattern, {token});
 }
 
 // The value of the single property P of a one-line object text.
