@@ -9,9 +9,9 @@
 #include <objecttext/conversions.h>
 #include <objecttext/parser.h>
 #include <objecttext/rtl/exceptions.h>
-#include <objecttext/rtl/strings.h>
 #include <objecttext/writer.h>
 #include "fuzz_target.h"
+#include "support/listing.h"
 #include "trackdata/UTTrackData.h"
 
 namespace {
@@ -81,12 +81,6 @@ bool HasNameCutAfterDot(const objecttext::TObjectTextNode& node) {
                      [](const auto& child) { return HasNameCutAfterDot(child); });
 }
 
-std::string Listing(const trackdata::TTrackData& data) {
-  rtl::TStringList lines;
-  data._debug(lines);
-  return lines.Text();
-}
-
 void TreeRoundTrip(std::string_view input) {
   std::string t1;
   bool cutAfterDot = false;
@@ -143,7 +137,7 @@ void ObjectRoundTrip(std::string_view input) {
   if (data2 == nullptr) fuzzing::Fail("written object reads back as another class", s1);
   const std::string s2 = objecttext::ClassesToString(*data2);
   if (s1 != s2) fuzzing::Fail("written object reads back with another text", s1 + "\n----\n" + s2);
-  const std::string l1 = Listing(*data1), l2 = Listing(*data2);
+  const std::string l1 = testsupport::ListingText(*data1), l2 = testsupport::ListingText(*data2);
   if (l1 != l2)
     fuzzing::Fail("written object reads back with another listing", l1 + "\n----\n" + l2);
 }
