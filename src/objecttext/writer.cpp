@@ -21,8 +21,15 @@ namespace {
 constexpr std::size_t kLinePart = 64;     // code units of a string per line
 constexpr std::size_t kBinaryGroup = 32;  // bytes per line of a long binary value
 
+// Appends a literal with its length known here: a += of it may call out to
+// a copy that measures it first.
+template <std::size_t N>
+void Put(std::string& out, const char (&text)[N]) {
+  out.append(text, N - 1);
+}
+
 void AppendBreak(std::string& out, int level) {
-  out += "\r\n";
+  Put(out, "\r\n");
   out.append(static_cast<std::size_t>(level) * 2, ' ');
 }
 
@@ -80,7 +87,7 @@ template <class Char>
 void AppendString(std::string& out, std::basic_string_view<Char> s, int level) {
   const std::size_t n = s.size();
   if (n == 0) {
-    out += "''";
+    Put(out, "''");
     return;
   }
   if (n > kLinePart) AppendBreak(out, level + 1);
@@ -101,7 +108,7 @@ void AppendString(std::string& out, std::basic_string_view<Char> s, int level) {
       ++part;
     }
     if (part == kLinePart && i < n) {
-      out += " +";
+      Put(out, " +");
       AppendBreak(out, level + 1);
       part = 0;
     }
@@ -123,7 +130,7 @@ void AppendBinary(std::string& out, const std::vector<std::uint8_t>& bytes, int 
 void AppendSet(std::string& out, const std::vector<std::string>& names) {
   out += '[';
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i != 0) out += ", ";
+    if (i != 0) Put(out, ", ");
     out += names[i];
   }
   out += ']';
@@ -137,60 +144,60 @@ void AppendNodeHeader(std::string& out, int level, TNodeKind kind, const std::st
   AppendIndent(out, level);
   switch (kind) {
     case TNodeKind::Object:
-      out += "object ";
+      Put(out, "object ");
       break;
     case TNodeKind::Inherited:
-      out += "inherited ";
+      Put(out, "inherited ");
       break;
     case TNodeKind::Inline:
-      out += "inline ";
+      Put(out, "inline ");
       break;
   }
   if (!objectName.empty()) {
     out += objectName;
-    out += ": ";
+    Put(out, ": ");
   }
   out += className;
   if (childPos) {
-    out += " [";
+    Put(out, " [");
     AppendInteger(out, *childPos);
     out += ']';
   }
-  out += "\r\n";
+  Put(out, "\r\n");
 }
 
 void AppendNodeEnd(std::string& out, int level) {
   AppendIndent(out, level);
-  out += "end\r\n";
+  Put(out, "end\r\n");
 }
 
 // The start of a property line; its value follows on the same line.
 void AppendPropertyHead(std::string& out, int level, std::string_view name) {
   AppendIndent(out, level);
   out += name;
-  out += " = ";
+  Put(out, " = ");
 }
 
 void AppendPropertyEnd(std::string& out) {
-  out += "\r\n";
+  Put(out, "\r\n");
 }
 
 // An item of a collection whose property line has level `level`; its
 // properties follow at level + 2.
 void AppendItemHead(std::string& out, int level, const std::optional<std::int32_t>& index) {
   AppendBreak(out, level + 1);
-  out += "item";
+  Put(out, "item");
   if (index) {
-    out += " [";
+    Put(out, " [");
     AppendInteger(out, *index);
     out += ']';
   }
-  out += "\r\n";
+  Put(out, "\r\n");
 }
 
 void AppendItemEnd(std::string& out, int level) {
   AppendIndent(out, level + 1);
-  out += "end";
+  Put(out, "end");
 }
 
 // The explicit stack that replaces recursion over nesting levels: one frame
@@ -260,16 +267,16 @@ class TFormatter {
         out_ += v.Name();
         break;
       case TValueKind::False:
-        out_ += "False";
+        Put(out_, "False");
         break;
       case TValueKind::True:
-        out_ += "True";
+        Put(out_, "True");
         break;
       case TValueKind::Nil:
-        out_ += "nil";
+        Put(out_, "nil");
         break;
       case TValueKind::Null:
-        out_ += "Null";
+        Put(out_, "Null");
         break;
       case TValueKind::Set:
         AppendSet(out_, v.Names());
@@ -279,7 +286,7 @@ class TFormatter {
         break;
       case TValueKind::List:
         if (v.Values().empty()) {
-          out_ += "()";
+          Put(out_, "()");
           break;
         }
         out_ += '(';
@@ -287,7 +294,7 @@ class TFormatter {
         return true;
       case TValueKind::Collection:
         if (v.Items().empty()) {
-          out_ += "<>";
+          Put(out_, "<>");
           break;
         }
         out_ += '<';
