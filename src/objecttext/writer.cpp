@@ -139,6 +139,14 @@ void AppendSet(std::string& out, const std::vector<std::string>& names) {
 // The layout of blocks, properties and collection items, shared by the tree
 // formatter and the selection walk's text, so both lay text out the same way.
 
+// " [n]" after a block header or "item", when they carry a position.
+void AppendPosition(std::string& out, const std::optional<std::int32_t>& position) {
+  if (!position) return;
+  Put(out, " [");
+  AppendInteger(out, *position);
+  out += ']';
+}
+
 void AppendNodeHeader(std::string& out, int level, TNodeKind kind, const std::string& objectName,
                       const std::string& className, const std::optional<std::int32_t>& childPos) {
   AppendIndent(out, level);
@@ -158,11 +166,7 @@ void AppendNodeHeader(std::string& out, int level, TNodeKind kind, const std::st
     Put(out, ": ");
   }
   out += className;
-  if (childPos) {
-    Put(out, " [");
-    AppendInteger(out, *childPos);
-    out += ']';
-  }
+  AppendPosition(out, childPos);
   Put(out, "\r\n");
 }
 
@@ -187,11 +191,7 @@ void AppendPropertyEnd(std::string& out) {
 void AppendItemHead(std::string& out, int level, const std::optional<std::int32_t>& index) {
   AppendBreak(out, level + 1);
   Put(out, "item");
-  if (index) {
-    Put(out, " [");
-    AppendInteger(out, *index);
-    out += ']';
-  }
+  AppendPosition(out, index);
   Put(out, "\r\n");
 }
 
