@@ -553,19 +553,19 @@ class TTextOut {
  public:
   explicit TTextOut(std::string& out) : out_(out) {}
 
-  // Out of line, as are Integer and Double: inlined into the walk, the
-  // appends of every kind outgrow what the compiler inlines, and writing slows.
+  // Out of line: inlined into the walk, the string layout makes the compiler
+  // give up inlining the smaller appends, and writing slows.
   [[gnu::noinline]] void String(std::string_view name, const std::string& ansi, int level) {
     AppendPropertyHead(out_, level, name);
     AppendString(out_, std::string_view(ansi), level);
     AppendPropertyEnd(out_);
   }
-  [[gnu::noinline]] void Integer(std::string_view name, std::int32_t v, int level) {
+  void Integer(std::string_view name, std::int32_t v, int level) {
     AppendPropertyHead(out_, level, name);
     AppendInteger(out_, v);
     AppendPropertyEnd(out_);
   }
-  [[gnu::noinline]] void Double(std::string_view name, double v, int level) {
+  void Double(std::string_view name, double v, int level) {
     AppendPropertyHead(out_, level, name);
     AppendNumber(out_, static_cast<long double>(v));
     AppendPropertyEnd(out_);
