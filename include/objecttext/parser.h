@@ -38,7 +38,7 @@ OBJECTTEXT_API TObjectTextNode ParseObjectText(TTextSource& source);
 // Takes the first object block as the parser reads it, in text order,
 // instead of a tree: blocks, their entries, and the items of collection
 // values that are entries of their own. Any other value (a collection inside
-// a list included) arrives whole. Syntax is checked exactly as for the tree,
+// a list included) arrives whole. The grammar that builds the tree reads it,
 // and a syntax error ends the parse wherever the sink stands.
 class OBJECTTEXT_API TObjectTextSink {
  public:

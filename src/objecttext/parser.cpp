@@ -43,6 +43,17 @@ std::string CutName(std::string_view text) {
   return std::string(text.substr(0, std::min(text.size(), MaxNameLength)));
 }
 
+// Adds an entry made in place where the compiler makes aggregates from
+// parentheses (clang 14 does not), saving a move of its value per entry.
+TObjectTextProperty& EmplaceEntry(std::vector<TObjectTextProperty>& entries, std::string&& name,
+                                  TObjectTextValue&& value) {
+#if defined(__cpp_aggregate_paren_init)
+  return entries.emplace_back(std::move(name), std::move(value));
+#else
+  return entries.emplace_back(TObjectTextProperty{std::move(name), std::move(value)});
+#endif
+}
+
 // Lists of entries, items, values and blocks are collected in scratch vectors,
 // one per list open at a time and reused by the lists that follow, and then
 // moved into a vector of exactly their size: a vector grown by doubling keeps
@@ -126,7 +137,7 @@ class TTreeSink {
   }
 
   void Entry(std::string& name, TObjectTextValue&& value) {
-    properties_.Top().emplace_back(std::move(name), std::move(value));
+    EmplaceEntry(properties_.Top(), std::move(name), std::move(value));
   }
 
   void BeginCollection(std::string& name) {

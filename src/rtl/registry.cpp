@@ -30,8 +30,10 @@ Registry& TheRegistry() {
   return registry;
 }
 
-[[noreturn]] void Refuse(std::string_view message, std::initializer_list<FormatArg> args) {
-  throw ERegistrationError(Format(message, args));
+template <std::size_t N>
+[[noreturn]] void Refuse(std::type_identity_t<TFormatString<N>> message,
+                         const FormatArg (&args)[N]) {
+  throw ERegistrationError(Format<N>(message, args));
 }
 
 // Whether the property holds its default, the value that writing leaves out:

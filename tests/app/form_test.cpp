@@ -20,8 +20,8 @@
 #include "app/shown_box.h"
 #include "demo/sample.h"
 #include "demo/settings.h"
-#include <objecttext/rtl/strings.h>
 #include "sample_text.h"
+#include "support/listing.h"
 
 using testing_fixtures::CloseTheBoxWhenItShows;
 using testing_fixtures::ShownBox;
@@ -45,9 +45,7 @@ QByteArray Bytes(const std::string& s) {
 
 // The listing of the sample, lines each ending with CR LF.
 std::string SampleListing() {
-  rtl::TStringList lines;
-  demo::BuildSampleTrackData()->_debug(lines);
-  return lines.Text();
+  return testsupport::ListingText(*demo::BuildSampleTrackData());
 }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {

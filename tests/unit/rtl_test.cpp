@@ -61,6 +61,8 @@ TEST(Format, PlaceholdersInOrder) {
             "Line too long on line 7");
   EXPECT_EQ(rtl::Format("''%s'' expected", {"="}), "''='' expected");
   EXPECT_EQ(rtl::Format("%d%%", {std::int64_t{-5}}), "-5%");
+  // A pattern known only at run time is not checked: what has no argument stays.
+  EXPECT_EQ(rtl::FormatRuntime("%s and %s", {"this"}), "this and %s");
   EXPECT_EQ(rtl::IntToStr(INT64_MIN), "-9223372036854775808");
 }
 

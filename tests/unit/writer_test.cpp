@@ -14,6 +14,7 @@
 
 #include "demo/sample.h"
 #include "sample_text.h"
+#include "support/lines.h"
 #include "trackdata/UTTrackData.h"
 
 namespace {
@@ -26,20 +27,11 @@ using objecttext::TObjectTextProperty;
 using objecttext::TObjectTextValue;
 using objecttext::TValueKind;
 using objecttext::WriteObjectText;
+using testsupport::Lines;
 using trackdata::TPointInfo;
 using trackdata::TTrack;
 using trackdata::TTrackData;
 using trackdata::TWayPoint;
-
-// Lines joined with CR LF, each one ending with it.
-std::string Lines(std::initializer_list<std::string_view> lines) {
-  std::string text;
-  for (std::string_view line : lines) {
-    text += line;
-    text += "\r\n";
-  }
-  return text;
-}
 
 std::string Repeat(std::string_view s, int n) {
   std::string r;
