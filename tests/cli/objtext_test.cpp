@@ -178,9 +178,9 @@ TEST(ObjtextArguments, HelpAndVersion) {
     TRun run = RunTool(args);
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Err, "");
-    for (const char* word : {"sample", "list", "convert", "format", "check", "classes", "CLASS",
-                             "FILE", "--encoding", "--output-encoding", "utf-8", "windows-1252",
-                             "--help", "-h", "--version"}) {
+    for (const char* word :
+         {"sample", "list", "convert", "format", "check", "classes", "CLASS", "FILE", "--encoding",
+          "--output-encoding", "utf-8", "windows-1252", "--help", "-h", "--version"}) {
       EXPECT_NE(run.Out.find(word), std::string::npos) << word;
     }
   }
@@ -397,18 +397,15 @@ TEST(ObjtextCheck, EachKindOfFailureWithItsPlaceCaretAndNotes) {
     std::string err;  // NAME stands for the input's name
   };
   const std::vector<Case> cases = {
-      {"syntax",
-       "object TTrackData\r\n  Version 'v'\r\nend\r\n",
+      {"syntax", "object TTrackData\r\n  Version 'v'\r\nend\r\n",
        "NAME:2:11: error: ''='' expected on line 2\n"
        "  Version 'v'\n"
        "          ^\n"},
-      {"syntax at the end of the text",
-       "object TTrackData\r\n  Version = 'v'",
+      {"syntax at the end of the text", "object TTrackData\r\n  Version = 'v'",
        "NAME:2:16: error: Identifier expected on line 2\n"
        "  Version = 'v'\n"
        "               ^\n"},
-      {"number, after a tab that counts one",
-       "object TTrackData\r\n\tVersion = 1-2\r\nend\r\n",
+      {"number, after a tab that counts one", "object TTrackData\r\n\tVersion = 1-2\r\nend\r\n",
        "NAME:2:12: error: '1-2' is not a valid floating point value\n"
        "\tVersion = 1-2\n"
        "\t          ^\n"},
@@ -417,13 +414,11 @@ TEST(ObjtextCheck, EachKindOfFailureWithItsPlaceCaretAndNotes) {
        "NAME:2:24: error: Identifier expected on line 2\n"
        "  Text = 'Importaci\xC3\xB3n' $\n"
        "                       ^\n"},
-      {"class of the root",
-       "object Data1: TBogus\r\nend\r\n",
+      {"class of the root", "object Data1: TBogus\r\nend\r\n",
        "NAME:1:15: error: Class TBogus not found\n"
        "object Data1: TBogus\n"
        "              ^\n"},
-      {"property deep in the items, with the closest name",
-       kDeepText,
+      {"property deep in the items, with the closest name", kDeepText,
        "NAME:10:11: error: Error reading TTrackData.TrackList: Error reading TTrack.TrackPoints: "
        "Error reading TPointInfo.Lonx: Property Lonx does not exist\n"
        "          Lonx = 2\n"
@@ -438,8 +433,7 @@ TEST(ObjtextCheck, EachKindOfFailureWithItsPlaceCaretAndNotes) {
        "                             ^\n"
        "NAME:2:30: note: while reading TrackList[1].TrakNmae\n"
        "NAME:2:30: note: did you mean 'TrackName'?\n"},
-      {"property with no name close to it",
-       "object TTrackData\r\n  Foo = 1\r\nend\r\n",
+      {"property with no name close to it", "object TTrackData\r\n  Foo = 1\r\nend\r\n",
        "NAME:2:3: error: Error reading TTrackData.Foo: Property Foo does not exist\n"
        "  Foo = 1\n"
        "  ^\n"
@@ -458,8 +452,7 @@ TEST(ObjtextCheck, EachKindOfFailureWithItsPlaceCaretAndNotes) {
        "    Tag = 'x'\n"
        "          ^\n"
        "NAME:3:11: note: while reading C1.Tag\n"},
-      {"child block class",
-       "object TTrackData\r\n  object C1: TTrack\r\n  end\r\nend\r\n",
+      {"child block class", "object TTrackData\r\n  object C1: TTrack\r\n  end\r\nend\r\n",
        "NAME:2:14: error: Class TTrack not found\n"
        "  object C1: TTrack\n"
        "             ^\n"
@@ -491,8 +484,8 @@ TEST(ObjtextCheck, EachKindOfFailureWithItsPlaceCaretAndNotes) {
 }
 
 TEST(ObjtextCheck, ALineTooLongIsShownWithTheCaretAtItsStart) {
-  const std::string text = "object TTrackData\r\n  Text = '" + std::string(5000, 'x') + "'\r\nend\r\n" +
-                           std::string(100, '\n');
+  const std::string text = "object TTrackData\r\n  Text = '" + std::string(5000, 'x') +
+                           "'\r\nend\r\n" + std::string(100, '\n');
   TRun run = RunTool({"check"}, text);
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Err, "<stdin>:2:1: error: Line too long on line 2\n  Text = '" +
@@ -592,8 +585,10 @@ TEST(ObjtextMessages, TextFromTheInputIsPrintedInTheOutputEncoding) {
     EXPECT_EQ(check.Err.substr(0, check.Err.find('\n')),
               "<stdin>:2:10: error: Error reading TTrackData.Name: ''" + c.printed +
                   "'' is not a valid component name");
-    EXPECT_EQ(check.Err.substr(check.Err.find('\n') + 1, 16 + c.printed.size()),
-              "  Name = '" + c.printed + "'\n");
+    // The line of the text as typed, in the output encoding too.
+    const std::string& typed = c.typed.find('#') == std::string::npos ? c.printed : c.typed;
+    EXPECT_EQ(check.Err.substr(check.Err.find('\n') + 1, 12 + typed.size()),
+              "  Name = '" + typed + "'\n");
   }
 }
 
@@ -603,11 +598,9 @@ TEST(ObjtextMessages, ControlCharactersAreShownVisibly) {
     std::string shown;
   };
   const std::vector<Case> cases = {
-      {"'a'#27'[31m'", "a\\x1b[31m"},
-      {"'a'#13#10'b'", "a\\r\\nb"},
-      {"'a'#0'b'", "a\\x00b"},
-      {"'a'#9#127", "a\\t\\x7f"},
-      {"'a'#157", "a\\x9d"},  // a C1 character, Windows-1252's undefined 0x9D
+      {"'a'#27'[31m'", "a\\x1b[31m"}, {"'a'#13#10'b'", "a\\r\\nb"}, {"'a'#0'b'", "a\\x00b"},
+      {"'a'#9#127", "a\\t\\x7f"},     {"'a'#157", "a\\x9d"},  // a C1 character, Windows-1252's
+                                                              // undefined 0x9D
   };
   for (const auto& c : cases) {
     const std::string text = "object TTrackData\r\n  Name = " + c.escapes + "\r\nend\r\n";
@@ -652,8 +645,8 @@ TEST(ObjtextEncoding, TheListingsEncodingIsChosenApartFromTheInputs) {
     EXPECT_EQ(run.Out, c.expected) << c.args[2];
   }
   // The input's encoding still decides how the input is read.
-  TRun run = RunTool({"list", "--output-encoding", "windows-1252"},
-                     TextEntry("'Importaci\xC3\xB3n'"));
+  TRun run =
+      RunTool({"list", "--output-encoding", "windows-1252"}, TextEntry("'Importaci\xC3\xB3n'"));
   EXPECT_NE(run.Out.find("\nText: Importaci\xF3n\n"), std::string::npos) << run.Out;
 }
 
