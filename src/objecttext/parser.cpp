@@ -75,8 +75,17 @@ int HexValue(int c) {
   return -1;
 }
 
-[[noreturn]] void FailSyntax(std::string_view text, int line) {
-  throw rtl::EParserError(rtl::Format(rtl::msg::ParseError, {text, std::int64_t{line}}));
+rtl::TTextPlace TextPlace(TTokenPlace at) {
+  rtl::TTextPlace place;
+  place.Line = at.Line;
+  place.Column = at.Column;
+  return place;
+}
+
+[[noreturn]] void FailSyntax(std::string_view text, TTokenPlace at) {
+  rtl::EParserError failure(rtl::Format(rtl::msg::ParseError, {text, std::int64_t{at.Line}}));
+  failure.SetPlace(TextPlace(at));
+  throw failure;
 }
 
 [[noreturn]] void FailFloat(std::string_view text) {
@@ -269,6 +278,7 @@ class TLexer {
   // The current token.
   TTokenKind kind = TTokenKind::End;
   int line = 1;
+  int column = 1;
   // Identifiers and numbers (a number without its suffix), as they stand in
   // the block: valid until the next token is scanned.
   std::string_view text;
@@ -286,6 +296,8 @@ class TLexer {
   // since every byte maps to one unit and back.
   void AppendAnsi(std::string& out) const;
 
+  TTokenPlace Place() const { return {line, column}; }
+
   bool IsChar(char c) const { return kind == TTokenKind::Char && ch == c; }
   bool IsWord(std::string_view word) const {
     return kind == TTokenKind::Ident && rtl::SameText(text, word);
@@ -295,7 +307,8 @@ class TLexer {
   // block (kNone at its end), moving past it, and the current line.
   int Peek() const { return pos_ < blockEnd_ ? static_cast<unsigned char>(buf_[pos_]) : kNone; }
   void Skip() { ++pos_; }
-  int Line() const { return line_; }
+  // The place of the character at the reading position.
+  TTokenPlace RawPlace() const { return {line_, ColumnAt(pos_)}; }
   // Skips blanks, across blocks; returns the next character, kNone at the end
   // of the input.
   int SkipBlanks();
@@ -313,6 +326,9 @@ class TLexer {
 
  private:
   bool LoadBlock();
+  int ColumnAt(std::size_t pos) const {
+    return static_cast<int>(static_cast<std::ptrdiff_t>(pos) - lineStart_) + 1;
+  }
   void ScanString();
   void ScanNumber();
   template <class OnRun, class OnEscape>
@@ -325,6 +341,10 @@ class TLexer {
   std::size_t filled_ = 0;    // characters in buf_: the block and what follows it
   bool sourceDone_ = false;
   int line_ = 1;  // 1 + line feeds before pos_
+  // Where in buf_ the line of pos_ begins; only blanks hold line feeds, so
+  // only SkipBlanks moves it. Every block but the end of the text begins a
+  // line, so it is negative only there, after the text's last block.
+  std::ptrdiff_t lineStart_ = 0;
   // The current string token's characters in buf_: no blanks stand inside
   // one, so it never straddles two blocks and stays put until Next.
   std::size_t strStart_ = 0;
@@ -336,6 +356,7 @@ class TLexer {
 bool TLexer::LoadBlock() {
   std::memmove(buf_.data(), buf_.data() + blockEnd_, filled_ - blockEnd_);
   filled_ -= blockEnd_;
+  lineStart_ -= static_cast<std::ptrdiff_t>(blockEnd_);
   pos_ = blockEnd_ = 0;
   while (filled_ < kBlockSize && !sourceDone_) {
     std::size_t n = source_.Read(buf_.data() + filled_, kBlockSize - filled_);
@@ -353,7 +374,7 @@ bool TLexer::LoadBlock() {
       return true;
     }
   }
-  FailSyntax(rtl::msg::LineTooLong, line_);
+  FailSyntax(rtl::msg::LineTooLong, {line_, 1});
 }
 
 int TLexer::SkipBlanks() {
@@ -368,6 +389,12 @@ int TLexer::SkipBlanks() {
       ++p;
     }
     line_ += lines;
+    if (lines != 0) {
+      // Back over the blanks after the last line feed: only the indentation.
+      const char* q = p;
+      while (q[-1] != '\n') --q;
+      lineStart_ = q - buf_.data();
+    }
     pos_ += static_cast<std::size_t>(p - start);
     if (p != end) {
       auto c = static_cast<unsigned char>(*p);
@@ -380,6 +407,7 @@ int TLexer::SkipBlanks() {
 void TLexer::Next() {
   int c = SkipBlanks();
   line = line_;
+  column = ColumnAt(pos_);
   text = {};
   suffix = 0;
   if (c == kNone) {
@@ -416,7 +444,7 @@ void TLexer::ScanString() {
       ++pos_;
       for (;;) {
         while (pos_ < blockEnd_ && !Is(buf_[pos_], kQuoteStop)) ++pos_;
-        if (Peek() != '\'') FailSyntax(rtl::msg::InvalidString, line);
+        if (Peek() != '\'') FailSyntax(rtl::msg::InvalidString, Place());
         ++pos_;
         if (Peek() != '\'') break;
         ++pos_;  // a doubled quote stands for one
@@ -551,20 +579,36 @@ class TParser {
   explicit TParser(TTextSource& source) : lex_(source) {}
 
   TObjectTextNode Run() {
-    lex_.Next();
     TObjectTextNode root;
-    ObjectBlock(root, 0);
+    Placed([&] {
+      lex_.Next();
+      ObjectBlock(root, 0);
+    });
     return root;
   }
 
   void Run(TObjectTextSink& sink) {
     sink_ = &sink;
-    lex_.Next();
-    StreamBlock(0);
+    Placed([&] {
+      lex_.Next();
+      StreamBlock(0);
+    });
   }
 
  private:
-  [[noreturn]] void Fail(std::string_view text) { FailSyntax(text, lex_.line); }
+  // Number conversions fail without knowing where; they always fail on the
+  // current token, so that is their place.
+  template <class Rules>
+  void Placed(Rules&& rules) {
+    try {
+      rules();
+    } catch (rtl::EConvertError& e) {
+      if (!e.Place()) e.SetPlace(TextPlace(lex_.Place()));
+      throw;
+    }
+  }
+
+  [[noreturn]] void Fail(std::string_view text) { FailSyntax(text, lex_.Place()); }
 
   // The current token opens a block, list or collection at this level.
   void CheckLevel(int level) {
@@ -586,7 +630,7 @@ class TParser {
 
   void ObjectBlock(TObjectTextNode& node, int depth);
   TNodeKind BlockKind();
-  void Header(TObjectTextNode& node);
+  void Header(TObjectTextNode& node, THeaderPlaces& at);
   std::int64_t BracketNumber();
   void PropertyEntry(std::vector<TObjectTextProperty>& properties, int depth);
   void EntryName(std::string& name);
@@ -604,8 +648,8 @@ class TParser {
   // The same rules handing their results to sink_ as they go.
   void StreamBlock(int depth);
   void StreamEntry(int depth);
-  void StreamString(const std::string& name);
-  void StreamCollection(const std::string& name, int depth);
+  void StreamString(const std::string& name, const TEntryPlaces& at);
+  void StreamCollection(const std::string& name, const TEntryPlaces& at, int depth);
   void StreamItem(int depth);
 
   TLexer lex_;
@@ -621,7 +665,8 @@ void TParser::ObjectBlock(TObjectTextNode& node, int depth) {
   node.Kind = BlockKind();
   CheckLevel(depth);
   lex_.Next();
-  Header(node);
+  THeaderPlaces at;
+  Header(node, at);
   std::vector<TObjectTextProperty>& properties = properties_.Open();
   while (!AtBlockWord()) PropertyEntry(properties, depth);
   properties_.Close(node.Properties);
@@ -637,11 +682,13 @@ TNodeKind TParser::BlockKind() {
 }
 
 // header = identifier [":" identifier] ["[" integer "]"]
-void TParser::Header(TObjectTextNode& node) {
+void TParser::Header(TObjectTextNode& node, THeaderPlaces& at) {
+  at.ObjectName = at.ClassName = lex_.Place();
   std::string first = Identifier();
   if (lex_.IsChar(':')) {
     lex_.Next();
     node.ObjectName = std::move(first);
+    at.ClassName = lex_.Place();
     node.ClassName = Identifier();
   } else {
     node.ClassName = std::move(first);
@@ -738,7 +785,7 @@ TObjectTextValue TParser::StringJoin() {
 // property takes: the bytes of narrow tokens as they stand, the units of
 // wide ones converted (together, so that a surrogate pair split over two
 // tokens is still one character).
-void TParser::StreamString(const std::string& name) {
+void TParser::StreamString(const std::string& name, const TEntryPlaces& at) {
   std::string ansi;
   std::u16string wideUnits;
   auto take = [&] {
@@ -761,7 +808,7 @@ void TParser::StreamString(const std::string& name) {
     lex_.Next();
   }
   if (!wideUnits.empty()) ansi += rtl::UnicodeToAnsi(wideUnits);
-  sink_->StringEntry(name, std::move(ansi));
+  sink_->StringEntry(name, std::move(ansi), at);
 }
 
 // identifier value = identifier {"." identifier}, no blanks around the dots
@@ -770,7 +817,7 @@ TObjectTextValue TParser::IdentifierValue() {
   bool dotted = false;
   while (lex_.Peek() == '.') {
     lex_.Skip();
-    if (!IsIdentStart(lex_.Peek())) FailSyntax(rtl::msg::IdentifierExpected, lex_.Line());
+    if (!IsIdentStart(lex_.Peek())) FailSyntax(rtl::msg::IdentifierExpected, lex_.RawPlace());
     name += '.';
     lex_.TakeIdentifier(name);
     dotted = true;
@@ -855,10 +902,10 @@ TObjectTextValue TParser::Binary() {
     int c = lex_.SkipBlanks();
     if (c == '}') break;
     int high = HexValue(c);
-    if (high < 0) FailSyntax(rtl::msg::InvalidBinary, lex_.Line());
+    if (high < 0) FailSyntax(rtl::msg::InvalidBinary, lex_.RawPlace());
     lex_.Skip();
     int low = HexValue(lex_.Peek());
-    if (low < 0) FailSyntax(rtl::msg::InvalidBinary, lex_.Line());
+    if (low < 0) FailSyntax(rtl::msg::InvalidBinary, lex_.RawPlace());
     lex_.Skip();
     bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
   }
@@ -909,8 +956,9 @@ void TParser::StreamBlock(int depth) {
   header.Kind = BlockKind();
   CheckLevel(depth);
   lex_.Next();
-  Header(header);
-  sink_->BeginBlock(header.Kind, header.ObjectName, header.ClassName);
+  THeaderPlaces at;
+  Header(header, at);
+  sink_->BeginBlock(header.Kind, header.ObjectName, header.ClassName, at);
   while (!AtBlockWord()) StreamEntry(depth);
   while (!lex_.IsWord("end")) StreamBlock(depth + 1);
   sink_->EndBlock();
@@ -920,19 +968,22 @@ void TParser::StreamBlock(int depth) {
 // property entry, handed to the sink; a collection value item by item
 void TParser::StreamEntry(int depth) {
   std::string name;
+  TEntryPlaces at;
+  at.Name = lex_.Place();
   EntryName(name);
+  at.Value = lex_.Place();
   if (lex_.IsChar('<'))
-    StreamCollection(name, depth);
+    StreamCollection(name, at, depth);
   else if (lex_.kind == TTokenKind::String)
-    StreamString(name);
+    StreamString(name, at);
   else
-    sink_->Entry(name, Value(depth));
+    sink_->Entry(name, Value(depth), at);
 }
 
 // collection, handed to the sink
-void TParser::StreamCollection(const std::string& name, int depth) {
+void TParser::StreamCollection(const std::string& name, const TEntryPlaces& at, int depth) {
   CheckLevel(depth + 1);
-  sink_->BeginCollection(name);
+  sink_->BeginCollection(name, at);
   lex_.Next();
   while (!lex_.IsChar('>')) {
     if (!lex_.IsWord("item")) Fail(rtl::Format(rtl::msg::Expected, {"item"}));
