@@ -176,6 +176,8 @@ void ApplyValue(TPersistent& object, const rtl::TPropInfo& prop,
       ReadCollection<Consume>(*list, value.Items());
       return;
     }
+    default:
+      break;
   }
   InvalidValue();
 }

@@ -394,10 +394,11 @@ void AddProperties(const rtl::TPersistent& object, const rtl::TComponent* compon
   };
   std::vector<OpenCollection> open;
   for (const rtl::TPropInfo& prop : object.ClassType().Properties) {
-    if (!prop.Stored) continue;
+    if (!prop.IsStored(object)) continue;
     switch (prop.Kind) {
       case rtl::TPropKind::String: {
-        const std::string& s = prop.GetString(object);
+        std::string scratch;
+        const std::string& s = prop.GetString(object, scratch);
         if (s.empty()) continue;
         target.push_back({std::string(prop.Name), TObjectTextValue::String(rtl::AnsiToUnicode(s))});
         break;
@@ -419,6 +420,8 @@ void AddProperties(const rtl::TPersistent& object, const rtl::TComponent* compon
         open.push_back({prop.GetCollection(object), target.size()});
         target.push_back({std::string(prop.Name), TObjectTextValue::Collection({})});
         break;
+      default:
+        continue;
     }
   }
   if (component && component->DesignLeft() != 0)
@@ -450,7 +453,7 @@ std::size_t EstimateSize(const rtl::TComponent& component) {
     const Pending next = work.back();
     work.pop_back();
     for (const rtl::TPropInfo& prop : next.Object->ClassType().Properties) {
-      if (!prop.Stored) continue;
+      if (!prop.IsStored(*next.Object)) continue;
       size += next.Level * 2 + prop.Name.size() + 5 + kValue;
       if (prop.Kind != rtl::TPropKind::Collection) continue;
       const rtl::TCollection* items = prop.GetCollection(*next.Object);
@@ -521,10 +524,10 @@ class DirectWriter {
     const auto& props = object.ClassType().Properties;
     while (f.Index < props.size()) {
       const rtl::TPropInfo& prop = props[f.Index++];
-      if (!prop.Stored) continue;
+      if (!prop.IsStored(object)) continue;
       switch (prop.Kind) {
         case rtl::TPropKind::String: {
-          const std::string& s = prop.GetString(object);
+          const std::string& s = prop.GetString(object, scratch_);
           if (s.empty()) continue;
           AppendPropertyHead(out_, level, prop.Name);
           AppendString(out_, std::string_view(s), level);
@@ -555,6 +558,8 @@ class DirectWriter {
           stack_.push_back({nullptr, nullptr, items, level});  // f is stale from here
           return;
         }
+        default:
+          continue;
       }
       AppendPropertyEnd(out_);
     }
@@ -593,6 +598,7 @@ class DirectWriter {
 
   std::string& out_;
   std::vector<Frame> stack_;
+  std::string scratch_;  // a string property's value when a getter makes it
 };
 
 }  // namespace
