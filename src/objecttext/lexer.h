@@ -74,7 +74,6 @@ class TLexer {
   // The current token.
   TTokenKind kind = TTokenKind::End;
   int line = 1;
-  int column = 1;
   // Identifiers and numbers (a number without its suffix), as they stand in
   // the block: valid until the next token is scanned.
   std::string_view text;
@@ -92,7 +91,8 @@ class TLexer {
   // since every byte maps to one unit and back.
   void AppendAnsi(std::string& out) const;
 
-  TTokenPlace Place() const { return {line, column}; }
+  // The current token's place, while it is the current one.
+  TTokenPlace Place() const { return {line, ColumnAt(tokenStart_)}; }
 
   bool IsChar(char c) const { return kind == TTokenKind::Char && ch == c; }
   bool IsWord(std::string_view word) const {
@@ -140,6 +140,7 @@ class TLexer {
   // only SkipBlanks moves it. Every block but the end of the text begins a
   // line, so it is negative only there, after the text's last block.
   std::ptrdiff_t lineStart_ = 0;
+  std::size_t tokenStart_ = 0;  // where the current token begins in buf_
   // The current string token's characters in buf_: no blanks stand inside
   // one, so it never straddles two blocks and stays put until Next.
   std::size_t strStart_ = 0;
@@ -153,19 +154,16 @@ inline int TLexer::SkipBlanks() {
     const char* const start = buf_.data() + pos_;
     const char* const end = buf_.data() + blockEnd_;
     const char* p = start;
-    int lines = 0;
+    const char* lineStart = nullptr;
     // Codes 1 to 32 are blanks; code 0 and everything above 32 end the run.
     while (p != end && static_cast<unsigned char>(*p - 1) < ' ') {
-      lines += *p == '\n';
+      if (*p == '\n') {
+        ++line_;
+        lineStart = p + 1;
+      }
       ++p;
     }
-    line_ += lines;
-    if (lines != 0) {
-      // Back over the blanks after the last line feed: only the indentation.
-      const char* q = p;
-      while (q[-1] != '\n') --q;
-      lineStart_ = q - buf_.data();
-    }
+    if (lineStart) lineStart_ = lineStart - buf_.data();
     pos_ += static_cast<std::size_t>(p - start);
     if (p != end) {
       auto c = static_cast<unsigned char>(*p);
@@ -178,7 +176,7 @@ inline int TLexer::SkipBlanks() {
 inline void TLexer::Next() {
   int c = SkipBlanks();
   line = line_;
-  column = ColumnAt(pos_);
+  tokenStart_ = pos_;
   text = {};
   suffix = 0;
   if (c == kNone) {

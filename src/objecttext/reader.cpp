@@ -283,10 +283,13 @@ void ApplyString(TPersistent& instance, const std::string& name, std::string&& a
   }
 }
 
+// A tree keeps no places.
+constexpr TEntryPlaces kTreePlaces{};
+
 // The token of an entry's failure: its name when a name of its path failed,
 // else its value.
 auto EntryToken(const TEntryPlaces& at) {
-  return [at](const rtl::Exception& e) { return IsNameFailure(e) ? at.Name : at.Value; };
+  return [&at](const rtl::Exception& e) { return IsNameFailure(e) ? at.Name : at.Value; };
 }
 
 // The reading of one block, step by step in text order, fed either by the
@@ -351,7 +354,7 @@ class TReadingSink final : public TObjectTextSink {
   void KeptEntry(const std::string& name, const TObjectTextValue& value) {
     if (failure_) return;
     TPersistent& instance = *frames_.back().instance;
-    Guard(EntryToken({}), {}, [&] { ApplyProperty<false>(instance, name, value); });
+    Guard(EntryToken(kTreePlaces), {}, [&] { ApplyProperty<false>(instance, name, value); });
   }
 
   bool Failed() const noexcept { return failure_ != nullptr; }
@@ -481,38 +484,44 @@ class TReadingSink final : public TObjectTextSink {
     return path;
   }
 
-  // Runs one step; its failure is wrapped by every entry it is inside, as
-  // the failure would come out of the nested calls of the tree's reading,
-  // and placed: where(failure) gives its token (none for a tree), and its
-  // path is that of the open frames, then step, then its own.
+  // Runs one step; a failure is kept (Keep) placed at where(failure), its
+  // token.
   template <class Where, class Step>
   void Guard(Where&& where, std::string_view step, Step&& body) {
     try {
       body();
     } catch (rtl::Exception& e) {
-      std::string message = e.Message();
-      bool wrapped = false;
-      for (auto frame = frames_.rbegin(); frame != frames_.rend(); ++frame) {
-        if (frame->kind == Frame::Entry) {
-          message = ErrorReadingMessage(*frame->instance, frame->name, message);
-          wrapped = true;
-        }
+      Keep(e, where(e), step);
+    }
+  }
+
+  // Keeps the failure being handled, wrapped by every entry it is inside, as
+  // the failure would come out of the nested calls of the tree's reading,
+  // and placed at token (none for a tree), its path that of the open frames,
+  // then step, then its own. Out of the way of the steps that succeed.
+  [[gnu::cold, gnu::noinline]] void Keep(rtl::Exception& e, TTokenPlace token,
+                                         std::string_view step) {
+    std::string message = e.Message();
+    bool wrapped = false;
+    for (auto frame = frames_.rbegin(); frame != frames_.rend(); ++frame) {
+      if (frame->kind == Frame::Entry) {
+        message = ErrorReadingMessage(*frame->instance, frame->name, message);
+        wrapped = true;
       }
-      rtl::TTextPlace place = PlaceThrough({}, e);
-      place.Path = JoinPath(JoinPath(FramesPath(), step), place.Path);
-      const TTokenPlace token = where(e);
-      place.Line = token.Line;
-      place.Column = token.Column;
-      const bool placed = place.Line > 0 || !place.Path.empty();
-      Unwind();
-      if (wrapped) {
-        rtl::EReadError failure(std::move(message));
-        if (placed) failure.SetPlace(std::move(place));
-        failure_ = std::make_exception_ptr(std::move(failure));
-      } else {
-        if (placed) e.SetPlace(std::move(place));
-        failure_ = std::current_exception();
-      }
+    }
+    rtl::TTextPlace place = PlaceThrough({}, e);
+    place.Path = JoinPath(JoinPath(FramesPath(), step), place.Path);
+    place.Line = token.Line;
+    place.Column = token.Column;
+    const bool placed = place.Line > 0 || !place.Path.empty();
+    Unwind();
+    if (wrapped) {
+      rtl::EReadError failure(std::move(message));
+      if (placed) failure.SetPlace(std::move(place));
+      failure_ = std::make_exception_ptr(std::move(failure));
+    } else {
+      if (placed) e.SetPlace(std::move(place));
+      failure_ = std::current_exception();
     }
   }
 
