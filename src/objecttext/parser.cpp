@@ -52,42 +52,163 @@ class TScratch {
   // stack frames, and nesting at the limit stays far from the end of the stack.
   [[gnu::noinline]] std::vector<T>& Open() {
     if (open_ == vectors_.size()) vectors_.emplace_back();
-    return vectors_[open_++];
+    top_ = &vectors_[open_++];
+    return *top_;
   }
   // Moves the innermost open list into list at exact size; its scratch is
   // kept for the next.
   [[gnu::noinline]] void Close(std::vector<T>& list) {
-    std::vector<T>& scratch = vectors_[--open_];
-    list.assign(std::make_move_iterator(scratch.begin()), std::make_move_iterator(scratch.end()));
+    list.assign(std::make_move_iterator(top_->begin()), std::make_move_iterator(top_->end()));
+    Drop();
+  }
+  // Closes the innermost open list, dropping what it holds.
+  [[gnu::noinline]] void Drop() {
+    std::vector<T>& scratch = *top_;
     scratch.clear();
     // A huge list's room is handed back rather than held to the end of the parse.
     if (scratch.capacity() > kKeptCapacity) std::vector<T>().swap(scratch);
+    --open_;
+    top_ = open_ == 0 ? nullptr : &vectors_[open_ - 1];
   }
+  // The innermost open list.
+  std::vector<T>& Top() { return *top_; }
 
  private:
   static constexpr std::size_t kKeptCapacity = 1024;
   std::deque<std::vector<T>> vectors_;  // a deque: open vectors stay put as it grows
   std::size_t open_ = 0;
+  std::vector<T>* top_ = nullptr;  // the innermost open list, looked up once per list
 };
 
+// A block's header as the grammar reads it, before any sink takes it.
+struct THeader {
+  TNodeKind Kind = TNodeKind::Object;
+  std::string ObjectName;
+  std::string ClassName;
+  std::optional<std::int32_t> ChildPos;
+  THeaderPlaces At;
+};
+
+// The grammar's sinks take what the rules read, in text order:
+//   BeginBlock(header), then the block's entries, EndEntries(), its child
+//   blocks, EndBlock();
+//   Entry(name, value, at) for an entry, or, when kAnsiStrings,
+//   StringEntry(name, bytes, at) for one whose value is a string;
+//   BeginCollection(name, at), then per item BeginItem(index), its entries,
+//   EndItem(), and EndCollection() for an entry whose value is a collection.
+// at holds the places of the entry's tokens, for a sink that reports them.
+// A sink may take the strings it is handed.
+
+// Builds the tree: every list is collected in a scratch vector and moved at
+// exact size into its place once complete.
+class TTreeSink {
+ public:
+  static constexpr bool kAnsiStrings = false;
+
+  TObjectTextNode TakeRoot() { return std::move(root_); }
+
+  void BeginBlock(THeader& header) {
+    TObjectTextNode& node = open_.empty() ? root_ : nodes_.Top().emplace_back();
+    node.Kind = header.Kind;
+    node.ObjectName = std::move(header.ObjectName);
+    node.ClassName = std::move(header.ClassName);
+    node.ChildPos = header.ChildPos;
+    open_.push_back(&node);
+    properties_.Open();
+  }
+  void EndEntries() {
+    properties_.Close(open_.back()->Properties);
+    nodes_.Open();
+  }
+  void EndBlock() {
+    nodes_.Close(open_.back()->Children);
+    open_.pop_back();
+  }
+
+  void Entry(std::string& name, TObjectTextValue&& value, const TEntryPlaces&) {
+    properties_.Top().emplace_back(std::move(name), std::move(value));
+  }
+
+  void BeginCollection(std::string& name, const TEntryPlaces&) {
+    properties_.Top().emplace_back().Name = std::move(name);
+    items_.Open();
+  }
+  void BeginItem(std::optional<std::int32_t> index) {
+    items_.Top().emplace_back().Index = index;
+    properties_.Open();
+  }
+  void EndItem() { properties_.Close(items_.Top().back().Properties); }
+  void EndCollection() {
+    std::vector<TObjectTextItem> items;
+    items_.Close(items);
+    properties_.Top().back().Value = TObjectTextValue::Collection(std::move(items));
+  }
+
+  // A collection that is a value of a list rather than of an entry: built as
+  // the one entry of a list of its own, then taken out of it.
+  void BeginHeld() { properties_.Open(); }
+  TObjectTextValue EndHeld() {
+    TObjectTextValue value = std::move(properties_.Top().back().Value);
+    properties_.Drop();
+    return value;
+  }
+
+ private:
+  TObjectTextNode root_;
+  std::vector<TObjectTextNode*> open_;  // the blocks begun and not ended, innermost last
+  TScratch<TObjectTextProperty> properties_;
+  TScratch<TObjectTextItem> items_;
+  TScratch<TObjectTextNode> nodes_;
+};
+
+// Hands what the grammar reads to a caller's sink; the item index and the
+// child position are not passed on.
+class TCallerSink {
+ public:
+  static constexpr bool kAnsiStrings = true;
+
+  explicit TCallerSink(TObjectTextSink& sink) : sink_(sink) {}
+
+  void BeginBlock(THeader& header) {
+    sink_.BeginBlock(header.Kind, header.ObjectName, header.ClassName, header.At);
+  }
+  void EndEntries() {}
+  void EndBlock() { sink_.EndBlock(); }
+  void Entry(std::string& name, TObjectTextValue&& value, const TEntryPlaces& at) {
+    sink_.Entry(name, std::move(value), at);
+  }
+  void StringEntry(std::string& name, std::string&& ansi, const TEntryPlaces& at) {
+    sink_.StringEntry(name, std::move(ansi), at);
+  }
+  void BeginCollection(std::string& name, const TEntryPlaces& at) {
+    sink_.BeginCollection(name, at);
+  }
+  void BeginItem(std::optional<std::int32_t>) { sink_.BeginItem(); }
+  void EndItem() { sink_.EndItem(); }
+  void EndCollection() { sink_.EndCollection(); }
+
+ private:
+  TObjectTextSink& sink_;
+};
+
+// The grammar: one function per rule, driving a sink.
 class TParser {
  public:
   explicit TParser(TTextSource& source) : lex_(source) {}
 
   TObjectTextNode Run() {
-    TObjectTextNode root;
     Placed([&] {
       lex_.Next();
-      ObjectBlock(root, 0);
+      ObjectBlock(tree_, 0);
     });
-    return root;
+    return tree_.TakeRoot();
   }
 
   void Run(TObjectTextSink& sink) {
-    sink_ = &sink;
+    TCallerSink caller(sink);
     Placed([&] {
       lex_.Next();
-      StreamBlock(0);
+      ObjectBlock(caller, 0);
     });
   }
 
@@ -124,49 +245,52 @@ class TParser {
            lex_.IsWord("inline");
   }
 
-  void ObjectBlock(TObjectTextNode& node, int depth);
+  template <class Sink>
+  void ObjectBlock(Sink& sink, int depth);
   TNodeKind BlockKind();
-  void Header(TObjectTextNode& node, THeaderPlaces& at);
+  void Header(THeader& header);
   std::int64_t BracketNumber();
-  void PropertyEntry(std::vector<TObjectTextProperty>& properties, int depth);
+  template <class Sink>
+  void PropertyEntry(Sink& sink, int depth);
   void EntryName(std::string& name);
   TObjectTextValue Value(int depth);
-  TObjectTextValue StringJoin();
+  template <class Take>
+  void StringJoin(Take take);
+  TObjectTextValue UnitsString();
+  std::string AnsiString();
   TObjectTextValue IdentifierValue();
   TObjectTextValue FloatNumber();
   TObjectTextValue Set();
   TObjectTextValue List(int depth);
   TObjectTextValue Binary();
-  TObjectTextValue Collection(int depth);
-  void Item(TObjectTextItem& item, int depth);
-  void ChildBlocks(TObjectTextNode& node, int depth);
-
-  // The same rules handing their results to sink_ as they go.
-  void StreamBlock(int depth);
-  void StreamEntry(int depth);
-  void StreamString(const std::string& name, const TEntryPlaces& at);
-  void StreamCollection(const std::string& name, const TEntryPlaces& at, int depth);
-  void StreamItem(int depth);
+  template <class Sink>
+  void Collection(Sink& sink, std::string& name, const TEntryPlaces& at, int depth);
+  TObjectTextValue CollectionValue(int depth);
+  template <class Sink>
+  void Item(Sink& sink, int depth);
+  template <class Sink>
+  void ChildBlocks(Sink& sink, int depth);
 
   TLexer lex_;
-  TObjectTextSink* sink_ = nullptr;
-  TScratch<TObjectTextProperty> properties_;
+  // The tree being built, or only the collections inside lists when a
+  // caller's sink takes the rest.
+  TTreeSink tree_;
   TScratch<TObjectTextValue> values_;
-  TScratch<TObjectTextItem> items_;
-  TScratch<TObjectTextNode> nodes_;
 };
 
 // object block = ("object" | "inherited" | "inline") header {property entry} child blocks "end"
-void TParser::ObjectBlock(TObjectTextNode& node, int depth) {
-  node.Kind = BlockKind();
+template <class Sink>
+void TParser::ObjectBlock(Sink& sink, int depth) {
+  THeader header;
+  header.Kind = BlockKind();
   CheckLevel(depth);
   lex_.Next();
-  THeaderPlaces at;
-  Header(node, at);
-  std::vector<TObjectTextProperty>& properties = properties_.Open();
-  while (!AtBlockWord()) PropertyEntry(properties, depth);
-  properties_.Close(node.Properties);
-  ChildBlocks(node, depth);
+  Header(header);
+  sink.BeginBlock(header);
+  while (!AtBlockWord()) PropertyEntry(sink, depth);
+  sink.EndEntries();
+  ChildBlocks(sink, depth);
+  sink.EndBlock();
   lex_.Next();  // past "end": the one token after it is scanned, no more
 }
 
@@ -178,20 +302,20 @@ TNodeKind TParser::BlockKind() {
 }
 
 // header = identifier [":" identifier] ["[" integer "]"]
-void TParser::Header(TObjectTextNode& node, THeaderPlaces& at) {
-  at.ObjectName = at.ClassName = lex_.Place();
+void TParser::Header(THeader& header) {
+  header.At.ObjectName = header.At.ClassName = lex_.Place();
   std::string first = Identifier();
   if (lex_.IsChar(':')) {
     lex_.Next();
-    node.ObjectName = std::move(first);
-    at.ClassName = lex_.Place();
-    node.ClassName = Identifier();
+    header.ObjectName = std::move(first);
+    header.At.ClassName = lex_.Place();
+    header.ClassName = Identifier();
   } else {
-    node.ClassName = std::move(first);
+    header.ClassName = std::move(first);
   }
   if (lex_.IsChar('[')) {
     std::int64_t pos = BracketNumber();
-    if (pos >= 0 && pos <= INT32_MAX) node.ChildPos = static_cast<std::int32_t>(pos);
+    if (pos >= 0 && pos <= INT32_MAX) header.ChildPos = static_cast<std::int32_t>(pos);
   }
 }
 
@@ -207,12 +331,25 @@ std::int64_t TParser::BracketNumber() {
 }
 
 // property entry = identifier {"." identifier} "=" value
-void TParser::PropertyEntry(std::vector<TObjectTextProperty>& properties, int depth) {
-  // Built in place: only this rule adds to this list (values nested in it
-  // collect into scratch lists of their own), so the reference stays valid.
-  TObjectTextProperty& property = properties.emplace_back();
-  EntryName(property.Name);
-  property.Value = Value(depth);
+template <class Sink>
+void TParser::PropertyEntry(Sink& sink, int depth) {
+  std::string name;
+  TEntryPlaces at;
+  at.Name = lex_.Place();
+  EntryName(name);
+  at.Value = lex_.Place();
+  // A collection comes item by item, and a string in the form the sink takes.
+  if (lex_.IsChar('<')) {
+    Collection(sink, name, at, depth);
+    return;
+  }
+  if constexpr (Sink::kAnsiStrings) {
+    if (lex_.kind == TTokenKind::String) {
+      sink.StringEntry(name, AnsiString(), at);
+      return;
+    }
+  }
+  sink.Entry(name, Value(depth), at);
 }
 
 // The entry's name up to and past its "=".
@@ -233,7 +370,7 @@ void TParser::EntryName(std::string& name) {
 TObjectTextValue TParser::Value(int depth) {
   switch (lex_.kind) {
     case TTokenKind::String:
-      return StringJoin();
+      return UnitsString();
     case TTokenKind::Ident:
       return IdentifierValue();
     case TTokenKind::Integer: {
@@ -252,7 +389,7 @@ TObjectTextValue TParser::Value(int depth) {
         case '{':
           return Binary();
         case '<':
-          return Collection(depth);
+          return CollectionValue(depth);
         default:
           break;
       }
@@ -263,28 +400,34 @@ TObjectTextValue TParser::Value(int depth) {
   Fail(rtl::msg::InvalidPropertyValue);
 }
 
-// string join = string {"+" string}
-TObjectTextValue TParser::StringJoin() {
-  std::u16string joined;
-  lex_.AppendUnits(joined);
+// string join = string {"+" string}; take() collects the current string token
+template <class Take>
+void TParser::StringJoin(Take take) {
+  take();
   lex_.Next();
   while (lex_.IsChar('+')) {
     lex_.Next();
     if (lex_.kind != TTokenKind::String) Fail(rtl::msg::StringExpected);
-    lex_.AppendUnits(joined);
+    take();
     lex_.Next();
   }
+}
+
+// A string join as a value: its UTF-16 code units.
+TObjectTextValue TParser::UnitsString() {
+  std::u16string joined;
+  StringJoin([&] { lex_.AppendUnits(joined); });
   return TObjectTextValue::String(std::move(joined));
 }
 
-// string join, handed over as the code page's bytes, the form a string
-// property takes: the bytes of narrow tokens as they stand, the units of
-// wide ones converted (together, so that a surrogate pair split over two
-// tokens is still one character).
-void TParser::StreamString(const std::string& name, const TEntryPlaces& at) {
+// A string join as the code page's bytes, the form a string property takes:
+// the bytes of narrow tokens as they stand, the units of wide ones converted
+// (together, so that a surrogate pair split over two tokens is still one
+// character).
+std::string TParser::AnsiString() {
   std::string ansi;
   std::u16string wideUnits;
-  auto take = [&] {
+  StringJoin([&] {
     if (lex_.wide) {
       lex_.AppendUnits(wideUnits);
       return;
@@ -294,17 +437,9 @@ void TParser::StreamString(const std::string& name, const TEntryPlaces& at) {
       wideUnits.clear();
     }
     lex_.AppendAnsi(ansi);
-  };
-  take();
-  lex_.Next();
-  while (lex_.IsChar('+')) {
-    lex_.Next();
-    if (lex_.kind != TTokenKind::String) Fail(rtl::msg::StringExpected);
-    take();
-    lex_.Next();
-  }
+  });
   if (!wideUnits.empty()) ansi += rtl::UnicodeToAnsi(wideUnits);
-  sink_->StringEntry(name, std::move(ansi), at);
+  return ansi;
 }
 
 // identifier value = identifier {"." identifier}, no blanks around the dots
@@ -411,92 +546,47 @@ TObjectTextValue TParser::Binary() {
 }
 
 // collection = "<" {item} ">"
-TObjectTextValue TParser::Collection(int depth) {
+template <class Sink>
+void TParser::Collection(Sink& sink, std::string& name, const TEntryPlaces& at, int depth) {
   CheckLevel(depth + 1);
-  std::vector<TObjectTextItem>& items = items_.Open();
+  sink.BeginCollection(name, at);
   lex_.Next();
   while (!lex_.IsChar('>')) {
     if (!lex_.IsWord("item")) Fail(rtl::Format(rtl::msg::Expected, {"item"}));
-    Item(items.emplace_back(), depth + 1);
+    Item(sink, depth + 1);
   }
   lex_.Next();
-  std::vector<TObjectTextItem> collection;
-  items_.Close(collection);
-  return TObjectTextValue::Collection(std::move(collection));
+  sink.EndCollection();
+}
+
+// A collection inside a list, which no sink takes item by item: built whole.
+TObjectTextValue TParser::CollectionValue(int depth) {
+  tree_.BeginHeld();
+  std::string none;
+  Collection(tree_, none, {}, depth);
+  return tree_.EndHeld();
 }
 
 // item = "item" ["[" integer "]"] {property entry} "end"
-void TParser::Item(TObjectTextItem& item, int depth) {
+template <class Sink>
+void TParser::Item(Sink& sink, int depth) {
   lex_.Next();
+  std::optional<std::int32_t> index;
   if (lex_.IsChar('[')) {
-    std::int64_t index = BracketNumber();
-    if (index != -1 && index >= INT32_MIN && index <= INT32_MAX)
-      item.Index = static_cast<std::int32_t>(index);
+    std::int64_t number = BracketNumber();
+    if (number != -1 && number >= INT32_MIN && number <= INT32_MAX)
+      index = static_cast<std::int32_t>(number);
   }
-  std::vector<TObjectTextProperty>& properties = properties_.Open();
-  while (!lex_.IsWord("end")) PropertyEntry(properties, depth);
-  properties_.Close(item.Properties);
+  sink.BeginItem(index);
+  while (!lex_.IsWord("end")) PropertyEntry(sink, depth);
+  sink.EndItem();
   lex_.Next();
 }
 
 // child blocks = {object block}, until "end"
-void TParser::ChildBlocks(TObjectTextNode& node, int depth) {
-  std::vector<TObjectTextNode>& children = nodes_.Open();
-  while (!lex_.IsWord("end")) ObjectBlock(children.emplace_back(), depth + 1);
-  nodes_.Close(node.Children);
-}
-
-// object block, handed to the sink
-void TParser::StreamBlock(int depth) {
-  TObjectTextNode header;
-  header.Kind = BlockKind();
-  CheckLevel(depth);
-  lex_.Next();
-  THeaderPlaces at;
-  Header(header, at);
-  sink_->BeginBlock(header.Kind, header.ObjectName, header.ClassName, at);
-  while (!AtBlockWord()) StreamEntry(depth);
-  while (!lex_.IsWord("end")) StreamBlock(depth + 1);
-  sink_->EndBlock();
-  lex_.Next();
-}
-
-// property entry, handed to the sink; a collection value item by item
-void TParser::StreamEntry(int depth) {
-  std::string name;
-  TEntryPlaces at;
-  at.Name = lex_.Place();
-  EntryName(name);
-  at.Value = lex_.Place();
-  if (lex_.IsChar('<'))
-    StreamCollection(name, at, depth);
-  else if (lex_.kind == TTokenKind::String)
-    StreamString(name, at);
-  else
-    sink_->Entry(name, Value(depth), at);
-}
-
-// collection, handed to the sink
-void TParser::StreamCollection(const std::string& name, const TEntryPlaces& at, int depth) {
-  CheckLevel(depth + 1);
-  sink_->BeginCollection(name, at);
-  lex_.Next();
-  while (!lex_.IsChar('>')) {
-    if (!lex_.IsWord("item")) Fail(rtl::Format(rtl::msg::Expected, {"item"}));
-    StreamItem(depth + 1);
-  }
-  lex_.Next();
-  sink_->EndCollection();
-}
-
-// item, handed to the sink; its index is not passed on
-void TParser::StreamItem(int depth) {
-  lex_.Next();
-  if (lex_.IsChar('[')) BracketNumber();
-  sink_->BeginItem();
-  while (!lex_.IsWord("end")) StreamEntry(depth);
-  sink_->EndItem();
-  lex_.Next();
+template <class Sink>
+void TParser::ChildBlocks(Sink& sink, int depth) {
+  while (!lex_.IsWord("end")) ObjectBlock(sink, depth + 1);
 }
 
 }  // namespace
