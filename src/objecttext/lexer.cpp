@@ -52,8 +52,8 @@ bool TLexer::LoadBlock() {
 // taken apart by WalkString when the units are asked for. A token with no
 // escape above 127 is narrow.
 void TLexer::ScanString() {
-  kind = TTokenKind::String;
-  wide = false;
+  Kind = TTokenKind::String;
+  Wide = false;
   strStart_ = pos_;
   for (;;) {
     int c = Peek();
@@ -71,7 +71,7 @@ void TLexer::ScanString() {
       std::uint32_t value = 0;
       while (IsDigit(Peek())) {
         value = value * 10 + static_cast<std::uint32_t>(buf_[pos_++] - '0');
-        if (value > 127) wide = true;
+        if (value > 127) Wide = true;
         value %= 65536;
       }
     } else {
@@ -114,7 +114,7 @@ void TLexer::AppendUnits(std::u16string& out) const {
         char16_t* d = out.data() + had;
         for (; first != last; ++first) {
           auto c = static_cast<unsigned char>(*first);
-          *d++ = wide ? static_cast<char16_t>(c) : rtl::AnsiCharToUnicode(c);
+          *d++ = Wide ? static_cast<char16_t>(c) : rtl::AnsiCharToUnicode(c);
         }
       },
       [&](std::uint32_t value) {
@@ -137,14 +137,14 @@ void TLexer::ScanNumber() {
   auto isFloatChar = [](int c) {
     return IsDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
   };
-  kind = TTokenKind::Integer;
+  Kind = TTokenKind::Integer;
   std::size_t start = pos_++;
   while (IsDigit(Peek())) ++pos_;
   if (isFloatChar(Peek())) {
-    kind = TTokenKind::Float;
+    Kind = TTokenKind::Float;
     while (isFloatChar(Peek())) ++pos_;
   }
-  text = std::string_view(buf_.data() + start, pos_ - start);
+  Text = std::string_view(buf_.data() + start, pos_ - start);
   switch (Peek()) {
     case 'c':
     case 'C':
@@ -152,8 +152,8 @@ void TLexer::ScanNumber() {
     case 'D':
     case 's':
     case 'S':
-      kind = TTokenKind::Float;
-      suffix = static_cast<char>(rtl::AsciiLower(buf_[pos_++]));
+      Kind = TTokenKind::Float;
+      Suffix = static_cast<char>(rtl::AsciiLower(buf_[pos_++]));
       break;
     default:
       break;

@@ -72,14 +72,14 @@ class TLexer {
   explicit TLexer(TTextSource& source) : source_(source) {}
 
   // The current token.
-  TTokenKind kind = TTokenKind::End;
-  int line = 1;
+  TTokenKind Kind = TTokenKind::End;
+  int Line = 1;
   // Identifiers and numbers (a number without its suffix), as they stand in
   // the block: valid until the next token is scanned.
-  std::string_view text;
-  bool wide = false;  // string tokens: an escape above 127 keeps the units off the code page
-  char ch = 0;        // one-character tokens
-  char suffix = 0;    // float tokens: c, d, s in either case, or 0
+  std::string_view Text;
+  bool Wide = false;  // string tokens: an escape above 127 keeps the units off the code page
+  char Char = 0;      // one-character tokens
+  char Suffix = 0;    // float tokens: c, d, s in either case, or 0
 
   void Next();
 
@@ -92,11 +92,11 @@ class TLexer {
   void AppendAnsi(std::string& out) const;
 
   // The current token's place, while it is the current one.
-  TTokenPlace Place() const { return {line, ColumnAt(tokenStart_)}; }
+  TTokenPlace Place() const { return {Line, ColumnAt(tokenStart_)}; }
 
-  bool IsChar(char c) const { return kind == TTokenKind::Char && ch == c; }
+  bool IsChar(char c) const { return Kind == TTokenKind::Char && Char == c; }
   bool IsWord(std::string_view word) const {
-    return kind == TTokenKind::Ident && rtl::SameText(text, word);
+    return Kind == TTokenKind::Ident && rtl::SameText(Text, word);
   }
 
   // Raw access: the character at the reading position within the current
@@ -175,27 +175,27 @@ inline int TLexer::SkipBlanks() {
 
 inline void TLexer::Next() {
   int c = SkipBlanks();
-  line = line_;
+  Line = line_;
   tokenStart_ = pos_;
-  text = {};
-  suffix = 0;
+  Text = {};
+  Suffix = 0;
   if (c == kNone) {
-    kind = TTokenKind::End;
+    Kind = TTokenKind::End;
   } else if (IsIdentStart(c)) {
-    kind = TTokenKind::Ident;
-    text = ScanIdentifier();
+    Kind = TTokenKind::Ident;
+    Text = ScanIdentifier();
   } else if (c == '\'' || c == '#') {
     ScanString();
   } else if (c == '$') {
-    kind = TTokenKind::Integer;
+    Kind = TTokenKind::Integer;
     std::size_t start = pos_++;
     while (HexValue(Peek()) >= 0) ++pos_;
-    text = std::string_view(buf_.data() + start, pos_ - start);
+    Text = std::string_view(buf_.data() + start, pos_ - start);
   } else if (c == '-' || IsDigit(c)) {
     ScanNumber();
   } else {
-    kind = TTokenKind::Char;
-    ch = static_cast<char>(c);
+    Kind = TTokenKind::Char;
+    Char = static_cast<char>(c);
     ++pos_;
   }
 }

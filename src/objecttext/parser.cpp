@@ -234,8 +234,8 @@ class TParser {
   }
 
   std::string Identifier() {
-    if (lex_.kind != TTokenKind::Ident) Fail(rtl::msg::IdentifierExpected);
-    std::string name = CutName(lex_.text);
+    if (lex_.Kind != TTokenKind::Ident) Fail(rtl::msg::IdentifierExpected);
+    std::string name = CutName(lex_.Text);
     lex_.Next();
     return name;
   }
@@ -322,8 +322,8 @@ void TParser::Header(THeader& header) {
 // bracket number = "[" integer "]"
 std::int64_t TParser::BracketNumber() {
   lex_.Next();
-  if (lex_.kind != TTokenKind::Integer) Fail(rtl::msg::NumberExpected);
-  std::int64_t value = IntegerValue(lex_.text);
+  if (lex_.Kind != TTokenKind::Integer) Fail(rtl::msg::NumberExpected);
+  std::int64_t value = IntegerValue(lex_.Text);
   lex_.Next();
   if (!lex_.IsChar(']')) Fail(rtl::Format(rtl::msg::CharExpected, {"]"}));
   lex_.Next();
@@ -344,7 +344,7 @@ void TParser::PropertyEntry(Sink& sink, int depth) {
     return;
   }
   if constexpr (Sink::kAnsiStrings) {
-    if (lex_.kind == TTokenKind::String) {
+    if (lex_.Kind == TTokenKind::String) {
       sink.StringEntry(name, AnsiString(), at);
       return;
     }
@@ -357,9 +357,9 @@ void TParser::EntryName(std::string& name) {
   name = Identifier();
   while (lex_.IsChar('.')) {
     lex_.Next();
-    if (lex_.kind != TTokenKind::Ident) Fail(rtl::msg::IdentifierExpected);
+    if (lex_.Kind != TTokenKind::Ident) Fail(rtl::msg::IdentifierExpected);
     AppendName(name, ".");
-    AppendName(name, lex_.text);
+    AppendName(name, lex_.Text);
     lex_.Next();
   }
   if (!lex_.IsChar('=')) Fail(rtl::Format(rtl::msg::CharExpected, {"="}));
@@ -368,20 +368,20 @@ void TParser::EntryName(std::string& name) {
 
 // value = string join | identifier value | integer | float | set | list | binary | collection
 TObjectTextValue TParser::Value(int depth) {
-  switch (lex_.kind) {
+  switch (lex_.Kind) {
     case TTokenKind::String:
       return UnitsString();
     case TTokenKind::Ident:
       return IdentifierValue();
     case TTokenKind::Integer: {
-      auto value = TObjectTextValue::IntegerOf(IntegerValue(lex_.text));
+      auto value = TObjectTextValue::IntegerOf(IntegerValue(lex_.Text));
       lex_.Next();
       return value;
     }
     case TTokenKind::Float:
       return FloatNumber();
     case TTokenKind::Char:
-      switch (lex_.ch) {
+      switch (lex_.Char) {
         case '[':
           return Set();
         case '(':
@@ -407,7 +407,7 @@ void TParser::StringJoin(Take take) {
   lex_.Next();
   while (lex_.IsChar('+')) {
     lex_.Next();
-    if (lex_.kind != TTokenKind::String) Fail(rtl::msg::StringExpected);
+    if (lex_.Kind != TTokenKind::String) Fail(rtl::msg::StringExpected);
     take();
     lex_.Next();
   }
@@ -428,7 +428,7 @@ std::string TParser::AnsiString() {
   std::string ansi;
   std::u16string wideUnits;
   StringJoin([&] {
-    if (lex_.wide) {
+    if (lex_.Wide) {
       lex_.AppendUnits(wideUnits);
       return;
     }
@@ -444,7 +444,7 @@ std::string TParser::AnsiString() {
 
 // identifier value = identifier {"." identifier}, no blanks around the dots
 TObjectTextValue TParser::IdentifierValue() {
-  std::string name(lex_.text);
+  std::string name(lex_.Text);
   bool dotted = false;
   while (lex_.Peek() == '.') {
     lex_.Skip();
@@ -466,24 +466,24 @@ TObjectTextValue TParser::IdentifierValue() {
 
 // float = number [suffix]: extended without suffix, s single, d date, c currency
 TObjectTextValue TParser::FloatNumber() {
-  long double number = FloatValue(lex_.text);
+  long double number = FloatValue(lex_.Text);
   TObjectTextValue value;
-  switch (lex_.suffix) {
+  switch (lex_.Suffix) {
     case 's': {
       std::optional<float> single = Narrow<float>(number);
-      if (!single) FailFloat(lex_.text);
+      if (!single) FailFloat(lex_.Text);
       value = TObjectTextValue::Single(*single);
       break;
     }
     case 'd': {
       std::optional<double> date = Narrow<double>(number);
-      if (!date) FailFloat(lex_.text);
+      if (!date) FailFloat(lex_.Text);
       value = TObjectTextValue::Date(*date);
       break;
     }
     case 'c': {
       long double count = RoundHalfEven(number);
-      if (!(count >= -0x1p63L && count < 0x1p63L)) FailFloat(lex_.text);
+      if (!(count >= -0x1p63L && count < 0x1p63L)) FailFloat(lex_.Text);
       value = TObjectTextValue::Currency(static_cast<std::int64_t>(count));
       break;
     }
@@ -501,9 +501,9 @@ TObjectTextValue TParser::Set() {
   lex_.Next();
   if (!lex_.IsChar(']')) {
     for (;;) {
-      if (lex_.kind != TTokenKind::Ident && lex_.kind != TTokenKind::Integer)
+      if (lex_.Kind != TTokenKind::Ident && lex_.Kind != TTokenKind::Integer)
         Fail(rtl::msg::IdentifierExpected);
-      names.push_back(CutName(lex_.text));
+      names.push_back(CutName(lex_.Text));
       lex_.Next();
       if (lex_.IsChar(']')) break;
       if (!lex_.IsChar(',')) Fail(rtl::Format(rtl::msg::CharExpected, {","}));

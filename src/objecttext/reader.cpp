@@ -38,15 +38,15 @@ using rtl::TComponent;
 using rtl::TPersistent;
 
 // What one reading shares between the root and every child block.
-struct ReadContext {
-  TComponent* root = nullptr;
+struct TReadContext {
+  TComponent* Root = nullptr;
   // In the order in which their entries and child blocks were completed, the
   // root first; each told once when loading ends.
-  std::vector<TComponent*> created;
-  std::unordered_set<TComponent*> known;
+  std::vector<TComponent*> Created;
+  std::unordered_set<TComponent*> Known;
 
   void Add(TComponent* component) {
-    if (known.insert(component).second) created.push_back(component);
+    if (Known.insert(component).second) Created.push_back(component);
   }
 };
 
@@ -55,11 +55,11 @@ struct ReadContext {
 // each part of the tree as soon as it has been applied, so that the tree
 // shrinks while the objects grow and the peak stays near the tree alone.
 template <bool Consume, class T>
-using TreePart = std::conditional_t<Consume, T, const T>;
+using TTreePart = std::conditional_t<Consume, T, const T>;
 
 // Frees a part of the tree that has been applied; a kept tree stays whole.
 template <bool Consume, class T>
-void Release(TreePart<Consume, T>& part) {
+void Release(TTreePart<Consume, T>& part) {
   if constexpr (Consume) part = T{};
 }
 
@@ -127,20 +127,20 @@ double ToDouble(long double value) {
 
 template <bool Consume>
 void ApplyProperty(TPersistent& instance, const std::string& name,
-                   TreePart<Consume, TObjectTextValue>& value);
+                   TTreePart<Consume, TObjectTextValue>& value);
 
 template <bool Consume>
 void ReadCollection(rtl::TCollection& list,
-                    TreePart<Consume, std::vector<TObjectTextItem>>& items) {
+                    TTreePart<Consume, std::vector<TObjectTextItem>>& items) {
   if (!list.ItemClass().CreateItem) InvalidValue();
   list.BeginUpdate();
   try {
     // An empty value keeps what the list holds; any item replaces it all.
     if (!items.empty()) list.Clear();
-    for (TreePart<Consume, TObjectTextItem>& item : items) {
+    for (TTreePart<Consume, TObjectTextItem>& item : items) {
       rtl::TCollectionItem* made = list.Add();  // the item index is not consulted
       try {
-        for (TreePart<Consume, TObjectTextProperty>& entry : item.Properties)
+        for (TTreePart<Consume, TObjectTextProperty>& entry : item.Properties)
           ApplyProperty<Consume>(*made, entry.Name, entry.Value);
       } catch (rtl::Exception& e) {
         e.SetPlace(PlaceThrough("[" + std::to_string(list.Count() - 1) + "]", e));
@@ -158,7 +158,7 @@ void ReadCollection(rtl::TCollection& list,
 
 template <bool Consume>
 void ApplyValue(TPersistent& object, const rtl::TPropInfo& prop,
-                TreePart<Consume, TObjectTextValue>& value) {
+                TTreePart<Consume, TObjectTextValue>& value) {
   switch (prop.Kind) {
     case rtl::TPropKind::String:
       if (value.Kind() != TValueKind::String) InvalidValue();
@@ -198,13 +198,13 @@ void ApplyValue(TPersistent& object, const rtl::TPropInfo& prop,
 // name's published property, or no property for the design position's two
 // names on a component. Fails for an unknown name and for a path that goes
 // through anything but a collection.
-struct PathEnd {
-  TPersistent* object;
-  const rtl::TPropInfo* prop;
-  std::string_view name;
+struct TPathEnd {
+  TPersistent* Object;
+  const rtl::TPropInfo* Prop;
+  std::string_view Name;
 };
 
-PathEnd ResolvePath(TPersistent& instance, std::string_view path) {
+TPathEnd ResolvePath(TPersistent& instance, std::string_view path) {
   TPersistent* current = &instance;
   for (std::size_t dot = path.find('.'); dot != std::string_view::npos; dot = path.find('.')) {
     std::string_view name = path.substr(0, dot);
@@ -228,16 +228,16 @@ PathEnd ResolvePath(TPersistent& instance, std::string_view path) {
 // Applies the path's value; failures come out unwrapped.
 template <bool Consume>
 void ApplyPath(TPersistent& instance, std::string_view path,
-               TreePart<Consume, TObjectTextValue>& value) {
-  const PathEnd end = ResolvePath(instance, path);
-  if (end.prop) {
-    ApplyValue<Consume>(*end.object, *end.prop, value);
+               TTreePart<Consume, TObjectTextValue>& value) {
+  const TPathEnd end = ResolvePath(instance, path);
+  if (end.Prop) {
+    ApplyValue<Consume>(*end.Object, *end.Prop, value);
     return;
   }
   if (value.Kind() != TValueKind::Integer) InvalidValue();
-  auto* component = static_cast<TComponent*>(end.object);
+  auto* component = static_cast<TComponent*>(end.Object);
   auto position = static_cast<std::int32_t>(value.Int());
-  if (rtl::SameText(end.name, "Left"))
+  if (rtl::SameText(end.Name, "Left"))
     component->SetDesignLeft(position);
   else
     component->SetDesignTop(position);
@@ -247,9 +247,9 @@ void ApplyPath(TPersistent& instance, std::string_view path,
 // telling its changes until EndUpdate; the checks of ApplyValue and
 // ReadCollection, made before any item is known.
 rtl::TCollection& BeginCollectionValue(TPersistent& instance, std::string_view path) {
-  const PathEnd end = ResolvePath(instance, path);
-  if (!end.prop || end.prop->Kind != rtl::TPropKind::Collection) InvalidValue();
-  rtl::TCollection* list = end.prop->GetCollection(*end.object);
+  const TPathEnd end = ResolvePath(instance, path);
+  if (!end.Prop || end.Prop->Kind != rtl::TPropKind::Collection) InvalidValue();
+  rtl::TCollection* list = end.Prop->GetCollection(*end.Object);
   if (!list || !list->ItemClass().CreateItem) InvalidValue();
   list->BeginUpdate();
   return *list;
@@ -274,7 +274,7 @@ rtl::EReadError Wrapped(const TPersistent& instance, const std::string& name,
 
 template <bool Consume>
 void ApplyProperty(TPersistent& instance, const std::string& name,
-                   TreePart<Consume, TObjectTextValue>& value) {
+                   TTreePart<Consume, TObjectTextValue>& value) {
   try {
     ApplyPath<Consume>(instance, name, value);
   } catch (const rtl::Exception& e) {
@@ -287,9 +287,9 @@ void ApplyProperty(TPersistent& instance, const std::string& name,
 // property takes one.
 void ApplyString(TPersistent& instance, const std::string& name, std::string&& ansi) {
   try {
-    const PathEnd end = ResolvePath(instance, name);
-    if (!end.prop || end.prop->Kind != rtl::TPropKind::String) InvalidValue();
-    end.prop->SetString(*end.object, std::move(ansi));
+    const TPathEnd end = ResolvePath(instance, name);
+    if (!end.Prop || end.Prop->Kind != rtl::TPropKind::String) InvalidValue();
+    end.Prop->SetString(*end.Object, std::move(ansi));
   } catch (const rtl::Exception& e) {
     throw Wrapped(instance, name, e);
   }
@@ -320,7 +320,7 @@ class TReadingSink final : public TObjectTextSink {
       root_.reset();
       std::rethrow_exception(failure_);
     }
-    for (TComponent* component : context_.created) component->Loaded();
+    for (TComponent* component : context_.Created) component->Loaded();
     return std::move(root_);
   }
 
@@ -346,26 +346,26 @@ class TReadingSink final : public TObjectTextSink {
 
   void EndBlock() override {
     if (failure_) return;
-    Frame& block = frames_.back();
+    TFrame& block = frames_.back();
     if (frames_.size() == 1) {
       TReadingMarks::SetReading(*root_, false);
     } else {
-      TReadingMarks::SetReading(*block.component, block.wasReading);
-      context_.Add(block.made ? block.made.release() : block.component);
+      TReadingMarks::SetReading(*block.Component, block.WasReading);
+      context_.Add(block.Made ? block.Made.release() : block.Component);
     }
     frames_.pop_back();
   }
 
   void Entry(const std::string& name, TObjectTextValue&& value, const TEntryPlaces& at) override {
     if (failure_) return;
-    TPersistent& instance = *frames_.back().instance;
+    TPersistent& instance = *frames_.back().Instance;
     Guard(EntryToken(at), {}, [&] { ApplyProperty<true>(instance, name, value); });
   }
 
   // An entry of a tree that the caller keeps: applied without taking it.
   void KeptEntry(const std::string& name, const TObjectTextValue& value) {
     if (failure_) return;
-    TPersistent& instance = *frames_.back().instance;
+    TPersistent& instance = *frames_.back().Instance;
     Guard(EntryToken(kTreePlaces), {}, [&] { ApplyProperty<false>(instance, name, value); });
   }
 
@@ -373,30 +373,30 @@ class TReadingSink final : public TObjectTextSink {
 
   void StringEntry(const std::string& name, std::string&& ansi, const TEntryPlaces& at) override {
     if (failure_) return;
-    TPersistent& instance = *frames_.back().instance;
+    TPersistent& instance = *frames_.back().Instance;
     Guard(EntryToken(at), {}, [&] { ApplyString(instance, name, std::move(ansi)); });
   }
 
   void BeginCollection(const std::string& name, const TEntryPlaces& at) override {
     if (failure_) return;
-    TPersistent& instance = *frames_.back().instance;
-    frames_.emplace_back(Frame::Entry, &instance);
-    frames_.back().name = name;
+    TPersistent& instance = *frames_.back().Instance;
+    frames_.emplace_back(TFrame::Entry, &instance);
+    frames_.back().Name = name;
     Guard(EntryToken(at), {}, [&] {
       rtl::TCollection& list = BeginCollectionValue(instance, name);
-      frames_.emplace_back(Frame::List, nullptr);
-      frames_.back().list = &list;
+      frames_.emplace_back(TFrame::List, nullptr);
+      frames_.back().Collection = &list;
     });
   }
 
   void BeginItem() override {
     if (failure_) return;
-    Frame& list = frames_.back();
+    TFrame& list = frames_.back();
     // An empty value keeps what the list holds; any item replaces it all.
-    if (!list.cleared) list.list->Clear();
-    list.cleared = true;
-    rtl::TCollectionItem* made = list.list->Add();  // the item index is not consulted
-    frames_.emplace_back(Frame::Item, made);
+    if (!list.Cleared) list.Collection->Clear();
+    list.Cleared = true;
+    rtl::TCollectionItem* made = list.Collection->Add();  // the item index is not consulted
+    frames_.emplace_back(TFrame::Item, made);
   }
 
   void EndItem() override {
@@ -406,25 +406,25 @@ class TReadingSink final : public TObjectTextSink {
 
   void EndCollection() override {
     if (failure_) return;
-    frames_.back().list->EndUpdate();
+    frames_.back().Collection->EndUpdate();
     frames_.pop_back();  // the list
     frames_.pop_back();  // the entry
   }
 
  private:
-  struct Frame {
-    enum Kind { Block, Entry, List, Item };
-    Frame(Kind k, TPersistent* i) : kind(k), instance(i) {}
+  struct TFrame {
+    enum TKind { Block, Entry, List, Item };
+    TFrame(TKind kind, TPersistent* instance) : Kind(kind), Instance(instance) {}
 
-    Kind kind;
-    TPersistent* instance;             // what entries inside apply to: a block's component, an item
-    TComponent* component = nullptr;   // Block
-    std::unique_ptr<TComponent> made;  // Block: a child made for it, until complete
-    TComponent* ancestorOwner = nullptr;  // Block: where inherited blocks look names up
-    bool wasReading = false;              // Block
-    std::string name;                     // Entry: the path as written
-    rtl::TCollection* list = nullptr;     // List
-    bool cleared = false;                 // List: an item has come
+    TKind Kind;
+    TPersistent* Instance;             // what entries inside apply to: a block's component, an item
+    TComponent* Component = nullptr;   // Block
+    std::unique_ptr<TComponent> Made;  // Block: a child made for it, until complete
+    TComponent* AncestorOwner = nullptr;     // Block: where inherited blocks look names up
+    bool WasReading = false;                 // Block
+    std::string Name;                        // Entry: the path as written
+    rtl::TCollection* Collection = nullptr;  // List
+    bool Cleared = false;                    // List: an item has come
   };
 
   void BeginRoot(const std::string& objectName, const std::string& className) {
@@ -434,7 +434,7 @@ class TReadingSink final : public TObjectTextSink {
     root_->SetName(objectName);
     TReadingMarks::SetLoading(*root_);
     TReadingMarks::SetReading(*root_, true);
-    context_.root = root_.get();
+    context_.Root = root_.get();
     context_.Add(root_.get());
     PushBlock(root_.get(), nullptr, root_.get());
   }
@@ -445,7 +445,7 @@ class TReadingSink final : public TObjectTextSink {
   // enclosing inline block, or the root: inherited blocks look their names up
   // among what it owns, and do not compare its class.
   void BeginChild(TNodeKind kind, const std::string& objectName, const std::string& className) {
-    TComponent* ancestorOwner = frames_.back().ancestorOwner;
+    TComponent* ancestorOwner = frames_.back().AncestorOwner;
     const rtl::TClassInfo& cls = ComponentClass(className);
     if (kind == TNodeKind::Inherited) {
       TComponent* found = ancestorOwner->FindComponent(objectName);
@@ -453,7 +453,7 @@ class TReadingSink final : public TObjectTextSink {
       PushBlock(found, nullptr, ancestorOwner);
       return;
     }
-    std::unique_ptr<TComponent> made(cls.CreateComponent(context_.root));
+    std::unique_ptr<TComponent> made(cls.CreateComponent(context_.Root));
     TReadingMarks::SetLoading(*made);
     made->SetName(objectName);
     TComponent* component = made.get();
@@ -462,11 +462,11 @@ class TReadingSink final : public TObjectTextSink {
 
   void PushBlock(TComponent* component, std::unique_ptr<TComponent> made,
                  TComponent* ancestorOwner) {
-    Frame& block = frames_.emplace_back(Frame::Block, component);
-    block.component = component;
-    block.made = std::move(made);
-    block.ancestorOwner = ancestorOwner;
-    block.wasReading = component->IsReading();
+    TFrame& block = frames_.emplace_back(TFrame::Block, component);
+    block.Component = component;
+    block.Made = std::move(made);
+    block.AncestorOwner = ancestorOwner;
+    block.WasReading = component->IsReading();
     TReadingMarks::SetReading(*component, true);
   }
 
@@ -476,20 +476,20 @@ class TReadingSink final : public TObjectTextSink {
   std::string FramesPath() const {
     std::string path;
     for (std::size_t i = 1; i < frames_.size(); ++i) {
-      const Frame& frame = frames_[i];
-      switch (frame.kind) {
-        case Frame::Block:
-          path = JoinPath(std::move(path), frame.component->Name().empty()
-                                               ? frame.component->ClassName()
-                                               : frame.component->Name());
+      const TFrame& frame = frames_[i];
+      switch (frame.Kind) {
+        case TFrame::Block:
+          path = JoinPath(std::move(path), frame.Component->Name().empty()
+                                               ? frame.Component->ClassName()
+                                               : frame.Component->Name());
           break;
-        case Frame::Entry:
-          path = JoinPath(std::move(path), frame.name);
+        case TFrame::Entry:
+          path = JoinPath(std::move(path), frame.Name);
           break;
-        case Frame::List:
+        case TFrame::List:
           break;
-        case Frame::Item:  // the item just added, last in the list of the frame before
-          path += "[" + std::to_string(frames_[i - 1].list->Count() - 1) + "]";
+        case TFrame::Item:  // the item just added, last in the list of the frame before
+          path += "[" + std::to_string(frames_[i - 1].Collection->Count() - 1) + "]";
           break;
       }
     }
@@ -516,8 +516,8 @@ class TReadingSink final : public TObjectTextSink {
     std::string message = e.Message();
     bool wrapped = false;
     for (auto frame = frames_.rbegin(); frame != frames_.rend(); ++frame) {
-      if (frame->kind == Frame::Entry) {
-        message = ErrorReadingMessage(*frame->instance, frame->name, message);
+      if (frame->Kind == TFrame::Entry) {
+        message = ErrorReadingMessage(*frame->Instance, frame->Name, message);
         wrapped = true;
       }
     }
@@ -541,14 +541,14 @@ class TReadingSink final : public TObjectTextSink {
   // children not yet complete are freed.
   void Unwind() noexcept {
     while (!frames_.empty()) {
-      if (frames_.back().kind == Frame::List) frames_.back().list->EndUpdate();
+      if (frames_.back().Kind == TFrame::List) frames_.back().Collection->EndUpdate();
       frames_.pop_back();
     }
   }
 
   std::unique_ptr<TComponent> root_;  // before frames_, which may free children it owns
-  ReadContext context_;
-  std::vector<Frame> frames_;
+  TReadContext context_;
+  std::vector<TFrame> frames_;
   std::exception_ptr failure_;
 };
 
@@ -558,10 +558,10 @@ class TReadingSink final : public TObjectTextSink {
 // not both whole at once. Nothing after a failure can fail first, so the
 // walk stops there.
 template <bool Consume>
-void FeedBlock(TReadingSink& sink, TreePart<Consume, TObjectTextNode>& node) {
+void FeedBlock(TReadingSink& sink, TTreePart<Consume, TObjectTextNode>& node) {
   // A tree keeps no places: its failures carry their paths alone.
   sink.BeginBlock(node.Kind, node.ObjectName, node.ClassName, {});
-  for (TreePart<Consume, TObjectTextProperty>& entry : node.Properties) {
+  for (TTreePart<Consume, TObjectTextProperty>& entry : node.Properties) {
     if (sink.Failed()) return;
     if constexpr (Consume)
       sink.Entry(entry.Name, std::move(entry.Value), {});
@@ -569,7 +569,7 @@ void FeedBlock(TReadingSink& sink, TreePart<Consume, TObjectTextNode>& node) {
       sink.KeptEntry(entry.Name, entry.Value);
   }
   Release<Consume, std::vector<TObjectTextProperty>>(node.Properties);
-  for (TreePart<Consume, TObjectTextNode>& child : node.Children) {
+  for (TTreePart<Consume, TObjectTextNode>& child : node.Children) {
     if (sink.Failed()) return;
     FeedBlock<Consume>(sink, child);
     Release<Consume, TObjectTextNode>(child);
@@ -578,7 +578,7 @@ void FeedBlock(TReadingSink& sink, TreePart<Consume, TObjectTextNode>& node) {
 }
 
 template <bool Consume>
-std::unique_ptr<TComponent> ReadNode(TreePart<Consume, TObjectTextNode>& node) {
+std::unique_ptr<TComponent> ReadNode(TTreePart<Consume, TObjectTextNode>& node) {
   // Naming lock first; the registry takes its own lock inside.
   std::lock_guard naming(rtl::NamingLock());
   TReadingSink sink;
