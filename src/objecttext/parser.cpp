@@ -126,7 +126,10 @@ class TTreeSink {
   }
 
   void Entry(std::string& name, TObjectTextValue&& value, const TEntryPlaces&) {
-    properties_.Top().emplace_back(std::move(name), std::move(value));
+    // Member by member: clang 14 has no parenthesised aggregate initialisation.
+    TObjectTextProperty& property = properties_.Top().emplace_back();
+    property.Name = std::move(name);
+    property.Value = std::move(value);
   }
 
   void BeginCollection(std::string& name, const TEntryPlaces&) {
