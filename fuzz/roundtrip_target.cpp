@@ -16,10 +16,6 @@
 
 namespace {
 
-bool EndsWith(std::string_view s, std::string_view tail) {
-  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
 // The parser takes no line of more than 4094 characters from a long text, and
 // the writer puts a whole set on one line: a long set cannot come back.
 bool HasUnreadableLine(std::string_view text) {
@@ -42,10 +38,10 @@ bool IsTopOfRangeRounding(const rtl::Exception& e, std::string_view text) {
   std::string_view m = e.Message();
   constexpr std::string_view head = "'";
   constexpr std::string_view tail = "' is not a valid floating point value";
-  if (m.substr(0, head.size()) != head || !EndsWith(m, tail)) return false;
+  if (m.substr(0, head.size()) != head || !m.ends_with(tail)) return false;
   const std::string number(m.substr(head.size(), m.size() - head.size() - tail.size()));
-  return (EndsWith(number, "E308") && text.find(number + "d") != std::string_view::npos) ||
-         (EndsWith(number, "E18") && text.find(number + "c") != std::string_view::npos);
+  return (number.ends_with("E308") && text.find(number + "d") != std::string_view::npos) ||
+         (number.ends_with("E18") && text.find(number + "c") != std::string_view::npos);
 }
 
 // A dotted name (property path, identifier value) longer than 255
@@ -132,7 +128,7 @@ void ObjectRoundTrip(std::string_view input) {
     second = objecttext::StringToClasses(s1);
   } catch (const rtl::EReadError& e) {
     // The doubles nearest the largest one are written rounded up past it.
-    if (EndsWith(e.Message(), "Floating point overflow") &&
+    if (e.Message().ends_with("Floating point overflow") &&
         s1.find("1.79769313486232E308") != std::string::npos)
       return;
     fuzzing::Fail("written object does not read back: " + e.Message(), s1);

@@ -4,6 +4,7 @@
 
 #include <objecttext/conversions.h>
 #include <objecttext/parser.h>
+#include <objecttext/rtl/ascii.h>
 #include <objecttext/rtl/codepage.h>
 #include <objecttext/rtl/exceptions.h>
 #include <objecttext/rtl/strings.h>
@@ -51,15 +52,6 @@ constexpr std::string_view kHelp =
     "\n"
     "Exit status: 0 done, 1 the text could not be read, 2 usage or input error.\n";
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 constexpr std::string_view kEncoding = "--encoding";
 constexpr std::string_view kOutputEncoding = "--output-encoding";
 
@@ -74,8 +66,8 @@ std::optional<std::string_view> EncodingOption(std::string_view arg) noexcept {
 }
 
 std::optional<TEncoding> EncodingNamed(std::string_view name) noexcept {
-  if (EqualsIgnoringAsciiCase(name, "utf-8")) return TEncoding::Utf8;
-  if (EqualsIgnoringAsciiCase(name, "windows-1252")) return TEncoding::Windows1252;
+  if (rtl::SameText(name, "utf-8")) return TEncoding::Utf8;
+  if (rtl::SameText(name, "windows-1252")) return TEncoding::Windows1252;
   return std::nullopt;
 }
 
