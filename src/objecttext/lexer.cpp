@@ -9,8 +9,17 @@
 
 namespace objecttext::detail {
 
-[[noreturn]] void FailSyntax(std::string_view text, int line) {
-  throw rtl::EParserError(rtl::Format(rtl::msg::ParseError, {text, std::int64_t{line}}));
+rtl::TTextPlace TextPlace(TTokenPlace at) {
+  rtl::TTextPlace place;
+  place.Line = at.Line;
+  place.Column = at.Column;
+  return place;
+}
+
+[[noreturn]] void FailSyntax(std::string_view text, TTokenPlace at) {
+  rtl::EParserError failure(rtl::Format(rtl::msg::ParseError, {text, std::int64_t{at.Line}}));
+  failure.SetPlace(TextPlace(at));
+  throw failure;
 }
 
 // Starts the next block at the characters after the current one, filled up
@@ -18,6 +27,7 @@ namespace objecttext::detail {
 bool TLexer::LoadBlock() {
   std::memmove(buf_.data(), buf_.data() + blockEnd_, filled_ - blockEnd_);
   filled_ -= blockEnd_;
+  lineStart_ -= static_cast<std::ptrdiff_t>(blockEnd_);
   pos_ = blockEnd_ = 0;
   while (filled_ < kBlockSize && !sourceDone_) {
     std::size_t n = source_.Read(buf_.data() + filled_, kBlockSize - filled_);
@@ -35,7 +45,7 @@ bool TLexer::LoadBlock() {
       return true;
     }
   }
-  FailSyntax(rtl::msg::LineTooLong, line_);
+  FailSyntax(rtl::msg::LineTooLong, {line_, 1});
 }
 
 // Quoted runs and #escapes with nothing between them, checked here and
@@ -51,7 +61,7 @@ void TLexer::ScanString() {
       ++pos_;
       for (;;) {
         while (pos_ < blockEnd_ && !Is(buf_[pos_], kQuoteStop)) ++pos_;
-        if (Peek() != '\'') FailSyntax(rtl::msg::InvalidString, Line);
+        if (Peek() != '\'') FailSyntax(rtl::msg::InvalidString, Place());
         ++pos_;
         if (Peek() != '\'') break;
         ++pos_;  // a doubled quote stands for one

@@ -11,6 +11,7 @@
 
 #include <objecttext/parser.h>
 #include <objecttext/rtl/ascii.h>
+#include <objecttext/rtl/exceptions.h>
 
 namespace objecttext::detail {
 
@@ -55,8 +56,11 @@ inline int HexValue(int c) {
   return -1;
 }
 
-// Throws the parser's error for text at line.
-[[noreturn]] void FailSyntax(std::string_view text, int line);
+// A failure's place at a token.
+rtl::TTextPlace TextPlace(TTokenPlace at);
+
+// Throws the parser's error for text, placed at the token at.
+[[noreturn]] void FailSyntax(std::string_view text, TTokenPlace at);
 
 enum class TTokenKind { End, Ident, String, Integer, Float, Char };
 
@@ -87,16 +91,19 @@ class TLexer {
   // since every byte maps to one unit and back.
   void AppendAnsi(std::string& out) const;
 
+  // The current token's place, while it is the current one.
+  TTokenPlace Place() const { return {Line, ColumnAt(tokenStart_)}; }
+
   bool IsChar(char c) const { return Kind == TTokenKind::Char && Char == c; }
   bool IsWord(std::string_view word) const {
     return Kind == TTokenKind::Ident && rtl::SameText(Text, word);
   }
 
   // Raw access: the character at the reading position within the current
-  // block (kNone at its end), moving past it, and the current line.
+  // block (kNone at its end), moving past it, and its place.
   int Peek() const { return pos_ < blockEnd_ ? static_cast<unsigned char>(buf_[pos_]) : kNone; }
   void Skip() { ++pos_; }
-  int ReadingLine() const { return line_; }
+  TTokenPlace RawPlace() const { return {line_, ColumnAt(pos_)}; }
   // Skips blanks, across blocks; returns the next character, kNone at the end
   // of the input.
   int SkipBlanks();
@@ -114,6 +121,9 @@ class TLexer {
 
  private:
   bool LoadBlock();
+  int ColumnAt(std::size_t pos) const {
+    return static_cast<int>(static_cast<std::ptrdiff_t>(pos) - lineStart_) + 1;
+  }
   void ScanString();
   void ScanNumber();
   template <class OnRun, class OnEscape>
@@ -126,6 +136,11 @@ class TLexer {
   std::size_t filled_ = 0;    // characters in buf_: the block and what follows it
   bool sourceDone_ = false;
   int line_ = 1;  // 1 + line feeds before pos_
+  // Where in buf_ the line of pos_ begins; only blanks hold line feeds, so
+  // only SkipBlanks moves it. Every block but the end of the text begins a
+  // line, so it is negative only there, after the text's last block.
+  std::ptrdiff_t lineStart_ = 0;
+  std::size_t tokenStart_ = 0;  // where the current token begins in buf_
   // The current string token's characters in buf_: no blanks stand inside
   // one, so it never straddles two blocks and stays put until Next.
   std::size_t strStart_ = 0;
@@ -139,13 +154,16 @@ inline int TLexer::SkipBlanks() {
     const char* const start = buf_.data() + pos_;
     const char* const end = buf_.data() + blockEnd_;
     const char* p = start;
-    int lines = 0;
+    const char* lineStart = nullptr;
     // Codes 1 to 32 are blanks; code 0 and everything above 32 end the run.
     while (p != end && static_cast<unsigned char>(*p - 1) < ' ') {
-      lines += *p == '\n';
+      if (*p == '\n') {
+        ++line_;
+        lineStart = p + 1;
+      }
       ++p;
     }
-    line_ += lines;
+    if (lineStart) lineStart_ = lineStart - buf_.data();
     pos_ += static_cast<std::size_t>(p - start);
     if (p != end) {
       auto c = static_cast<unsigned char>(*p);
@@ -158,6 +176,7 @@ inline int TLexer::SkipBlanks() {
 inline void TLexer::Next() {
   int c = SkipBlanks();
   Line = line_;
+  tokenStart_ = pos_;
   Text = {};
   Suffix = 0;
   if (c == kNone) {

@@ -99,15 +99,17 @@ struct THeader {
   std::string ObjectName;
   std::string ClassName;
   std::optional<std::int32_t> ChildPos;
+  THeaderPlaces At;
 };
 
 // The grammar's sinks take what the rules read, in text order:
 //   BeginBlock(header), then the block's entries, EndEntries(), its child
 //   blocks, EndBlock();
-//   Entry(name, value) for an entry, or, when kAnsiStrings, StringEntry(name,
-//   bytes) for one whose value is a string;
-//   BeginCollection(name), then per item BeginItem(index), its entries,
+//   Entry(name, value, at) for an entry, or, when kAnsiStrings,
+//   StringEntry(name, bytes, at) for one whose value is a string;
+//   BeginCollection(name, at), then per item BeginItem(index), its entries,
 //   EndItem(), and EndCollection() for an entry whose value is a collection.
+// at holds the places of the entry's tokens, for a sink that reports them.
 // A sink may take the strings it is handed.
 
 // Builds the tree: every list is collected in a scratch vector and moved at
@@ -136,11 +138,11 @@ class TTreeSink {
     open_.pop_back();
   }
 
-  void Entry(std::string& name, TObjectTextValue&& value) {
+  void Entry(std::string& name, TObjectTextValue&& value, const TEntryPlaces&) {
     EmplaceEntry(properties_.Top(), std::move(name), std::move(value));
   }
 
-  void BeginCollection(std::string& name) {
+  void BeginCollection(std::string& name, const TEntryPlaces&) {
     properties_.Top().emplace_back().Name = std::move(name);
     items_.Open();
   }
@@ -181,15 +183,19 @@ class TCallerSink {
   explicit TCallerSink(TObjectTextSink& sink) : sink_(sink) {}
 
   void BeginBlock(THeader& header) {
-    sink_.BeginBlock(header.Kind, header.ObjectName, header.ClassName);
+    sink_.BeginBlock(header.Kind, header.ObjectName, header.ClassName, header.At);
   }
   void EndEntries() {}
   void EndBlock() { sink_.EndBlock(); }
-  void Entry(std::string& name, TObjectTextValue&& value) { sink_.Entry(name, std::move(value)); }
-  void StringEntry(std::string& name, std::string&& ansi) {
-    sink_.StringEntry(name, std::move(ansi));
+  void Entry(std::string& name, TObjectTextValue&& value, const TEntryPlaces& at) {
+    sink_.Entry(name, std::move(value), at);
   }
-  void BeginCollection(std::string& name) { sink_.BeginCollection(name); }
+  void StringEntry(std::string& name, std::string&& ansi, const TEntryPlaces& at) {
+    sink_.StringEntry(name, std::move(ansi), at);
+  }
+  void BeginCollection(std::string& name, const TEntryPlaces& at) {
+    sink_.BeginCollection(name, at);
+  }
   void BeginItem(std::optional<std::int32_t>) { sink_.BeginItem(); }
   void EndItem() { sink_.EndItem(); }
   void EndCollection() { sink_.EndCollection(); }
@@ -204,19 +210,35 @@ class TParser {
   explicit TParser(TTextSource& source) : lex_(source) {}
 
   TObjectTextNode Run() {
-    lex_.Next();
-    ObjectBlock(tree_, 0);
+    Placed([&] {
+      lex_.Next();
+      ObjectBlock(tree_, 0);
+    });
     return tree_.TakeRoot();
   }
 
   void Run(TObjectTextSink& sink) {
     TCallerSink caller(sink);
-    lex_.Next();
-    ObjectBlock(caller, 0);
+    Placed([&] {
+      lex_.Next();
+      ObjectBlock(caller, 0);
+    });
   }
 
  private:
-  [[noreturn]] void Fail(std::string_view text) { FailSyntax(text, lex_.Line); }
+  // Number conversions fail without knowing where; they always fail on the
+  // current token, so that is their place.
+  template <class Rules>
+  void Placed(Rules&& rules) {
+    try {
+      rules();
+    } catch (rtl::EConvertError& e) {
+      if (!e.Place()) e.SetPlace(TextPlace(lex_.Place()));
+      throw;
+    }
+  }
+
+  [[noreturn]] void Fail(std::string_view text) { FailSyntax(text, lex_.Place()); }
 
   // The current token opens a block, list or collection at this level.
   void CheckLevel(int level) {
@@ -249,14 +271,14 @@ class TParser {
   void StringJoin(Take take);
   TObjectTextValue UnitsString();
   template <class Sink>
-  void AnsiStringEntry(Sink& sink, std::string& name);
+  void AnsiStringEntry(Sink& sink, std::string& name, const TEntryPlaces& at);
   TObjectTextValue IdentifierValue();
   TObjectTextValue FloatNumber();
   TObjectTextValue Set();
   TObjectTextValue List(int depth);
   TObjectTextValue Binary();
   template <class Sink>
-  void Collection(Sink& sink, std::string& name, int depth);
+  void Collection(Sink& sink, std::string& name, const TEntryPlaces& at, int depth);
   TObjectTextValue CollectionValue(int depth);
   template <class Sink>
   void Item(Sink& sink, int depth);
@@ -295,10 +317,12 @@ TNodeKind TParser::BlockKind() {
 
 // header = identifier [":" identifier] ["[" integer "]"]
 void TParser::Header(THeader& header) {
+  header.At.ObjectName = header.At.ClassName = lex_.Place();
   std::string first = Identifier();
   if (lex_.IsChar(':')) {
     lex_.Next();
     header.ObjectName = std::move(first);
+    header.At.ClassName = lex_.Place();
     header.ClassName = Identifier();
   } else {
     header.ClassName = std::move(first);
@@ -324,19 +348,22 @@ std::int64_t TParser::BracketNumber() {
 template <class Sink>
 void TParser::PropertyEntry(Sink& sink, int depth) {
   std::string name;
+  TEntryPlaces at;
+  at.Name = lex_.Place();
   EntryName(name);
+  at.Value = lex_.Place();
   // A collection comes item by item, and a string in the form the sink takes.
   if (lex_.IsChar('<')) {
-    Collection(sink, name, depth);
+    Collection(sink, name, at, depth);
     return;
   }
   if constexpr (Sink::kAnsiStrings) {
     if (lex_.Kind == TTokenKind::String) {
-      AnsiStringEntry(sink, name);
+      AnsiStringEntry(sink, name, at);
       return;
     }
   }
-  sink.Entry(name, Value(depth));
+  sink.Entry(name, Value(depth), at);
 }
 
 // The entry's name up to and past its "=".
@@ -412,7 +439,7 @@ TObjectTextValue TParser::UnitsString() {
 // 127), the whole string as UTF-16 code units, the narrow part converted, so
 // that a Unicode string property gets every character.
 template <class Sink>
-void TParser::AnsiStringEntry(Sink& sink, std::string& name) {
+void TParser::AnsiStringEntry(Sink& sink, std::string& name, const TEntryPlaces& at) {
   std::string ansi;
   std::u16string units;
   bool wide = false;
@@ -427,9 +454,9 @@ void TParser::AnsiStringEntry(Sink& sink, std::string& name) {
       lex_.AppendAnsi(ansi);
   });
   if (wide)
-    sink.Entry(name, TObjectTextValue::String(std::move(units)));
+    sink.Entry(name, TObjectTextValue::String(std::move(units)), at);
   else
-    sink.StringEntry(name, std::move(ansi));
+    sink.StringEntry(name, std::move(ansi), at);
 }
 
 // identifier value = identifier {"." identifier}, no blanks around the dots
@@ -438,7 +465,7 @@ TObjectTextValue TParser::IdentifierValue() {
   bool dotted = false;
   while (lex_.Peek() == '.') {
     lex_.Skip();
-    if (!IsIdentStart(lex_.Peek())) FailSyntax(rtl::msg::IdentifierExpected, lex_.ReadingLine());
+    if (!IsIdentStart(lex_.Peek())) FailSyntax(rtl::msg::IdentifierExpected, lex_.RawPlace());
     name += '.';
     lex_.TakeIdentifier(name);
     dotted = true;
@@ -523,10 +550,10 @@ TObjectTextValue TParser::Binary() {
     int c = lex_.SkipBlanks();
     if (c == '}') break;
     int high = HexValue(c);
-    if (high < 0) FailSyntax(rtl::msg::InvalidBinary, lex_.ReadingLine());
+    if (high < 0) FailSyntax(rtl::msg::InvalidBinary, lex_.RawPlace());
     lex_.Skip();
     int low = HexValue(lex_.Peek());
-    if (low < 0) FailSyntax(rtl::msg::InvalidBinary, lex_.ReadingLine());
+    if (low < 0) FailSyntax(rtl::msg::InvalidBinary, lex_.RawPlace());
     lex_.Skip();
     bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
   }
@@ -537,9 +564,9 @@ TObjectTextValue TParser::Binary() {
 
 // collection = "<" {item} ">"
 template <class Sink>
-void TParser::Collection(Sink& sink, std::string& name, int depth) {
+void TParser::Collection(Sink& sink, std::string& name, const TEntryPlaces& at, int depth) {
   CheckLevel(depth + 1);
-  sink.BeginCollection(name);
+  sink.BeginCollection(name, at);
   lex_.Next();
   while (!lex_.IsChar('>')) {
     if (!lex_.IsWord("item")) Fail(rtl::Format(rtl::msg::Expected, {"item"}));
@@ -553,7 +580,7 @@ void TParser::Collection(Sink& sink, std::string& name, int depth) {
 TObjectTextValue TParser::CollectionValue(int depth) {
   tree_.BeginHeld();
   std::string none;
-  Collection(tree_, none, depth);
+  Collection(tree_, none, {}, depth);
   return tree_.EndHeld();
 }
 

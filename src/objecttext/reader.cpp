@@ -69,6 +69,38 @@ void Release(TTreePart<Consume, T>& part) {
   throw rtl::EReadError(std::string(rtl::msg::InvalidPropertyValue));
 }
 
+// A failure of a name in an entry's path, telling the class of the object
+// whose property list it was looked up in: the token to show is then the
+// entry's name, not its value.
+[[noreturn]] void FailName(std::string message, const TPersistent& object) {
+  rtl::EReadError failure(std::move(message));
+  rtl::TTextPlace place;
+  place.Class = &object.ClassType();
+  failure.SetPlace(std::move(place));
+  throw failure;
+}
+
+bool IsNameFailure(const rtl::Exception& e) {
+  return e.Place() && e.Place()->Class;
+}
+
+// Object paths: steps joined by ".", item indexes joined directly.
+std::string JoinPath(std::string path, std::string_view inner) {
+  if (inner.empty()) return path;
+  if (!path.empty() && inner.front() != '[') path += '.';
+  path += inner;
+  return path;
+}
+
+// The place of a failure seen from one step further out, the failure's own
+// message kept as its cause. Built only when a failure passes.
+rtl::TTextPlace PlaceThrough(std::string_view step, const rtl::Exception& inner) {
+  rtl::TTextPlace place = inner.Place().value_or(rtl::TTextPlace{});
+  if (place.Cause.empty()) place.Cause = inner.Message();
+  place.Path = JoinPath(std::string(step), place.Path);
+  return place;
+}
+
 // A registered component class, or EClassNotFound with the name as written.
 const rtl::TClassInfo& ComponentClass(const std::string& name) {
   const rtl::TClassInfo* cls = rtl::GetClass(name);
@@ -99,8 +131,13 @@ void ReadCollection(rtl::TCollection& list,
     if (!items.empty()) list.Clear();
     for (TTreePart<Consume, TObjectTextItem>& item : items) {
       rtl::TCollectionItem* made = list.Add();  // the item index is not consulted
-      for (TTreePart<Consume, TObjectTextProperty>& entry : item.Properties)
-        ApplyProperty<Consume>(*made, entry.Name, entry.Value);
+      try {
+        for (TTreePart<Consume, TObjectTextProperty>& entry : item.Properties)
+          ApplyProperty<Consume>(*made, entry.Name, entry.Value);
+      } catch (rtl::Exception& e) {
+        e.SetPlace(PlaceThrough("[" + std::to_string(list.Count() - 1) + "]", e));
+        throw;
+      }
       // Emptied in order, so nothing is erased; the shells go with the value.
       Release<Consume, TObjectTextItem>(item);
     }
@@ -167,11 +204,11 @@ TPathEnd ResolvePath(TPersistent& instance, std::string_view path) {
   for (std::size_t dot = path.find('.'); dot != std::string_view::npos; dot = path.find('.')) {
     std::string_view name = path.substr(0, dot);
     const rtl::TPropInfo* prop = current->ClassType().FindProperty(name);
-    if (!prop) throw rtl::EReadError(rtl::Format(rtl::msg::UnknownProperty, {name}));
+    if (!prop) FailName(rtl::Format(rtl::msg::UnknownProperty, {name}), *current);
     TPersistent* next = prop->Kind == rtl::TPropKind::Collection ? prop->GetCollection(*current)
                         : prop->Kind == rtl::TPropKind::Object   ? prop->GetObject(*current)
                                                                  : nullptr;
-    if (!next) throw rtl::EReadError(std::string(rtl::msg::InvalidPropertyPath));
+    if (!next) FailName(std::string(rtl::msg::InvalidPropertyPath), *current);
     current = next;
     path.remove_prefix(dot + 1);
   }
@@ -181,7 +218,7 @@ TPathEnd ResolvePath(TPersistent& instance, std::string_view path) {
   if (dynamic_cast<TComponent*>(current) &&
       (rtl::SameText(path, "Left") || rtl::SameText(path, "Top")))
     return {current, nullptr, path};
-  throw rtl::EReadError(rtl::Format(rtl::msg::UnknownProperty, {path}));
+  FailName(rtl::Format(rtl::msg::UnknownProperty, {path}), *current);
 }
 
 // Applies the path's value; failures come out unwrapped.
@@ -223,13 +260,21 @@ std::string ErrorReadingMessage(const TPersistent& instance, std::string_view na
   return rtl::Format(rtl::msg::ErrorReading, {who, ".", name, message});
 }
 
+// The failure of the entry name on instance, wrapped, with its path.
+rtl::EReadError Wrapped(const TPersistent& instance, const std::string& name,
+                        const rtl::Exception& inner) {
+  rtl::EReadError failure(ErrorReadingMessage(instance, name, inner.Message()));
+  failure.SetPlace(PlaceThrough(name, inner));
+  return failure;
+}
+
 template <bool Consume>
 void ApplyProperty(TPersistent& instance, const std::string& name,
                    TTreePart<Consume, TObjectTextValue>& value) {
   try {
     ApplyPath<Consume>(instance, name, value);
   } catch (const rtl::Exception& e) {
-    throw rtl::EReadError(ErrorReadingMessage(instance, name, e.Message()));
+    throw Wrapped(instance, name, e);
   }
   Release<Consume, TObjectTextValue>(value);
 }
@@ -248,8 +293,17 @@ void ApplyString(TPersistent& instance, const std::string& name, std::string&& a
     else
       InvalidValue();
   } catch (const rtl::Exception& e) {
-    throw rtl::EReadError(ErrorReadingMessage(instance, name, e.Message()));
+    throw Wrapped(instance, name, e);
   }
+}
+
+// A tree keeps no places.
+constexpr TEntryPlaces kTreePlaces{};
+
+// The token of an entry's failure: its name when a name of its path failed,
+// else its value.
+auto EntryToken(const TEntryPlaces& at) {
+  return [&at](const rtl::Exception& e) { return IsNameFailure(e) ? at.Name : at.Value; };
 }
 
 // The reading of one block, step by step in text order, fed either by the
@@ -275,15 +329,24 @@ class TReadingSink final : public TObjectTextSink {
     return std::move(root_);
   }
 
-  void BeginBlock(TNodeKind kind, const std::string& objectName,
-                  const std::string& className) override {
+  void BeginBlock(TNodeKind kind, const std::string& objectName, const std::string& className,
+                  const THeaderPlaces& at) override {
     if (failure_) return;
-    Guard([&] {
-      if (frames_.empty())
-        BeginRoot(objectName, className);
-      else
-        BeginChild(kind, objectName, className);
-    });
+    const bool root = frames_.empty();
+    auto where = [&](const rtl::Exception& e) {
+      return dynamic_cast<const rtl::EClassNotFound*>(&e) ? at.ClassName : at.ObjectName;
+    };
+    // A child's own failures name it in the path; the root is no step of it.
+    Guard(where,
+          root                 ? std::string_view()
+          : objectName.empty() ? className
+                               : objectName,
+          [&] {
+            if (root)
+              BeginRoot(objectName, className);
+            else
+              BeginChild(kind, objectName, className);
+          });
   }
 
   void EndBlock() override {
@@ -299,33 +362,33 @@ class TReadingSink final : public TObjectTextSink {
     frames_.pop_back();
   }
 
-  void Entry(const std::string& name, TObjectTextValue&& value) override {
+  void Entry(const std::string& name, TObjectTextValue&& value, const TEntryPlaces& at) override {
     if (failure_) return;
     TPersistent& instance = *frames_.back().Instance;
-    Guard([&] { ApplyProperty<true>(instance, name, value); });
+    Guard(EntryToken(at), {}, [&] { ApplyProperty<true>(instance, name, value); });
   }
 
   // An entry of a tree that the caller keeps: applied without taking it.
   void KeptEntry(const std::string& name, const TObjectTextValue& value) {
     if (failure_) return;
     TPersistent& instance = *frames_.back().Instance;
-    Guard([&] { ApplyProperty<false>(instance, name, value); });
+    Guard(EntryToken(kTreePlaces), {}, [&] { ApplyProperty<false>(instance, name, value); });
   }
 
   bool Failed() const noexcept { return failure_ != nullptr; }
 
-  void StringEntry(const std::string& name, std::string&& ansi) override {
+  void StringEntry(const std::string& name, std::string&& ansi, const TEntryPlaces& at) override {
     if (failure_) return;
     TPersistent& instance = *frames_.back().Instance;
-    Guard([&] { ApplyString(instance, name, std::move(ansi)); });
+    Guard(EntryToken(at), {}, [&] { ApplyString(instance, name, std::move(ansi)); });
   }
 
-  void BeginCollection(const std::string& name) override {
+  void BeginCollection(const std::string& name, const TEntryPlaces& at) override {
     if (failure_) return;
     TPersistent& instance = *frames_.back().Instance;
     frames_.emplace_back(TFrame::Entry, &instance);
     frames_.back().Name = name;
-    Guard([&] {
+    Guard(EntryToken(at), {}, [&] {
       rtl::TCollection& list = BeginCollectionValue(instance, name);
       frames_.emplace_back(TFrame::List, nullptr);
       frames_.back().Collection = &list;
@@ -434,24 +497,70 @@ class TReadingSink final : public TObjectTextSink {
     TReadingMarks::SetReading(*component, true);
   }
 
-  // Runs one step; its failure is wrapped by every entry it is inside, as
-  // the failure would come out of the nested calls of the tree's reading.
-  template <class Step>
-  void Guard(Step&& step) {
-    try {
-      step();
-    } catch (const rtl::Exception& e) {
-      std::string message = e.Message();
-      bool wrapped = false;
-      for (auto frame = frames_.rbegin(); frame != frames_.rend(); ++frame) {
-        if (frame->Kind == TFrame::Entry) {
-          message = ErrorReadingMessage(*frame->Instance, frame->Name, message);
-          wrapped = true;
-        }
+  // The object path that the open frames stand for: child components by
+  // name (class name when unnamed), entries, item indexes; the root is not
+  // named. Built only for a failure.
+  std::string FramesPath() const {
+    std::string path;
+    for (std::size_t i = 1; i < frames_.size(); ++i) {
+      const TFrame& frame = frames_[i];
+      switch (frame.Kind) {
+        case TFrame::Block:
+          path = JoinPath(std::move(path), frame.Component->Name().empty()
+                                               ? frame.Component->ClassName()
+                                               : frame.Component->Name());
+          break;
+        case TFrame::Entry:
+          path = JoinPath(std::move(path), frame.Name);
+          break;
+        case TFrame::List:
+          break;
+        case TFrame::Item:  // the item just added, last in the list of the frame before
+          path += "[" + std::to_string(frames_[i - 1].Collection->Count() - 1) + "]";
+          break;
       }
-      Unwind();
-      failure_ = wrapped ? std::make_exception_ptr(rtl::EReadError(std::move(message)))
-                         : std::current_exception();
+    }
+    return path;
+  }
+
+  // Runs one step; a failure is kept (Keep) placed at where(failure), its
+  // token.
+  template <class Where, class Step>
+  void Guard(Where&& where, std::string_view step, Step&& body) {
+    try {
+      body();
+    } catch (rtl::Exception& e) {
+      Keep(e, where(e), step);
+    }
+  }
+
+  // Keeps the failure being handled, wrapped by every entry it is inside, as
+  // the failure would come out of the nested calls of the tree's reading,
+  // and placed at token (none for a tree), its path that of the open frames,
+  // then step, then its own. Out of the way of the steps that succeed.
+  [[gnu::cold, gnu::noinline]] void Keep(rtl::Exception& e, TTokenPlace token,
+                                         std::string_view step) {
+    std::string message = e.Message();
+    bool wrapped = false;
+    for (auto frame = frames_.rbegin(); frame != frames_.rend(); ++frame) {
+      if (frame->Kind == TFrame::Entry) {
+        message = ErrorReadingMessage(*frame->Instance, frame->Name, message);
+        wrapped = true;
+      }
+    }
+    rtl::TTextPlace place = PlaceThrough({}, e);
+    place.Path = JoinPath(JoinPath(FramesPath(), step), place.Path);
+    place.Line = token.Line;
+    place.Column = token.Column;
+    const bool placed = place.Line > 0 || !place.Path.empty();
+    Unwind();
+    if (wrapped) {
+      rtl::EReadError failure(std::move(message));
+      if (placed) failure.SetPlace(std::move(place));
+      failure_ = std::make_exception_ptr(std::move(failure));
+    } else {
+      if (placed) e.SetPlace(std::move(place));
+      failure_ = std::current_exception();
     }
   }
 
@@ -485,11 +594,12 @@ class TReadingSink final : public TObjectTextSink {
 // walk stops there.
 template <bool Consume>
 void FeedBlock(TReadingSink& sink, TTreePart<Consume, TObjectTextNode>& node) {
-  sink.BeginBlock(node.Kind, node.ObjectName, node.ClassName);
+  // A tree keeps no places: its failures carry their paths alone.
+  sink.BeginBlock(node.Kind, node.ObjectName, node.ClassName, {});
   for (TTreePart<Consume, TObjectTextProperty>& entry : node.Properties) {
     if (sink.Failed()) return;
     if constexpr (Consume)
-      sink.Entry(entry.Name, std::move(entry.Value));
+      sink.Entry(entry.Name, std::move(entry.Value), {});
     else
       sink.KeptEntry(entry.Name, entry.Value);
   }

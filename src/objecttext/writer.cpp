@@ -535,7 +535,11 @@ class TTreeOut {
 
  private:
   TObjectTextProperty& Add(std::string_view name, TObjectTextValue&& value) {
-    return targets_.back()->emplace_back(std::string(name), std::move(value));
+    // Member by member: clang 14 has no parenthesised aggregate initialisation.
+    TObjectTextProperty& property = targets_.back()->emplace_back();
+    property.Name = name;
+    property.Value = std::move(value);
+    return property;
   }
 
   std::vector<std::vector<TObjectTextProperty>*> targets_;  // innermost last

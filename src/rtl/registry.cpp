@@ -1,5 +1,6 @@
 #include <objecttext/rtl/registry.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -172,6 +173,20 @@ const TClassInfo* GetClass(std::string_view name) {
   std::lock_guard guard(r.lock);
   auto it = r.classes.find(key);
   return it == r.classes.end() ? nullptr : it->second;
+}
+
+std::vector<const TClassInfo*> RegisteredClasses() {
+  Registry& r = TheRegistry();
+  std::vector<std::pair<std::string, const TClassInfo*>> byName;
+  {
+    std::lock_guard guard(r.lock);
+    byName.assign(r.classes.begin(), r.classes.end());
+  }
+  std::sort(byName.begin(), byName.end());
+  std::vector<const TClassInfo*> classes;
+  classes.reserve(byName.size());
+  for (const auto& entry : byName) classes.push_back(entry.second);
+  return classes;
 }
 
 std::mutex& NamingLock() {

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include <objecttext/rtl/classes.h>
 
@@ -25,6 +26,8 @@ OBJECTTEXT_API void RegisterClass(const TClassInfo& cls);
 OBJECTTEXT_API void UnRegisterClass(const TClassInfo& cls);
 // The registered class of that name, ignoring the case of ASCII letters, or null.
 OBJECTTEXT_API const TClassInfo* GetClass(std::string_view name);
+// Every registered class, in order of name (ASCII letters compared without case).
+OBJECTTEXT_API std::vector<const TClassInfo*> RegisteredClasses();
 
 // The same for a declared class; refuses at compile time a class that lacks
 // its own OBJECTTEXT_CLASS and so would be registered and written as its base.
