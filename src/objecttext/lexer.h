@@ -154,16 +154,15 @@ inline int TLexer::SkipBlanks() {
     const char* const start = buf_.data() + pos_;
     const char* const end = buf_.data() + blockEnd_;
     const char* p = start;
-    const char* lineStart = nullptr;
     // Codes 1 to 32 are blanks; code 0 and everything above 32 end the run.
-    while (p != end && static_cast<unsigned char>(*p - 1) < ' ') {
-      if (*p == '\n') {
-        ++line_;
-        lineStart = p + 1;
-      }
-      ++p;
+    // The blanks between line feeds have a loop of their own, so that a line
+    // feed costs only the step out of it and back in.
+    for (;;) {
+      while (p != end && *p != '\n' && static_cast<unsigned char>(*p - 1) < ' ') ++p;
+      if (p == end || *p != '\n') break;
+      ++line_;
+      lineStart_ = ++p - buf_.data();
     }
-    if (lineStart) lineStart_ = lineStart - buf_.data();
     pos_ += static_cast<std::size_t>(p - start);
     if (p != end) {
       auto c = static_cast<unsigned char>(*p);
