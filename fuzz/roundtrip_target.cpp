@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_target.h"
 #include <objecttext/conversions.h>
 #include <objecttext/parser.h>
-#include <objecttext/writer.h>
 #include <objecttext/rtl/exceptions.h>
 #include <objecttext/rtl/strings.h>
+#include <objecttext/writer.h>
+#include "fuzz_target.h"
 #include "trackdata/UTTrackData.h"
 
 namespace {
@@ -62,7 +62,7 @@ bool HasNameCutAfterDot(const std::vector<objecttext::TObjectTextProperty>& prop
 }
 bool HasNameCutAfterDot(const objecttext::TObjectTextValue& value) {
   using objecttext::TValueKind;
-  switch (value.Kind) {
+  switch (value.Kind()) {
     case TValueKind::Ident:
       return NameCutAfterDot(value.Name());
     case TValueKind::List:

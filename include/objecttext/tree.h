@@ -7,13 +7,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
 namespace objecttext {
 
 struct TObjectTextProperty;
-struct TObjectTextValue;
+class TObjectTextValue;
 
 // One item of a collection value.
 struct TObjectTextItem {
@@ -40,14 +41,14 @@ enum class TValueKind {
   Collection,  // Items
 };
 
-struct TObjectTextValue {
-  using Payload =
-      std::variant<std::monostate, std::int64_t, long double, float, double, std::u16string,
-                   std::string, std::vector<std::string>, std::vector<TObjectTextValue>,
-                   std::vector<std::uint8_t>, std::vector<TObjectTextItem>>;
+// A value of one of the kinds above. Made only by the factory functions, so
+// that its kind and the data it holds always agree; read through the access
+// functions of its kind.
+class TObjectTextValue {
+ public:
+  TObjectTextValue() = default;  // nil
 
-  TValueKind Kind = TValueKind::Nil;
-  Payload Data;
+  TValueKind Kind() const noexcept { return kind_; }
 
   // ---- construction, one per kind; defined after TObjectTextProperty, whose
   // complete type the bodies need (clang instantiates the destructors early) ----
@@ -67,24 +68,39 @@ struct TObjectTextValue {
   static TObjectTextValue Collection(std::vector<TObjectTextItem> v);
 
   // ---- access; each requires the matching kind ----
-  std::int64_t Int() const { return std::get<std::int64_t>(Data); }  // Integer, Int64, Currency
-  long double ExtendedValue() const { return std::get<long double>(Data); }
-  float SingleValue() const { return std::get<float>(Data); }
-  double DateValue() const { return std::get<double>(Data); }
-  const std::u16string& Str() const { return std::get<std::u16string>(Data); }
-  const std::string& Name() const { return std::get<std::string>(Data); }  // Ident
-  const std::vector<std::string>& Names() const { return std::get<std::vector<std::string>>(Data); }
+  std::int64_t Int() const { return std::get<std::int64_t>(data_); }  // Integer, Int64, Currency
+  long double ExtendedValue() const { return std::get<long double>(data_); }
+  float SingleValue() const { return std::get<float>(data_); }
+  double DateValue() const { return std::get<double>(data_); }
+  const std::u16string& Str() const { return std::get<std::u16string>(data_); }
+  const std::string& Name() const { return std::get<std::string>(data_); }  // Ident
+  const std::vector<std::string>& Names() const {
+    return std::get<std::vector<std::string>>(data_);
+  }
   const std::vector<TObjectTextValue>& Values() const {
-    return std::get<std::vector<TObjectTextValue>>(Data);
+    return std::get<std::vector<TObjectTextValue>>(data_);
   }
   const std::vector<std::uint8_t>& Bytes() const {
-    return std::get<std::vector<std::uint8_t>>(Data);
+    return std::get<std::vector<std::uint8_t>>(data_);
   }
   const std::vector<TObjectTextItem>& Items() const {
-    return std::get<std::vector<TObjectTextItem>>(Data);
+    return std::get<std::vector<TObjectTextItem>>(data_);
   }
-  std::vector<TObjectTextItem>& Items() { return std::get<std::vector<TObjectTextItem>>(Data); }
-  std::vector<TObjectTextValue>& Values() { return std::get<std::vector<TObjectTextValue>>(Data); }
+  std::vector<TObjectTextItem>& Items() { return std::get<std::vector<TObjectTextItem>>(data_); }
+  std::vector<TObjectTextValue>& Values() { return std::get<std::vector<TObjectTextValue>>(data_); }
+
+ private:
+  using Payload =
+      std::variant<std::monostate, std::int64_t, long double, float, double, std::u16string,
+                   std::string, std::vector<std::string>, std::vector<TObjectTextValue>,
+                   std::vector<std::uint8_t>, std::vector<TObjectTextItem>>;
+
+  // The data is made in place, never moved in from a temporary.
+  template <class T>
+  TObjectTextValue(TValueKind kind, T&& data) : kind_(kind), data_(std::forward<T>(data)) {}
+
+  TValueKind kind_ = TValueKind::Nil;
+  Payload data_;
 };
 
 // One property entry; Name is a path of names joined by "." for a property of

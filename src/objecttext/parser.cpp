@@ -1,17 +1,10 @@
 #include <objecttext/parser.h>
 
-#include <locale.h>
-#include <stdlib.h>
 #include <algorithm>
-#include <array>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <iterator>
-#include <limits>
-#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +14,9 @@
 #include <objecttext/rtl/exceptions.h>
 #include <objecttext/rtl/format.h>
 #include <objecttext/rtl/messages.h>
+
+#include "objecttext/lexer.h"
+#include "objecttext/numberread.h"
 
 namespace objecttext {
 
@@ -34,54 +30,7 @@ std::size_t TStringSource::Read(char* buffer, std::size_t size) {
 
 namespace {
 
-// The text is taken in blocks of at most this many characters, each cut back
-// to end just after a line feed, so that a line never straddles two blocks.
-constexpr std::size_t kBlockSize = 4096;
-
-// What Peek returns at the end of a block or of the input.
-constexpr int kNone = -1;
-
-constexpr bool IsDigit(int c) {
-  return c >= '0' && c <= '9';
-}
-constexpr bool IsIdentStart(int c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-constexpr bool IsIdentChar(int c) {
-  return IsIdentStart(c) || IsDigit(c);
-}
-// What the lexer's inner loops ask of a character, one table lookup each.
-enum : std::uint8_t {
-  kIdentChar = 1,  // letter, digit or "_"
-  kQuoteStop = 2,  // ends a quoted run: the quote, CR, LF or code 0
-};
-constexpr auto kCharClass = [] {
-  std::array<std::uint8_t, 256> table{};
-  for (int c = 0; c < 256; ++c) {
-    if (IsIdentChar(c)) table[static_cast<std::size_t>(c)] |= kIdentChar;
-    if (c == '\'' || c == '\r' || c == '\n' || c == 0)
-      table[static_cast<std::size_t>(c)] |= kQuoteStop;
-  }
-  return table;
-}();
-bool Is(char c, std::uint8_t what) {
-  return (kCharClass[static_cast<unsigned char>(c)] & what) != 0;
-}
-
-int HexValue(int c) {
-  if (IsDigit(c)) return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-[[noreturn]] void FailSyntax(std::string_view text, int line) {
-  throw rtl::EParserError(rtl::Format(rtl::msg::ParseError, {text, std::int64_t{line}}));
-}
-
-[[noreturn]] void FailFloat(std::string_view text) {
-  throw rtl::EConvertError(rtl::Format(rtl::msg::InvalidFloat, {text}));
-}
+using namespace detail;
 
 // Appends to a name without letting it grow past the longest name the tree holds.
 void AppendName(std::string& name, std::string_view part) {
@@ -91,431 +40,6 @@ void AppendName(std::string& name, std::string_view part) {
 std::string CutName(std::string_view text) {
   return std::string(text.substr(0, std::min(text.size(), MaxNameLength)));
 }
-
-// ---- numbers ----
-
-// The value of an integer token: decimal with an optional "-", or "$" and at
-// most 16 hexadecimal digits as a two's-complement pattern.
-std::int64_t IntegerValue(std::string_view text) {
-  bool ok = false;
-  std::int64_t value = 0;
-  if (!text.empty() && text[0] == '$') {
-    std::string_view digits = text.substr(1);
-    std::uint64_t bits = 0;
-    if (!digits.empty() && digits.size() <= 16) {
-      auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), bits, 16);
-      ok = ec == std::errc() && end == digits.data() + digits.size();
-      value = static_cast<std::int64_t>(bits);
-    }
-  } else {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    ok = ec == std::errc() && end == text.data() + text.size();
-  }
-  if (!ok) throw rtl::EConvertError(rtl::Format(rtl::msg::InvalidInteger, {text}));
-  return value;
-}
-
-std::errc ToLongDouble(const std::string& number, long double& out) {
-  return std::from_chars(number.data(), number.data() + number.size(), out).ec;
-}
-
-// The correctly rounded value of a number too small for the normal range.
-long double UnderflowedValue(const std::string& number) {
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  if (!cLocale) throw std::bad_alloc();
-  return strtold_l(number.c_str(), nullptr, cLocale);
-}
-
-// Powers of ten up to the largest one a long double holds exactly: 5^27 needs
-// 63 bits, so 10^27 fits the 64-bit significand.
-constexpr int kMaxExactPower = 27;
-constexpr auto kExactPowers = [] {
-  std::array<long double, kMaxExactPower + 1> powers{};
-  long double p = 1;
-  for (long double& v : powers) {
-    v = p;
-    p *= 10;
-  }
-  return powers;
-}();
-
-// The value of digits times 10 to exponent when the significant digits fit 64
-// bits and the power of ten is exact: then one multiplication or division,
-// rounded once to nearest, is the correctly rounded value, the same as the
-// general conversion gives, at a fraction of its cost. Nothing otherwise.
-std::optional<long double> ExactValue(std::string_view whole, std::string_view fraction,
-                                      std::int64_t exponent) {
-  std::uint64_t digits = 0;
-  int significant = 0;
-  auto take = [&](std::string_view part) {
-    for (char c : part) {
-      if (significant == 0 && c == '0') continue;
-      if (++significant > 19) return false;
-      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return true;
-  };
-  if (!take(whole) || !take(fraction)) return std::nullopt;
-  std::int64_t k = exponent - static_cast<std::int64_t>(fraction.size());
-  if (k < -kMaxExactPower || k > kMaxExactPower) return std::nullopt;
-  auto value = static_cast<long double>(digits);
-  return k >= 0 ? value * kExactPowers[static_cast<std::size_t>(k)]
-                : value / kExactPowers[static_cast<std::size_t>(-k)];
-}
-
-// Exponents beyond this are over- or underflow whatever the digits say (a
-// token holds fewer than kBlockSize digits), so larger ones are clamped.
-constexpr std::int64_t kExponentCap = 1'000'000'000;
-
-// The value of a float token without its suffix: an optional sign, digits,
-// optionally "." and digits (a digit or the point must be there), optionally
-// an exponent letter, an optional sign and digits (none meaning 0). Parsed
-// here and converted by from_chars, so that no locale takes part.
-long double FloatValue(std::string_view text) {
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  auto digits = [&] {
-    std::size_t start = i;
-    while (i < n && IsDigit(text[i])) ++i;
-    return text.substr(start, i - start);
-  };
-  bool negative = false;
-  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::string_view whole = digits();
-  std::string_view fraction;
-  bool point = false;
-  if (i < n && text[i] == '.') {
-    point = true;
-    ++i;
-    fraction = digits();
-  }
-  if (whole.empty() && fraction.empty() && !point) FailFloat(text);
-  std::int64_t exponent = 0;
-  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    bool negativeExponent = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) negativeExponent = text[i++] == '-';
-    for (char c : digits()) exponent = std::min(exponent * 10 + (c - '0'), kExponentCap);
-    if (negativeExponent) exponent = -exponent;
-  }
-  if (i != n) FailFloat(text);
-
-  if (std::optional<long double> exact = ExactValue(whole, fraction, exponent))
-    return negative ? -*exact : *exact;
-
-  // from_chars takes neither a leading "+" nor an empty part, so the number is
-  // rebuilt in the one form it surely takes.
-  std::string mantissa;
-  mantissa.reserve(whole.size() + fraction.size() + 4);
-  if (negative) mantissa += '-';
-  mantissa += whole.empty() ? std::string_view("0") : whole;
-  mantissa += '.';
-  mantissa += fraction.empty() ? std::string_view("0") : fraction;
-  auto convert = [&mantissa](std::int64_t e, long double& out) {
-    return ToLongDouble(mantissa + 'e' + std::to_string(e), out);
-  };
-
-  long double value = 0;
-  std::errc ec = convert(exponent, value);
-  if (ec == std::errc()) return value;
-  if (ec != std::errc::result_out_of_range) FailFloat(text);
-
-  // from_chars reports overflow and underflow alike and leaves the value
-  // alone. The position of the first significant digit tells them apart.
-  std::int64_t magnitude = exponent;  // value = 0.d1d2... times 10 to this
-  if (std::size_t k = whole.find_first_not_of('0'); k != std::string_view::npos)
-    magnitude += static_cast<std::int64_t>(whole.size() - k);
-  else if (std::size_t j = fraction.find_first_not_of('0'); j != std::string_view::npos)
-    magnitude -= static_cast<std::int64_t>(j);
-  if (magnitude > 0) FailFloat(text);
-
-  // Underflow: the nearest representable value, zero or subnormal. from_chars
-  // discards it, so the C library converts it, under the "C" locale passed
-  // explicitly; the user's locale still takes no part.
-  return UnderflowedValue(mantissa + 'e' + std::to_string(exponent));
-}
-
-// Rounds to a whole number, halves to even, without consulting the
-// floating-point environment.
-long double RoundHalfEven(long double v) {
-  long double a = std::fabs(v);
-  long double r = std::floor(a);
-  long double rest = a - r;  // exact for a >= 0
-  if (rest > 0.5L || (rest == 0.5L && std::fmod(r, 2.0L) != 0)) r += 1;
-  return std::signbit(v) ? -r : r;
-}
-
-// v rounded to T, or nothing when that rounding gives infinity.
-template <class T>
-std::optional<T> Narrow(long double v) {
-  using limits = std::numeric_limits<T>;
-  const long double halfway = static_cast<long double>(limits::max()) +
-                              std::ldexp(1.0L, limits::max_exponent - limits::digits - 1);
-  if (std::fabs(v) >= halfway) return std::nullopt;
-  return static_cast<T>(v);
-}
-
-// ---- lexer ----
-
-enum class TTokenKind { End, Ident, String, Integer, Float, Char };
-
-// Scans tokens over a block buffer. The current token is the only one
-// scanned; the next is scanned on Next(). Grammar rules that read characters
-// directly (binary values, dotted identifier values) use the raw access.
-class TLexer {
- public:
-  explicit TLexer(TTextSource& source) : source_(source) {}
-
-  // The current token.
-  TTokenKind kind = TTokenKind::End;
-  int line = 1;
-  // Identifiers and numbers (a number without its suffix), as they stand in
-  // the block: valid until the next token is scanned.
-  std::string_view text;
-  bool wide = false;  // string tokens: an escape above 127 keeps the units off the code page
-  char ch = 0;        // one-character tokens
-  char suffix = 0;    // float tokens: c, d, s in either case, or 0
-
-  void Next();
-
-  // The current string token's code units, appended. Quoted characters are
-  // their 8-bit codes and escapes their values modulo 65536; a narrow token
-  // maps them all through the code page.
-  void AppendUnits(std::u16string& out) const;
-  // A narrow string token as the code page's bytes: the units' own bytes,
-  // since every byte maps to one unit and back.
-  void AppendAnsi(std::string& out) const;
-
-  bool IsChar(char c) const { return kind == TTokenKind::Char && ch == c; }
-  bool IsWord(std::string_view word) const {
-    return kind == TTokenKind::Ident && rtl::SameText(text, word);
-  }
-
-  // Raw access: the character at the reading position within the current
-  // block (kNone at its end), moving past it, and the current line.
-  int Peek() const { return pos_ < blockEnd_ ? static_cast<unsigned char>(buf_[pos_]) : kNone; }
-  void Skip() { ++pos_; }
-  int Line() const { return line_; }
-  // Skips blanks, across blocks; returns the next character, kNone at the end
-  // of the input.
-  int SkipBlanks();
-  // Appends the identifier characters at the reading position.
-  void TakeIdentifier(std::string& out) { out.append(ScanIdentifier()); }
-  // The identifier characters at the reading position, moving past them.
-  std::string_view ScanIdentifier() {
-    const char* const start = buf_.data() + pos_;
-    const char* const end = buf_.data() + blockEnd_;
-    const char* p = start;
-    while (p != end && Is(*p, kIdentChar)) ++p;
-    pos_ += static_cast<std::size_t>(p - start);
-    return {start, static_cast<std::size_t>(p - start)};
-  }
-
- private:
-  bool LoadBlock();
-  void ScanString();
-  void ScanNumber();
-  template <class OnRun, class OnEscape>
-  void WalkString(OnRun onRun, OnEscape onEscape) const;
-
-  TTextSource& source_;
-  std::array<char, kBlockSize> buf_;
-  std::size_t pos_ = 0;       // reading position
-  std::size_t blockEnd_ = 0;  // end of the current block
-  std::size_t filled_ = 0;    // characters in buf_: the block and what follows it
-  bool sourceDone_ = false;
-  int line_ = 1;  // 1 + line feeds before pos_
-  // The current string token's characters in buf_: no blanks stand inside
-  // one, so it never straddles two blocks and stays put until Next.
-  std::size_t strStart_ = 0;
-  std::size_t strEnd_ = 0;
-};
-
-// Starts the next block at the characters after the current one, filled up
-// from the source. False when the text has no more characters.
-bool TLexer::LoadBlock() {
-  std::memmove(buf_.data(), buf_.data() + blockEnd_, filled_ - blockEnd_);
-  filled_ -= blockEnd_;
-  pos_ = blockEnd_ = 0;
-  while (filled_ < kBlockSize && !sourceDone_) {
-    std::size_t n = source_.Read(buf_.data() + filled_, kBlockSize - filled_);
-    if (n == 0) sourceDone_ = true;
-    filled_ += n;
-  }
-  if (filled_ < kBlockSize) {
-    blockEnd_ = filled_;  // the rest of the text
-    return filled_ > 0;
-  }
-  // Cut back after the last LF among the 2nd to 4095th characters.
-  for (std::size_t i = kBlockSize - 2; i >= 1; --i) {
-    if (buf_[i] == '\n') {
-      blockEnd_ = i + 1;
-      return true;
-    }
-  }
-  FailSyntax(rtl::msg::LineTooLong, line_);
-}
-
-int TLexer::SkipBlanks() {
-  for (;;) {
-    const char* const start = buf_.data() + pos_;
-    const char* const end = buf_.data() + blockEnd_;
-    const char* p = start;
-    int lines = 0;
-    // Codes 1 to 32 are blanks; code 0 and everything above 32 end the run.
-    while (p != end && static_cast<unsigned char>(*p - 1) < ' ') {
-      lines += *p == '\n';
-      ++p;
-    }
-    line_ += lines;
-    pos_ += static_cast<std::size_t>(p - start);
-    if (p != end) {
-      auto c = static_cast<unsigned char>(*p);
-      return c == 0 ? kNone : c;  // code 0 ends the input; staying on it keeps it ended
-    }
-    if (!LoadBlock()) return kNone;
-  }
-}
-
-void TLexer::Next() {
-  int c = SkipBlanks();
-  line = line_;
-  text = {};
-  suffix = 0;
-  if (c == kNone) {
-    kind = TTokenKind::End;
-  } else if (IsIdentStart(c)) {
-    kind = TTokenKind::Ident;
-    text = ScanIdentifier();
-  } else if (c == '\'' || c == '#') {
-    ScanString();
-  } else if (c == '$') {
-    kind = TTokenKind::Integer;
-    std::size_t start = pos_++;
-    while (HexValue(Peek()) >= 0) ++pos_;
-    text = std::string_view(buf_.data() + start, pos_ - start);
-  } else if (c == '-' || IsDigit(c)) {
-    ScanNumber();
-  } else {
-    kind = TTokenKind::Char;
-    ch = static_cast<char>(c);
-    ++pos_;
-  }
-}
-
-// Quoted runs and #escapes with nothing between them, checked here and
-// taken apart by WalkString when the units are asked for. A token with no
-// escape above 127 is narrow.
-void TLexer::ScanString() {
-  kind = TTokenKind::String;
-  wide = false;
-  strStart_ = pos_;
-  for (;;) {
-    int c = Peek();
-    if (c == '\'') {
-      ++pos_;
-      for (;;) {
-        while (pos_ < blockEnd_ && !Is(buf_[pos_], kQuoteStop)) ++pos_;
-        if (Peek() != '\'') FailSyntax(rtl::msg::InvalidString, line);
-        ++pos_;
-        if (Peek() != '\'') break;
-        ++pos_;  // a doubled quote stands for one
-      }
-    } else if (c == '#') {
-      ++pos_;
-      std::uint32_t value = 0;
-      while (IsDigit(Peek())) {
-        value = value * 10 + static_cast<std::uint32_t>(buf_[pos_++] - '0');
-        if (value > 127) wide = true;
-        value %= 65536;
-      }
-    } else {
-      break;
-    }
-  }
-  strEnd_ = pos_;
-}
-
-// Calls onRun(first, last) for each run of quoted characters (a doubled
-// quote as a run of one quote) and onEscape(value) for each escape, in order.
-template <class OnRun, class OnEscape>
-void TLexer::WalkString(OnRun onRun, OnEscape onEscape) const {
-  const char* const b = buf_.data();
-  std::size_t i = strStart_;
-  while (i < strEnd_) {
-    if (b[i] == '\'') {
-      for (;;) {
-        std::size_t start = ++i;
-        while (b[i] != '\'') ++i;
-        onRun(b + start, b + i);
-        ++i;  // past the closing quote
-        if (i == strEnd_ || b[i] != '\'') break;
-        onRun(b + i, b + i + 1);  // the doubled quote's second half
-      }
-    } else {
-      std::uint32_t value = 0;
-      for (++i; i < strEnd_ && IsDigit(b[i]); ++i)
-        value = (value * 10 + static_cast<std::uint32_t>(b[i] - '0')) % 65536;
-      onEscape(value);
-    }
-  }
-}
-
-void TLexer::AppendUnits(std::u16string& out) const {
-  WalkString(
-      [&](const char* first, const char* last) {
-        std::size_t had = out.size();
-        out.resize(had + static_cast<std::size_t>(last - first));
-        char16_t* d = out.data() + had;
-        for (; first != last; ++first) {
-          auto c = static_cast<unsigned char>(*first);
-          *d++ = wide ? static_cast<char16_t>(c) : rtl::AnsiCharToUnicode(c);
-        }
-      },
-      [&](std::uint32_t value) {
-        // A narrow token's escapes are below 128, where the code page is ASCII.
-        out += static_cast<char16_t>(value);
-      });
-}
-
-void TLexer::AppendAnsi(std::string& out) const {
-  WalkString(
-      [&](const char* first, const char* last) {
-        out.append(std::string_view(first, static_cast<std::size_t>(last - first)));
-      },
-      [&](std::uint32_t value) { out += static_cast<char>(value); });
-}
-
-// "-" or a digit, then digits; going on with digits, ".", "e", "E", "+" or
-// "-" makes it a float token, and so does a suffix letter.
-void TLexer::ScanNumber() {
-  auto isFloatChar = [](int c) {
-    return IsDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
-  };
-  kind = TTokenKind::Integer;
-  std::size_t start = pos_++;
-  while (IsDigit(Peek())) ++pos_;
-  if (isFloatChar(Peek())) {
-    kind = TTokenKind::Float;
-    while (isFloatChar(Peek())) ++pos_;
-  }
-  text = std::string_view(buf_.data() + start, pos_ - start);
-  switch (Peek()) {
-    case 'c':
-    case 'C':
-    case 'd':
-    case 'D':
-    case 's':
-    case 'S':
-      kind = TTokenKind::Float;
-      suffix = static_cast<char>(rtl::AsciiLower(buf_[pos_++]));
-      break;
-    default:
-      break;
-  }
-}
-
-// ---- grammar ----
 
 // Lists of entries, items, values and blocks are collected in scratch vectors,
 // one per list open at a time and reused by the lists that follow, and then
@@ -528,39 +52,154 @@ class TScratch {
   // stack frames, and nesting at the limit stays far from the end of the stack.
   [[gnu::noinline]] std::vector<T>& Open() {
     if (open_ == vectors_.size()) vectors_.emplace_back();
-    return vectors_[open_++];
+    top_ = &vectors_[open_++];
+    return *top_;
   }
   // Moves the innermost open list into list at exact size; its scratch is
   // kept for the next.
   [[gnu::noinline]] void Close(std::vector<T>& list) {
-    std::vector<T>& scratch = vectors_[--open_];
-    list.assign(std::make_move_iterator(scratch.begin()), std::make_move_iterator(scratch.end()));
+    list.assign(std::make_move_iterator(top_->begin()), std::make_move_iterator(top_->end()));
+    Drop();
+  }
+  // Closes the innermost open list, dropping what it holds.
+  [[gnu::noinline]] void Drop() {
+    std::vector<T>& scratch = *top_;
     scratch.clear();
     // A huge list's room is handed back rather than held to the end of the parse.
     if (scratch.capacity() > kKeptCapacity) std::vector<T>().swap(scratch);
+    --open_;
+    top_ = open_ == 0 ? nullptr : &vectors_[open_ - 1];
   }
+  // The innermost open list.
+  std::vector<T>& Top() { return *top_; }
 
  private:
   static constexpr std::size_t kKeptCapacity = 1024;
   std::deque<std::vector<T>> vectors_;  // a deque: open vectors stay put as it grows
   std::size_t open_ = 0;
+  std::vector<T>* top_ = nullptr;  // the innermost open list, looked up once per list
 };
 
+// A block's header as the grammar reads it, before any sink takes it.
+struct THeader {
+  TNodeKind Kind = TNodeKind::Object;
+  std::string ObjectName;
+  std::string ClassName;
+  std::optional<std::int32_t> ChildPos;
+};
+
+// The grammar's sinks take what the rules read, in text order:
+//   BeginBlock(header), then the block's entries, EndEntries(), its child
+//   blocks, EndBlock();
+//   Entry(name, value) for an entry, or, when kAnsiStrings, StringEntry(name,
+//   bytes) for one whose value is a string;
+//   BeginCollection(name), then per item BeginItem(index), its entries,
+//   EndItem(), and EndCollection() for an entry whose value is a collection.
+// A sink may take the strings it is handed.
+
+// Builds the tree: every list is collected in a scratch vector and moved at
+// exact size into its place once complete.
+class TTreeSink {
+ public:
+  static constexpr bool kAnsiStrings = false;
+
+  TObjectTextNode TakeRoot() { return std::move(root_); }
+
+  void BeginBlock(THeader& header) {
+    TObjectTextNode& node = open_.empty() ? root_ : nodes_.Top().emplace_back();
+    node.Kind = header.Kind;
+    node.ObjectName = std::move(header.ObjectName);
+    node.ClassName = std::move(header.ClassName);
+    node.ChildPos = header.ChildPos;
+    open_.push_back(&node);
+    properties_.Open();
+  }
+  void EndEntries() {
+    properties_.Close(open_.back()->Properties);
+    nodes_.Open();
+  }
+  void EndBlock() {
+    nodes_.Close(open_.back()->Children);
+    open_.pop_back();
+  }
+
+  void Entry(std::string& name, TObjectTextValue&& value) {
+    properties_.Top().emplace_back(std::move(name), std::move(value));
+  }
+
+  void BeginCollection(std::string& name) {
+    properties_.Top().emplace_back().Name = std::move(name);
+    items_.Open();
+  }
+  void BeginItem(std::optional<std::int32_t> index) {
+    items_.Top().emplace_back().Index = index;
+    properties_.Open();
+  }
+  void EndItem() { properties_.Close(items_.Top().back().Properties); }
+  void EndCollection() {
+    std::vector<TObjectTextItem> items;
+    items_.Close(items);
+    properties_.Top().back().Value = TObjectTextValue::Collection(std::move(items));
+  }
+
+  // A collection that is a value of a list rather than of an entry: built as
+  // the one entry of a list of its own, then taken out of it.
+  void BeginHeld() { properties_.Open(); }
+  TObjectTextValue EndHeld() {
+    TObjectTextValue value = std::move(properties_.Top().back().Value);
+    properties_.Drop();
+    return value;
+  }
+
+ private:
+  TObjectTextNode root_;
+  std::vector<TObjectTextNode*> open_;  // the blocks begun and not ended, innermost last
+  TScratch<TObjectTextProperty> properties_;
+  TScratch<TObjectTextItem> items_;
+  TScratch<TObjectTextNode> nodes_;
+};
+
+// Hands what the grammar reads to a caller's sink; the item index and the
+// child position are not passed on.
+class TCallerSink {
+ public:
+  static constexpr bool kAnsiStrings = true;
+
+  explicit TCallerSink(TObjectTextSink& sink) : sink_(sink) {}
+
+  void BeginBlock(THeader& header) {
+    sink_.BeginBlock(header.Kind, header.ObjectName, header.ClassName);
+  }
+  void EndEntries() {}
+  void EndBlock() { sink_.EndBlock(); }
+  void Entry(std::string& name, TObjectTextValue&& value) { sink_.Entry(name, std::move(value)); }
+  void StringEntry(std::string& name, std::string&& ansi) {
+    sink_.StringEntry(name, std::move(ansi));
+  }
+  void BeginCollection(std::string& name) { sink_.BeginCollection(name); }
+  void BeginItem(std::optional<std::int32_t>) { sink_.BeginItem(); }
+  void EndItem() { sink_.EndItem(); }
+  void EndCollection() { sink_.EndCollection(); }
+
+ private:
+  TObjectTextSink& sink_;
+};
+
+// The grammar: one function per rule, driving a sink.
 class TParser {
  public:
   explicit TParser(TTextSource& source) : lex_(source) {}
 
   TObjectTextNode Run() {
     lex_.Next();
-    TObjectTextNode root;
-    ObjectBlock(root, 0);
-    return root;
+    ObjectBlock(tree_, 0);
+    return tree_.TakeRoot();
   }
 
   void Run(TObjectTextSink& sink) {
-    sink_ = &sink;
+    TCallerSink caller(sink);
     lex_.Next();
-    StreamBlock(0);
+    ObjectBlock(caller, 0);
   }
 
  private:
@@ -584,48 +223,52 @@ class TParser {
            lex_.IsWord("inline");
   }
 
-  void ObjectBlock(TObjectTextNode& node, int depth);
+  template <class Sink>
+  void ObjectBlock(Sink& sink, int depth);
   TNodeKind BlockKind();
-  void Header(TObjectTextNode& node);
+  void Header(THeader& header);
   std::int64_t BracketNumber();
-  void PropertyEntry(std::vector<TObjectTextProperty>& properties, int depth);
+  template <class Sink>
+  void PropertyEntry(Sink& sink, int depth);
   void EntryName(std::string& name);
   TObjectTextValue Value(int depth);
-  TObjectTextValue StringJoin();
+  template <class Take>
+  void StringJoin(Take take);
+  TObjectTextValue UnitsString();
+  std::string AnsiString();
   TObjectTextValue IdentifierValue();
   TObjectTextValue FloatNumber();
   TObjectTextValue Set();
   TObjectTextValue List(int depth);
   TObjectTextValue Binary();
-  TObjectTextValue Collection(int depth);
-  void Item(TObjectTextItem& item, int depth);
-  void ChildBlocks(TObjectTextNode& node, int depth);
-
-  // The same rules handing their results to sink_ as they go.
-  void StreamBlock(int depth);
-  void StreamEntry(int depth);
-  void StreamString(const std::string& name);
-  void StreamCollection(const std::string& name, int depth);
-  void StreamItem(int depth);
+  template <class Sink>
+  void Collection(Sink& sink, std::string& name, int depth);
+  TObjectTextValue CollectionValue(int depth);
+  template <class Sink>
+  void Item(Sink& sink, int depth);
+  template <class Sink>
+  void ChildBlocks(Sink& sink, int depth);
 
   TLexer lex_;
-  TObjectTextSink* sink_ = nullptr;
-  TScratch<TObjectTextProperty> properties_;
+  // The tree being built, or only the collections inside lists when a
+  // caller's sink takes the rest.
+  TTreeSink tree_;
   TScratch<TObjectTextValue> values_;
-  TScratch<TObjectTextItem> items_;
-  TScratch<TObjectTextNode> nodes_;
 };
 
 // object block = ("object" | "inherited" | "inline") header {property entry} child blocks "end"
-void TParser::ObjectBlock(TObjectTextNode& node, int depth) {
-  node.Kind = BlockKind();
+template <class Sink>
+void TParser::ObjectBlock(Sink& sink, int depth) {
+  THeader header;
+  header.Kind = BlockKind();
   CheckLevel(depth);
   lex_.Next();
-  Header(node);
-  std::vector<TObjectTextProperty>& properties = properties_.Open();
-  while (!AtBlockWord()) PropertyEntry(properties, depth);
-  properties_.Close(node.Properties);
-  ChildBlocks(node, depth);
+  Header(header);
+  sink.BeginBlock(header);
+  while (!AtBlockWord()) PropertyEntry(sink, depth);
+  sink.EndEntries();
+  ChildBlocks(sink, depth);
+  sink.EndBlock();
   lex_.Next();  // past "end": the one token after it is scanned, no more
 }
 
@@ -637,18 +280,18 @@ TNodeKind TParser::BlockKind() {
 }
 
 // header = identifier [":" identifier] ["[" integer "]"]
-void TParser::Header(TObjectTextNode& node) {
+void TParser::Header(THeader& header) {
   std::string first = Identifier();
   if (lex_.IsChar(':')) {
     lex_.Next();
-    node.ObjectName = std::move(first);
-    node.ClassName = Identifier();
+    header.ObjectName = std::move(first);
+    header.ClassName = Identifier();
   } else {
-    node.ClassName = std::move(first);
+    header.ClassName = std::move(first);
   }
   if (lex_.IsChar('[')) {
     std::int64_t pos = BracketNumber();
-    if (pos >= 0 && pos <= INT32_MAX) node.ChildPos = static_cast<std::int32_t>(pos);
+    if (pos >= 0 && pos <= INT32_MAX) header.ChildPos = static_cast<std::int32_t>(pos);
   }
 }
 
@@ -664,12 +307,22 @@ std::int64_t TParser::BracketNumber() {
 }
 
 // property entry = identifier {"." identifier} "=" value
-void TParser::PropertyEntry(std::vector<TObjectTextProperty>& properties, int depth) {
-  // Built in place: only this rule adds to this list (values nested in it
-  // collect into scratch lists of their own), so the reference stays valid.
-  TObjectTextProperty& property = properties.emplace_back();
-  EntryName(property.Name);
-  property.Value = Value(depth);
+template <class Sink>
+void TParser::PropertyEntry(Sink& sink, int depth) {
+  std::string name;
+  EntryName(name);
+  // A collection comes item by item, and a string in the form the sink takes.
+  if (lex_.IsChar('<')) {
+    Collection(sink, name, depth);
+    return;
+  }
+  if constexpr (Sink::kAnsiStrings) {
+    if (lex_.kind == TTokenKind::String) {
+      sink.StringEntry(name, AnsiString());
+      return;
+    }
+  }
+  sink.Entry(name, Value(depth));
 }
 
 // The entry's name up to and past its "=".
@@ -690,7 +343,7 @@ void TParser::EntryName(std::string& name) {
 TObjectTextValue TParser::Value(int depth) {
   switch (lex_.kind) {
     case TTokenKind::String:
-      return StringJoin();
+      return UnitsString();
     case TTokenKind::Ident:
       return IdentifierValue();
     case TTokenKind::Integer: {
@@ -709,7 +362,7 @@ TObjectTextValue TParser::Value(int depth) {
         case '{':
           return Binary();
         case '<':
-          return Collection(depth);
+          return CollectionValue(depth);
         default:
           break;
       }
@@ -720,28 +373,34 @@ TObjectTextValue TParser::Value(int depth) {
   Fail(rtl::msg::InvalidPropertyValue);
 }
 
-// string join = string {"+" string}
-TObjectTextValue TParser::StringJoin() {
-  std::u16string joined;
-  lex_.AppendUnits(joined);
+// string join = string {"+" string}; take() collects the current string token
+template <class Take>
+void TParser::StringJoin(Take take) {
+  take();
   lex_.Next();
   while (lex_.IsChar('+')) {
     lex_.Next();
     if (lex_.kind != TTokenKind::String) Fail(rtl::msg::StringExpected);
-    lex_.AppendUnits(joined);
+    take();
     lex_.Next();
   }
+}
+
+// A string join as a value: its UTF-16 code units.
+TObjectTextValue TParser::UnitsString() {
+  std::u16string joined;
+  StringJoin([&] { lex_.AppendUnits(joined); });
   return TObjectTextValue::String(std::move(joined));
 }
 
-// string join, handed over as the code page's bytes, the form a string
-// property takes: the bytes of narrow tokens as they stand, the units of
-// wide ones converted (together, so that a surrogate pair split over two
-// tokens is still one character).
-void TParser::StreamString(const std::string& name) {
+// A string join as the code page's bytes, the form a string property takes:
+// the bytes of narrow tokens as they stand, the units of wide ones converted
+// (together, so that a surrogate pair split over two tokens is still one
+// character).
+std::string TParser::AnsiString() {
   std::string ansi;
   std::u16string wideUnits;
-  auto take = [&] {
+  StringJoin([&] {
     if (lex_.wide) {
       lex_.AppendUnits(wideUnits);
       return;
@@ -751,17 +410,9 @@ void TParser::StreamString(const std::string& name) {
       wideUnits.clear();
     }
     lex_.AppendAnsi(ansi);
-  };
-  take();
-  lex_.Next();
-  while (lex_.IsChar('+')) {
-    lex_.Next();
-    if (lex_.kind != TTokenKind::String) Fail(rtl::msg::StringExpected);
-    take();
-    lex_.Next();
-  }
+  });
   if (!wideUnits.empty()) ansi += rtl::UnicodeToAnsi(wideUnits);
-  sink_->StringEntry(name, std::move(ansi));
+  return ansi;
 }
 
 // identifier value = identifier {"." identifier}, no blanks around the dots
@@ -868,88 +519,47 @@ TObjectTextValue TParser::Binary() {
 }
 
 // collection = "<" {item} ">"
-TObjectTextValue TParser::Collection(int depth) {
+template <class Sink>
+void TParser::Collection(Sink& sink, std::string& name, int depth) {
   CheckLevel(depth + 1);
-  std::vector<TObjectTextItem>& items = items_.Open();
+  sink.BeginCollection(name);
   lex_.Next();
   while (!lex_.IsChar('>')) {
     if (!lex_.IsWord("item")) Fail(rtl::Format(rtl::msg::Expected, {"item"}));
-    Item(items.emplace_back(), depth + 1);
+    Item(sink, depth + 1);
   }
   lex_.Next();
-  std::vector<TObjectTextItem> collection;
-  items_.Close(collection);
-  return TObjectTextValue::Collection(std::move(collection));
+  sink.EndCollection();
+}
+
+// A collection inside a list, which no sink takes item by item: built whole.
+TObjectTextValue TParser::CollectionValue(int depth) {
+  tree_.BeginHeld();
+  std::string none;
+  Collection(tree_, none, depth);
+  return tree_.EndHeld();
 }
 
 // item = "item" ["[" integer "]"] {property entry} "end"
-void TParser::Item(TObjectTextItem& item, int depth) {
+template <class Sink>
+void TParser::Item(Sink& sink, int depth) {
   lex_.Next();
+  std::optional<std::int32_t> index;
   if (lex_.IsChar('[')) {
-    std::int64_t index = BracketNumber();
-    if (index != -1 && index >= INT32_MIN && index <= INT32_MAX)
-      item.Index = static_cast<std::int32_t>(index);
+    std::int64_t number = BracketNumber();
+    if (number != -1 && number >= INT32_MIN && number <= INT32_MAX)
+      index = static_cast<std::int32_t>(number);
   }
-  std::vector<TObjectTextProperty>& properties = properties_.Open();
-  while (!lex_.IsWord("end")) PropertyEntry(properties, depth);
-  properties_.Close(item.Properties);
+  sink.BeginItem(index);
+  while (!lex_.IsWord("end")) PropertyEntry(sink, depth);
+  sink.EndItem();
   lex_.Next();
 }
 
 // child blocks = {object block}, until "end"
-void TParser::ChildBlocks(TObjectTextNode& node, int depth) {
-  std::vector<TObjectTextNode>& children = nodes_.Open();
-  while (!lex_.IsWord("end")) ObjectBlock(children.emplace_back(), depth + 1);
-  nodes_.Close(node.Children);
-}
-
-// object block, handed to the sink
-void TParser::StreamBlock(int depth) {
-  TObjectTextNode header;
-  header.Kind = BlockKind();
-  CheckLevel(depth);
-  lex_.Next();
-  Header(header);
-  sink_->BeginBlock(header.Kind, header.ObjectName, header.ClassName);
-  while (!AtBlockWord()) StreamEntry(depth);
-  while (!lex_.IsWord("end")) StreamBlock(depth + 1);
-  sink_->EndBlock();
-  lex_.Next();
-}
-
-// property entry, handed to the sink; a collection value item by item
-void TParser::StreamEntry(int depth) {
-  std::string name;
-  EntryName(name);
-  if (lex_.IsChar('<'))
-    StreamCollection(name, depth);
-  else if (lex_.kind == TTokenKind::String)
-    StreamString(name);
-  else
-    sink_->Entry(name, Value(depth));
-}
-
-// collection, handed to the sink
-void TParser::StreamCollection(const std::string& name, int depth) {
-  CheckLevel(depth + 1);
-  sink_->BeginCollection(name);
-  lex_.Next();
-  while (!lex_.IsChar('>')) {
-    if (!lex_.IsWord("item")) Fail(rtl::Format(rtl::msg::Expected, {"item"}));
-    StreamItem(depth + 1);
-  }
-  lex_.Next();
-  sink_->EndCollection();
-}
-
-// item, handed to the sink; its index is not passed on
-void TParser::StreamItem(int depth) {
-  lex_.Next();
-  if (lex_.IsChar('[')) BracketNumber();
-  sink_->BeginItem();
-  while (!lex_.IsWord("end")) StreamEntry(depth);
-  sink_->EndItem();
-  lex_.Next();
+template <class Sink>
+void TParser::ChildBlocks(Sink& sink, int depth) {
+  while (!lex_.IsWord("end")) ObjectBlock(sink, depth + 1);
 }
 
 }  // namespace

@@ -20,7 +20,19 @@
 #include <objecttext/rtl/registry.h>
 
 namespace objecttext {
+
+// The one place that sets a component's loading and reading marks.
+class detail::TReadingMarks {
+ public:
+  static void SetLoading(rtl::TComponent& component) noexcept { component.SetLoading(); }
+  static void SetReading(rtl::TComponent& component, bool reading) noexcept {
+    component.SetReading(reading);
+  }
+};
+
 namespace {
+
+using detail::TReadingMarks;
 
 using rtl::TComponent;
 using rtl::TPersistent;
@@ -112,19 +124,19 @@ void ApplyValue(TPersistent& object, const rtl::TPropInfo& prop,
                 TreePart<Consume, TObjectTextValue>& value) {
   switch (prop.Kind) {
     case rtl::TPropKind::String:
-      if (value.Kind != TValueKind::String) InvalidValue();
+      if (value.Kind() != TValueKind::String) InvalidValue();
       prop.SetString(object, rtl::UnicodeToAnsi(value.Str()));
       return;
     case rtl::TPropKind::Integer:
-      if (value.Kind != TValueKind::Integer) InvalidValue();
+      if (value.Kind() != TValueKind::Integer) InvalidValue();
       prop.SetInteger(object, static_cast<std::int32_t>(value.Int()));
       return;
     case rtl::TPropKind::Double:
-      if (value.Kind == TValueKind::Extended)
+      if (value.Kind() == TValueKind::Extended)
         prop.SetDouble(object, ToDouble(value.ExtendedValue()));
       // A whole double below 10^15 is written without a point, so a 64-bit
       // integer is taken too: otherwise such a value could not come back.
-      else if (value.Kind == TValueKind::Integer || value.Kind == TValueKind::Int64)
+      else if (value.Kind() == TValueKind::Integer || value.Kind() == TValueKind::Int64)
         prop.SetDouble(object, static_cast<double>(value.Int()));
       else
         InvalidValue();
@@ -135,7 +147,7 @@ void ApplyValue(TPersistent& object, const rtl::TPropInfo& prop,
       // made, so these are refused like every other value that is no
       // collection.
       rtl::TCollection* list = prop.GetCollection(object);
-      if (value.Kind != TValueKind::Collection || !list) InvalidValue();
+      if (value.Kind() != TValueKind::Collection || !list) InvalidValue();
       ReadCollection<Consume>(*list, value.Items());
       return;
     }
@@ -183,7 +195,7 @@ void ApplyPath(TPersistent& instance, std::string_view path,
     ApplyValue<Consume>(*end.object, *end.prop, value);
     return;
   }
-  if (value.Kind != TValueKind::Integer) InvalidValue();
+  if (value.Kind() != TValueKind::Integer) InvalidValue();
   auto* component = static_cast<TComponent*>(end.object);
   auto position = static_cast<std::int32_t>(value.Int());
   if (rtl::SameText(end.name, "Left"))
@@ -271,9 +283,9 @@ class TReadingSink final : public TObjectTextSink {
     if (failure_) return;
     Frame& block = frames_.back();
     if (frames_.size() == 1) {
-      root_->SetReading(false);
+      TReadingMarks::SetReading(*root_, false);
     } else {
-      block.component->SetReading(block.wasReading);
+      TReadingMarks::SetReading(*block.component, block.wasReading);
       context_.Add(block.made ? block.made.release() : block.component);
     }
     frames_.pop_back();
@@ -355,8 +367,8 @@ class TReadingSink final : public TObjectTextSink {
     const rtl::TClassInfo& cls = ComponentClass(className);
     root_.reset(cls.CreateComponent(nullptr));
     root_->SetName(objectName);
-    root_->SetLoading();
-    root_->SetReading(true);
+    TReadingMarks::SetLoading(*root_);
+    TReadingMarks::SetReading(*root_, true);
     context_.root = root_.get();
     context_.Add(root_.get());
     PushBlock(root_.get(), nullptr, root_.get());
@@ -377,7 +389,7 @@ class TReadingSink final : public TObjectTextSink {
       return;
     }
     std::unique_ptr<TComponent> made(cls.CreateComponent(context_.root));
-    made->SetLoading();
+    TReadingMarks::SetLoading(*made);
     made->SetName(objectName);
     TComponent* component = made.get();
     PushBlock(component, std::move(made), kind == TNodeKind::Inline ? component : ancestorOwner);
@@ -390,7 +402,7 @@ class TReadingSink final : public TObjectTextSink {
     block.made = std::move(made);
     block.ancestorOwner = ancestorOwner;
     block.wasReading = component->IsReading();
-    component->SetReading(true);
+    TReadingMarks::SetReading(*component, true);
   }
 
   // Runs one step; its failure is wrapped by every entry it is inside, as

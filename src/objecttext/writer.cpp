@@ -234,7 +234,7 @@ class Formatter {
   // Writes a value that begins at the current position of a line of level
   // `level`. Returns true when it opened a frame that is still to be written.
   bool BeginValue(const TObjectTextValue& v, int level) {
-    switch (v.Kind) {
+    switch (v.Kind()) {
       case TValueKind::Integer:
       case TValueKind::Int64:
         AppendInteger(out_, v.Int());

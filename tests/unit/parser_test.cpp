@@ -11,10 +11,10 @@
 #include <vector>
 
 #include <objecttext/parser.h>
-#include <objecttext/writer.h>
 #include <objecttext/rtl/exceptions.h>
 #include <objecttext/rtl/format.h>
 #include <objecttext/rtl/messages.h>
+#include <objecttext/writer.h>
 #include "sample_text.h"
 
 namespace {
@@ -65,7 +65,7 @@ std::string Dump(const std::vector<TObjectTextProperty>& properties) {
 }
 
 std::string Dump(const TObjectTextValue& v) {
-  switch (v.Kind) {
+  switch (v.Kind()) {
     case TValueKind::Integer:
       return "int " + std::to_string(v.Int());
     case TValueKind::Int64:
@@ -676,7 +676,7 @@ TEST(Parser, NestingIsLimited) {
   TObjectTextNode node = ParseObjectText(shapes[0].text(MaxNestingDepth));
   const TObjectTextValue* v = &node.Properties.at(0).Value;
   for (int i = 0; i < MaxNestingDepth; ++i) {
-    ASSERT_EQ(v->Kind, TValueKind::List) << i;
+    ASSERT_EQ(v->Kind(), TValueKind::List) << i;
     ASSERT_EQ(v->Values().size(), 1u) << i;
     v = &v->Values()[0];
   }

@@ -368,7 +368,7 @@ TEST(Writer, DoublesAreCarriedExactlyAsExtended) {
   EXPECT_TRUE(node.Children.empty());
   const TObjectTextValue& point =
       node.Properties[0].Value.Items()[0].Properties[0].Value.Items()[0].Properties[0].Value;
-  ASSERT_EQ(point.Kind, TValueKind::Extended);
+  ASSERT_EQ(point.Kind(), TValueKind::Extended);
   EXPECT_EQ(point.ExtendedValue(), static_cast<long double>(2.111));
   EXPECT_FALSE(node.Properties[0].Value.Items()[0].Index);
 }
@@ -417,7 +417,7 @@ TEST(Writer, DeeplyNestedListsNeedNoDeepStack) {
 
   // The tree's own destructor recurses: take the nesting apart from the top.
   TObjectTextValue top = std::move(root.Properties[0].Value);
-  while (top.Kind == TValueKind::List && !top.Values().empty()) {
+  while (top.Kind() == TValueKind::List && !top.Values().empty()) {
     TObjectTextValue inner = std::move(top.Values()[0]);
     top = std::move(inner);
   }

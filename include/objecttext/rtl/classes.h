@@ -15,6 +15,10 @@
 
 #include <objecttext/export.h>
 
+namespace objecttext::detail {
+class TReadingMarks;  // the reader's door to the loading and reading marks
+}  // namespace objecttext::detail
+
 namespace rtl {
 
 class TPersistent;
@@ -107,15 +111,18 @@ class OBJECTTEXT_API TComponent : public TPersistent {
   void SetDesignLeft(std::int32_t left) noexcept { left_ = left; }
   void SetDesignTop(std::int32_t top) noexcept { top_ = top; }
 
-  // Loading and reading marks, set while text is read into the component.
+  // Loading and reading marks, set while text is read into the component;
+  // only the reader sets them.
   bool IsLoading() const noexcept { return loading_; }
   bool IsReading() const noexcept { return reading_; }
-  void SetLoading() noexcept { loading_ = true; }
-  void SetReading(bool reading) noexcept { reading_ = reading; }
   // Told once loading has ended; clears the loading mark.
   virtual void Loaded() { loading_ = false; }
 
  private:
+  friend class objecttext::detail::TReadingMarks;
+  void SetLoading() noexcept { loading_ = true; }
+  void SetReading(bool reading) noexcept { reading_ = reading; }
+
   void InsertComponent(TComponent* component);
   void RemoveComponent(TComponent* component);
 

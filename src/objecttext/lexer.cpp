@@ -1,0 +1,153 @@
+#include "objecttext/lexer.h"
+
+#include <cstring>
+
+#include <objecttext/rtl/codepage.h>
+#include <objecttext/rtl/exceptions.h>
+#include <objecttext/rtl/format.h>
+#include <objecttext/rtl/messages.h>
+
+namespace objecttext::detail {
+
+[[noreturn]] void FailSyntax(std::string_view text, int line) {
+  throw rtl::EParserError(rtl::Format(rtl::msg::ParseError, {text, std::int64_t{line}}));
+}
+
+// Starts the next block at the characters after the current one, filled up
+// from the source. False when the text has no more characters.
+bool TLexer::LoadBlock() {
+  std::memmove(buf_.data(), buf_.data() + blockEnd_, filled_ - blockEnd_);
+  filled_ -= blockEnd_;
+  pos_ = blockEnd_ = 0;
+  while (filled_ < kBlockSize && !sourceDone_) {
+    std::size_t n = source_.Read(buf_.data() + filled_, kBlockSize - filled_);
+    if (n == 0) sourceDone_ = true;
+    filled_ += n;
+  }
+  if (filled_ < kBlockSize) {
+    blockEnd_ = filled_;  // the rest of the text
+    return filled_ > 0;
+  }
+  // Cut back after the last LF among the 2nd to 4095th characters.
+  for (std::size_t i = kBlockSize - 2; i >= 1; --i) {
+    if (buf_[i] == '\n') {
+      blockEnd_ = i + 1;
+      return true;
+    }
+  }
+  FailSyntax(rtl::msg::LineTooLong, line_);
+}
+
+// Quoted runs and #escapes with nothing between them, checked here and
+// taken apart by WalkString when the units are asked for. A token with no
+// escape above 127 is narrow.
+void TLexer::ScanString() {
+  kind = TTokenKind::String;
+  wide = false;
+  strStart_ = pos_;
+  for (;;) {
+    int c = Peek();
+    if (c == '\'') {
+      ++pos_;
+      for (;;) {
+        while (pos_ < blockEnd_ && !Is(buf_[pos_], kQuoteStop)) ++pos_;
+        if (Peek() != '\'') FailSyntax(rtl::msg::InvalidString, line);
+        ++pos_;
+        if (Peek() != '\'') break;
+        ++pos_;  // a doubled quote stands for one
+      }
+    } else if (c == '#') {
+      ++pos_;
+      std::uint32_t value = 0;
+      while (IsDigit(Peek())) {
+        value = value * 10 + static_cast<std::uint32_t>(buf_[pos_++] - '0');
+        if (value > 127) wide = true;
+        value %= 65536;
+      }
+    } else {
+      break;
+    }
+  }
+  strEnd_ = pos_;
+}
+
+// Calls onRun(first, last) for each run of quoted characters (a doubled
+// quote as a run of one quote) and onEscape(value) for each escape, in order.
+template <class OnRun, class OnEscape>
+void TLexer::WalkString(OnRun onRun, OnEscape onEscape) const {
+  const char* const b = buf_.data();
+  std::size_t i = strStart_;
+  while (i < strEnd_) {
+    if (b[i] == '\'') {
+      for (;;) {
+        std::size_t start = ++i;
+        while (b[i] != '\'') ++i;
+        onRun(b + start, b + i);
+        ++i;  // past the closing quote
+        if (i == strEnd_ || b[i] != '\'') break;
+        onRun(b + i, b + i + 1);  // the doubled quote's second half
+      }
+    } else {
+      std::uint32_t value = 0;
+      for (++i; i < strEnd_ && IsDigit(b[i]); ++i)
+        value = (value * 10 + static_cast<std::uint32_t>(b[i] - '0')) % 65536;
+      onEscape(value);
+    }
+  }
+}
+
+void TLexer::AppendUnits(std::u16string& out) const {
+  WalkString(
+      [&](const char* first, const char* last) {
+        std::size_t had = out.size();
+        out.resize(had + static_cast<std::size_t>(last - first));
+        char16_t* d = out.data() + had;
+        for (; first != last; ++first) {
+          auto c = static_cast<unsigned char>(*first);
+          *d++ = wide ? static_cast<char16_t>(c) : rtl::AnsiCharToUnicode(c);
+        }
+      },
+      [&](std::uint32_t value) {
+        // A narrow token's escapes are below 128, where the code page is ASCII.
+        out += static_cast<char16_t>(value);
+      });
+}
+
+void TLexer::AppendAnsi(std::string& out) const {
+  WalkString(
+      [&](const char* first, const char* last) {
+        out.append(std::string_view(first, static_cast<std::size_t>(last - first)));
+      },
+      [&](std::uint32_t value) { out += static_cast<char>(value); });
+}
+
+// "-" or a digit, then digits; going on with digits, ".", "e", "E", "+" or
+// "-" makes it a float token, and so does a suffix letter.
+void TLexer::ScanNumber() {
+  auto isFloatChar = [](int c) {
+    return IsDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+  };
+  kind = TTokenKind::Integer;
+  std::size_t start = pos_++;
+  while (IsDigit(Peek())) ++pos_;
+  if (isFloatChar(Peek())) {
+    kind = TTokenKind::Float;
+    while (isFloatChar(Peek())) ++pos_;
+  }
+  text = std::string_view(buf_.data() + start, pos_ - start);
+  switch (Peek()) {
+    case 'c':
+    case 'C':
+    case 'd':
+    case 'D':
+    case 's':
+    case 'S':
+      kind = TTokenKind::Float;
+      suffix = static_cast<char>(rtl::AsciiLower(buf_[pos_++]));
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace objecttext::detail

@@ -1,0 +1,184 @@
+// The object text lexer: tokens scanned over blocks of the text, each block
+// ending just after a line feed, plus the raw character access the grammar
+// rules for binary and dotted identifier values need. Internal to the parser.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <objecttext/parser.h>
+#include <objecttext/rtl/ascii.h>
+
+namespace objecttext::detail {
+
+// The text is taken in blocks of at most this many characters, each cut back
+// to end just after a line feed, so that a line never straddles two blocks.
+constexpr std::size_t kBlockSize = 4096;
+
+// What Peek returns at the end of a block or of the input.
+constexpr int kNone = -1;
+
+constexpr bool IsDigit(int c) {
+  return c >= '0' && c <= '9';
+}
+constexpr bool IsIdentStart(int c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+constexpr bool IsIdentChar(int c) {
+  return IsIdentStart(c) || IsDigit(c);
+}
+// What the lexer's inner loops ask of a character, one table lookup each.
+enum : std::uint8_t {
+  kIdentChar = 1,  // letter, digit or "_"
+  kQuoteStop = 2,  // ends a quoted run: the quote, CR, LF or code 0
+};
+constexpr auto kCharClass = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    if (IsIdentChar(c)) table[static_cast<std::size_t>(c)] |= kIdentChar;
+    if (c == '\'' || c == '\r' || c == '\n' || c == 0)
+      table[static_cast<std::size_t>(c)] |= kQuoteStop;
+  }
+  return table;
+}();
+inline bool Is(char c, std::uint8_t what) {
+  return (kCharClass[static_cast<unsigned char>(c)] & what) != 0;
+}
+
+inline int HexValue(int c) {
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Throws the parser's error for text at line.
+[[noreturn]] void FailSyntax(std::string_view text, int line);
+
+enum class TTokenKind { End, Ident, String, Integer, Float, Char };
+
+// Scans tokens over a block buffer. The current token is the only one
+// scanned; the next is scanned on Next(). Grammar rules that read characters
+// directly (binary values, dotted identifier values) use the raw access.
+class TLexer {
+ public:
+  explicit TLexer(TTextSource& source) : source_(source) {}
+
+  // The current token.
+  TTokenKind kind = TTokenKind::End;
+  int line = 1;
+  // Identifiers and numbers (a number without its suffix), as they stand in
+  // the block: valid until the next token is scanned.
+  std::string_view text;
+  bool wide = false;  // string tokens: an escape above 127 keeps the units off the code page
+  char ch = 0;        // one-character tokens
+  char suffix = 0;    // float tokens: c, d, s in either case, or 0
+
+  void Next();
+
+  // The current string token's code units, appended. Quoted characters are
+  // their 8-bit codes and escapes their values modulo 65536; a narrow token
+  // maps them all through the code page.
+  void AppendUnits(std::u16string& out) const;
+  // A narrow string token as the code page's bytes: the units' own bytes,
+  // since every byte maps to one unit and back.
+  void AppendAnsi(std::string& out) const;
+
+  bool IsChar(char c) const { return kind == TTokenKind::Char && ch == c; }
+  bool IsWord(std::string_view word) const {
+    return kind == TTokenKind::Ident && rtl::SameText(text, word);
+  }
+
+  // Raw access: the character at the reading position within the current
+  // block (kNone at its end), moving past it, and the current line.
+  int Peek() const { return pos_ < blockEnd_ ? static_cast<unsigned char>(buf_[pos_]) : kNone; }
+  void Skip() { ++pos_; }
+  int Line() const { return line_; }
+  // Skips blanks, across blocks; returns the next character, kNone at the end
+  // of the input.
+  int SkipBlanks();
+  // Appends the identifier characters at the reading position.
+  void TakeIdentifier(std::string& out) { out.append(ScanIdentifier()); }
+  // The identifier characters at the reading position, moving past them.
+  std::string_view ScanIdentifier() {
+    const char* const start = buf_.data() + pos_;
+    const char* const end = buf_.data() + blockEnd_;
+    const char* p = start;
+    while (p != end && Is(*p, kIdentChar)) ++p;
+    pos_ += static_cast<std::size_t>(p - start);
+    return {start, static_cast<std::size_t>(p - start)};
+  }
+
+ private:
+  bool LoadBlock();
+  void ScanString();
+  void ScanNumber();
+  template <class OnRun, class OnEscape>
+  void WalkString(OnRun onRun, OnEscape onEscape) const;
+
+  TTextSource& source_;
+  std::array<char, kBlockSize> buf_;
+  std::size_t pos_ = 0;       // reading position
+  std::size_t blockEnd_ = 0;  // end of the current block
+  std::size_t filled_ = 0;    // characters in buf_: the block and what follows it
+  bool sourceDone_ = false;
+  int line_ = 1;  // 1 + line feeds before pos_
+  // The current string token's characters in buf_: no blanks stand inside
+  // one, so it never straddles two blocks and stays put until Next.
+  std::size_t strStart_ = 0;
+  std::size_t strEnd_ = 0;
+};
+
+// Next and SkipBlanks run once per token and stay inline in the grammar's loops.
+
+inline int TLexer::SkipBlanks() {
+  for (;;) {
+    const char* const start = buf_.data() + pos_;
+    const char* const end = buf_.data() + blockEnd_;
+    const char* p = start;
+    int lines = 0;
+    // Codes 1 to 32 are blanks; code 0 and everything above 32 end the run.
+    while (p != end && static_cast<unsigned char>(*p - 1) < ' ') {
+      lines += *p == '\n';
+      ++p;
+    }
+    line_ += lines;
+    pos_ += static_cast<std::size_t>(p - start);
+    if (p != end) {
+      auto c = static_cast<unsigned char>(*p);
+      return c == 0 ? kNone : c;  // code 0 ends the input; staying on it keeps it ended
+    }
+    if (!LoadBlock()) return kNone;
+  }
+}
+
+inline void TLexer::Next() {
+  int c = SkipBlanks();
+  line = line_;
+  text = {};
+  suffix = 0;
+  if (c == kNone) {
+    kind = TTokenKind::End;
+  } else if (IsIdentStart(c)) {
+    kind = TTokenKind::Ident;
+    text = ScanIdentifier();
+  } else if (c == '\'' || c == '#') {
+    ScanString();
+  } else if (c == '$') {
+    kind = TTokenKind::Integer;
+    std::size_t start = pos_++;
+    while (HexValue(Peek()) >= 0) ++pos_;
+    text = std::string_view(buf_.data() + start, pos_ - start);
+  } else if (c == '-' || IsDigit(c)) {
+    ScanNumber();
+  } else {
+    kind = TTokenKind::Char;
+    ch = static_cast<char>(c);
+    ++pos_;
+  }
+}
+
+}  // namespace objecttext::detail
