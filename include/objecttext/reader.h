@@ -24,6 +24,8 @@ OBJECTTEXT_API std::unique_ptr<rtl::TComponent> ReadObjectTextNode(TObjectTextNo
 // entry, with the results and failures of reading its parsed tree; only the
 // objects grow with the text, never a tree of it.
 OBJECTTEXT_API std::unique_ptr<rtl::TComponent> ReadObjectText(TTextSource& source);
+// The same over a whole text in memory, read where it stands.
+OBJECTTEXT_API std::unique_ptr<rtl::TComponent> ReadObjectText(std::string_view text);
 
 // Applies one property entry to a component or a collection item; failures
 // are wrapped as "Error reading %s%s%s: %s".

@@ -189,6 +189,7 @@ class TCallerSink {
 class TParser {
  public:
   explicit TParser(TTextSource& source) : lex_(source) {}
+  explicit TParser(std::string_view whole) : lex_(whole) {}
 
   TObjectTextNode Run() {
     lex_.Next();
@@ -565,8 +566,13 @@ void TParser::ChildBlocks(Sink& sink, int depth) {
 }  // namespace
 
 TObjectTextNode ParseObjectText(std::string_view text) {
-  TStringSource source(text);
-  return ParseObjectText(source);
+  TParser parser(text);
+  return parser.Run();
+}
+
+void ParseObjectText(std::string_view text, TObjectTextSink& sink) {
+  TParser parser(text);
+  parser.Run(sink);
 }
 
 TObjectTextNode ParseObjectText(TTextSource& source) {

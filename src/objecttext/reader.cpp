@@ -484,6 +484,14 @@ std::unique_ptr<TComponent> ReadObjectText(TTextSource& source) {
   return sink.Finish();
 }
 
+std::unique_ptr<TComponent> ReadObjectText(std::string_view text) {
+  // Naming lock first; the registry takes its own lock inside.
+  std::lock_guard naming(rtl::NamingLock());
+  TReadingSink sink;
+  ParseObjectText(text, sink);
+  return sink.Finish();
+}
+
 std::unique_ptr<TComponent> ReadObjectTextNode(const TObjectTextNode& node) {
   return ReadNode<false>(node);
 }
