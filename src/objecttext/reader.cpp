@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -248,6 +249,63 @@ void ApplyString(TPersistent& instance, const std::string& name, std::string&& a
   }
 }
 
+// The published properties of one class, for finding an entry's property by
+// name. Texts list an object's properties in the order its class declares
+// them, so the one after the last found is tried first, and the whole list
+// only when that is not it. Only the first property of each name is in the
+// table, so that a hit is always the property FindProperty gives.
+class TPropertyTable {
+ public:
+  explicit TPropertyTable(const rtl::TClassInfo& cls) : class_(&cls) {
+    for (const rtl::TPropInfo& p : cls.Properties)
+      if (cls.FindProperty(p.Name) == &p) props_.push_back(&p);
+  }
+
+  const rtl::TClassInfo* Class() const noexcept { return class_; }
+
+  // The property of that name, or null; a path with dots never is one.
+  const rtl::TPropInfo* Find(std::string_view name) noexcept {
+    const std::size_t n = props_.size();
+    if (n == 0) return nullptr;
+    if (next_ == n) next_ = 0;  // after an object's last property, the next object's first
+    if (rtl::SameText(props_[next_]->Name, name)) return props_[next_++];
+    for (std::size_t i = 0; i < n; ++i) {
+      if (rtl::SameText(props_[i]->Name, name)) {
+        next_ = i + 1;
+        return props_[i];
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  const rtl::TClassInfo* class_;
+  std::vector<const rtl::TPropInfo*> props_;
+  std::size_t next_ = 0;  // where the next lookup starts
+};
+
+// ApplyProperty for a property found in the instance's own class.
+void ApplyFound(TPersistent& instance, const rtl::TPropInfo& prop, const std::string& name,
+                TObjectTextValue& value) {
+  try {
+    ApplyValue<true>(instance, prop, value);
+  } catch (const rtl::Exception& e) {
+    throw rtl::EReadError(ErrorReadingMessage(instance, name, e.Message()));
+  }
+  Release<true, TObjectTextValue>(value);
+}
+
+// ApplyString for a property found in the instance's own class.
+void ApplyFoundString(TPersistent& instance, const rtl::TPropInfo& prop, const std::string& name,
+                      std::string&& ansi) {
+  try {
+    if (prop.Kind != rtl::TPropKind::String) InvalidValue();
+    prop.SetString(instance, std::move(ansi));
+  } catch (const rtl::Exception& e) {
+    throw rtl::EReadError(ErrorReadingMessage(instance, name, e.Message()));
+  }
+}
+
 // The reading of one block, step by step in text order, fed either by the
 // parser as it goes through the text (so that no tree of the whole text is
 // ever held) or by a walk over a parsed tree. A failure of the reading is
@@ -293,8 +351,12 @@ class TReadingSink final : public TObjectTextSink {
 
   void Entry(const std::string& name, TObjectTextValue&& value) override {
     if (failure_) return;
-    TPersistent& instance = *frames_.back().instance;
-    Guard([&] { ApplyProperty<true>(instance, name, value); });
+    Frame& frame = frames_.back();
+    TPersistent& instance = *frame.instance;
+    if (const rtl::TPropInfo* prop = frame.table->Find(name))
+      Guard([&] { ApplyFound(instance, *prop, name, value); });
+    else
+      Guard([&] { ApplyProperty<true>(instance, name, value); });
   }
 
   // An entry of a tree that the caller keeps: applied without taking it.
@@ -308,8 +370,12 @@ class TReadingSink final : public TObjectTextSink {
 
   void StringEntry(const std::string& name, std::string&& ansi) override {
     if (failure_) return;
-    TPersistent& instance = *frames_.back().instance;
-    Guard([&] { ApplyString(instance, name, std::move(ansi)); });
+    Frame& frame = frames_.back();
+    TPersistent& instance = *frame.instance;
+    if (const rtl::TPropInfo* prop = frame.table->Find(name))
+      Guard([&] { ApplyFoundString(instance, *prop, name, std::move(ansi)); });
+    else
+      Guard([&] { ApplyString(instance, name, std::move(ansi)); });
   }
 
   void BeginCollection(const std::string& name) override {
@@ -331,7 +397,7 @@ class TReadingSink final : public TObjectTextSink {
     if (!list.cleared) list.list->Clear();
     list.cleared = true;
     rtl::TCollectionItem* made = list.list->Add();  // the item index is not consulted
-    frames_.emplace_back(Frame::Item, made);
+    frames_.emplace_back(Frame::Item, made).table = &Table(made->ClassType());
   }
 
   void EndItem() override {
@@ -353,6 +419,7 @@ class TReadingSink final : public TObjectTextSink {
 
     Kind kind;
     TPersistent* instance;             // what entries inside apply to: a block's component, an item
+    TPropertyTable* table = nullptr;   // Block, Item: of the instance's class
     TComponent* component = nullptr;   // Block
     std::unique_ptr<TComponent> made;  // Block: a child made for it, until complete
     TComponent* ancestorOwner = nullptr;  // Block: where inherited blocks look names up
@@ -398,6 +465,7 @@ class TReadingSink final : public TObjectTextSink {
   void PushBlock(TComponent* component, std::unique_ptr<TComponent> made,
                  TComponent* ancestorOwner) {
     Frame& block = frames_.emplace_back(Frame::Block, component);
+    block.table = &Table(component->ClassType());
     block.component = component;
     block.made = std::move(made);
     block.ancestorOwner = ancestorOwner;
@@ -435,6 +503,17 @@ class TReadingSink final : public TObjectTextSink {
     }
   }
 
+  // The table of a class, made on its first use in this reading; mostly the
+  // one asked for last is asked for again.
+  TPropertyTable& Table(const rtl::TClassInfo& cls) {
+    if (lastTable_ && lastTable_->Class() == &cls) return *lastTable_;
+    for (TPropertyTable& t : tables_)
+      if (t.Class() == &cls) return *(lastTable_ = &t);
+    return *(lastTable_ = &tables_.emplace_back(cls));
+  }
+
+  std::deque<TPropertyTable> tables_;  // a deque: tables stay put as it grows
+  TPropertyTable* lastTable_ = nullptr;
   std::unique_ptr<TComponent> root_;  // before frames_, which may free children it owns
   ReadContext context_;
   std::vector<Frame> frames_;

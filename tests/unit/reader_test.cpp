@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "demo/sample.h"
 #include <objecttext/conversions.h>
 #include <objecttext/parser.h>
 #include <objecttext/reader.h>
 #include <objecttext/rtl/exceptions.h>
 #include <objecttext/rtl/strings.h>
+#include "demo/sample.h"
 #include "sample_text.h"
 #include "trackdata/UTTrackData.h"
 
@@ -407,6 +407,28 @@ TEST(Reader, KeptAndConsumedTreesReadAlike) {
     const std::string first = Outcome([&] { return ReadObjectTextNode(kept); });
     EXPECT_EQ(Outcome([&] { return ReadObjectTextNode(kept); }), first) << text;
     EXPECT_EQ(Outcome([&] { return ReadObjectTextNode(ParseObjectText(text)); }), first) << text;
+  }
+}
+
+// Reading straight from the text finds each property by trying the one after
+// the last found first; entries in any order, repeated, in other case, with
+// paths or unknown names, read as a kept tree does, which looks every name up.
+TEST(Reader, EntriesInAnyOrderReadAsFromATree) {
+  const std::string point = "Lat = 'a'\n Lon = 'b'\n Ele = 'c'\n Time = 'd'\n LatF = 1.5\n";
+  const std::string cases[] = {
+      InPoint(point + " LonF = 2.5\n end\n item\n " + point),
+      InPoint("LonF = 2.5\n LatF = 1.5\n Time = 'd'\n Ele = 'c'\n Lon = 'b'\n Lat = 'a'"),
+      InPoint("Lat = 'a'\n Lat = 'b'\n lat = 'c'\n LATF = 3\n Time = 'd'\n end\n item\n Ele = 'e'"),
+      InPoint("Ele = 'c'\n end\n item\n Lon = 'b'\n end\n item\n LonF = 1\n Lat = 'x'"),
+      InTrack("TrackName = 'n'\n TrackPoints.Foo = 1"),
+      InTrack("PaintWidth = 2\n TrackName = 'n'\n PaintColor = 3\n Lat = 'no'"),
+      Root("Creator = 'a'\n Tag = 1\n Left = 2\n Creator = 'b'\n TrackList = <>\n Version = 'v'"),
+  };
+  for (const std::string& text : cases) {
+    const TObjectTextNode kept = ParseObjectText(text);
+    EXPECT_EQ(Outcome([&] { return StringToClasses(text); }),
+              Outcome([&] { return ReadObjectTextNode(kept); }))
+        << text;
   }
 }
 
