@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include <objecttext/extended.h>
+
 namespace objecttext {
 
 struct TObjectTextProperty;
@@ -55,7 +57,7 @@ class TObjectTextValue {
   static TObjectTextValue Integer(std::int32_t v);
   // Integer when v fits 32 bits, Int64 otherwise.
   static TObjectTextValue IntegerOf(std::int64_t v);
-  static TObjectTextValue Extended(long double v);
+  static TObjectTextValue Extended(TExtended v);
   static TObjectTextValue Single(float v);
   static TObjectTextValue Currency(std::int64_t count);
   static TObjectTextValue Date(double v);
@@ -69,7 +71,7 @@ class TObjectTextValue {
 
   // ---- access; each requires the matching kind ----
   std::int64_t Int() const { return std::get<std::int64_t>(data_); }  // Integer, Int64, Currency
-  long double ExtendedValue() const { return std::get<long double>(data_); }
+  TExtended ExtendedValue() const { return std::get<TExtended>(data_); }
   float SingleValue() const { return std::get<float>(data_); }
   double DateValue() const { return std::get<double>(data_); }
   const std::u16string& Str() const { return std::get<std::u16string>(data_); }
@@ -91,7 +93,7 @@ class TObjectTextValue {
 
  private:
   using Payload =
-      std::variant<std::monostate, std::int64_t, long double, float, double, std::u16string,
+      std::variant<std::monostate, std::int64_t, TExtended, float, double, std::u16string,
                    std::string, std::vector<std::string>, std::vector<TObjectTextValue>,
                    std::vector<std::uint8_t>, std::vector<TObjectTextItem>>;
 
@@ -117,7 +119,7 @@ inline TObjectTextValue TObjectTextValue::IntegerOf(std::int64_t v) {
   bool fits = v >= INT32_MIN && v <= INT32_MAX;
   return {fits ? TValueKind::Integer : TValueKind::Int64, v};
 }
-inline TObjectTextValue TObjectTextValue::Extended(long double v) {
+inline TObjectTextValue TObjectTextValue::Extended(TExtended v) {
   return {TValueKind::Extended, v};
 }
 inline TObjectTextValue TObjectTextValue::Single(float v) {

@@ -5,16 +5,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
-#include <vector>
+
+#include "objecttext/extendedmath.h"
+#include "objecttext/wideint.h"
 
 namespace objecttext {
 
 namespace detail {
 namespace {  // private to this file
-
-static_assert(std::numeric_limits<long double>::digits <= 64,
-              "the exact path holds the significand in 64 bits");
 
 constexpr int kDigits = 15;
 constexpr std::uint64_t kPow10_15 = 1'000'000'000'000'000ULL;
@@ -57,87 +55,6 @@ void RoundSixteen(Decimal& d, std::uint64_t t, int exponent) {
   SetSignificand(d, s, exponent);
 }
 
-// Unsigned big integer in 32-bit limbs, least significant first. Only what
-// the exact path needs: multiply by, divide by and shift by small amounts.
-class BigUnsigned {
- public:
-  explicit BigUnsigned(std::uint64_t v) {
-    while (v != 0) {
-      limbs_.push_back(static_cast<std::uint32_t>(v));
-      v >>= 32;
-    }
-  }
-
-  void MultiplySmall(std::uint32_t factor) {
-    std::uint64_t carry = 0;
-    for (auto& limb : limbs_) {
-      std::uint64_t p = std::uint64_t{limb} * factor + carry;
-      limb = static_cast<std::uint32_t>(p);
-      carry = p >> 32;
-    }
-    if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
-  }
-
-  // Floor division.
-  void DivideSmall(std::uint32_t divisor) {
-    std::uint64_t rest = 0;
-    for (std::size_t i = limbs_.size(); i-- > 0;) {
-      std::uint64_t cur = (rest << 32) | limbs_[i];
-      limbs_[i] = static_cast<std::uint32_t>(cur / divisor);
-      rest = cur % divisor;
-    }
-    Trim();
-  }
-
-  void ShiftLeft(int bits) {
-    if (limbs_.empty() || bits == 0) return;
-    const std::size_t whole = static_cast<std::size_t>(bits) / 32;
-    const int part = bits % 32;
-    if (part != 0) {
-      std::uint32_t carry = 0;
-      for (auto& limb : limbs_) {
-        std::uint32_t next = limb >> (32 - part);
-        limb = (limb << part) | carry;
-        carry = next;
-      }
-      if (carry != 0) limbs_.push_back(carry);
-    }
-    limbs_.insert(limbs_.begin(), whole, 0);
-  }
-
-  // Floor division by 2^bits.
-  void ShiftRight(int bits) {
-    const std::size_t whole = static_cast<std::size_t>(bits) / 32;
-    if (whole >= limbs_.size()) {
-      limbs_.clear();
-      return;
-    }
-    limbs_.erase(limbs_.begin(), limbs_.begin() + static_cast<std::ptrdiff_t>(whole));
-    const int part = bits % 32;
-    if (part != 0) {
-      for (std::size_t i = 0; i < limbs_.size(); ++i) {
-        std::uint32_t high = i + 1 < limbs_.size() ? limbs_[i + 1] << (32 - part) : 0;
-        limbs_[i] = (limbs_[i] >> part) | high;
-      }
-    }
-    Trim();
-  }
-
-  bool FitsUint64() const noexcept { return limbs_.size() <= 2; }
-  std::uint64_t ToUint64() const noexcept {
-    std::uint64_t v = 0;
-    for (std::size_t i = limbs_.size(); i-- > 0;) v = (v << 32) | limbs_[i];
-    return v;
-  }
-
- private:
-  void Trim() {
-    while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
-  }
-
-  std::vector<std::uint32_t> limbs_;
-};
-
 constexpr std::uint32_t kPow5_13 = 1220703125;  // largest power of 5 in 32 bits
 
 // floor(m * 2^q / 10^s), exactly: every step is a multiplication or a floor
@@ -166,13 +83,9 @@ BigUnsigned ScaledFloor(std::uint64_t m, int q, int s) {
   return n;
 }
 
-// Exact rounding of any finite non-zero magnitude, via its significand and
-// binary exponent.
-void RoundExact(Decimal& d, long double magnitude) {
-  int binaryExponent = 0;
-  const long double fraction = std::frexp(magnitude, &binaryExponent);  // [0.5, 1)
-  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
-  const int q = binaryExponent - 64;  // magnitude = m * 2^q, 2^63 <= m < 2^64
+// Exact rounding of any finite non-zero magnitude m * 2^q, 2^63 <= m < 2^64.
+void RoundExact(Decimal& d, std::uint64_t m, int q) {
+  const int binaryExponent = q + 64;
   // magnitude lies in [2^(e-1), 2^e); floor((e-1) * log10 2) + 1 is its
   // decimal exponent or one less. 661971961083 / 2^41 is log10 2 to well
   // within what this range of exponents needs.
@@ -217,10 +130,8 @@ int ParseScientific(const char* first, const char* last, char* out, int& exponen
   return count;
 }
 
-__extension__ typedef unsigned __int128 Uint128;
-
-constexpr auto kPow10Wide = [] {
-  std::array<Uint128, 21> p{};
+constexpr auto kPow10 = [] {
+  std::array<std::uint64_t, 20> p{};
   p[0] = 1;
   for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
   return p;
@@ -236,20 +147,26 @@ bool RoundDoubleInRange(Decimal& d, double magnitude) {
   std::uint64_t bits = 0;
   std::memcpy(&bits, &magnitude, sizeof bits);
   const int biased = static_cast<int>(bits >> 52);
-  const Uint128 m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
   const int r = 1075 - biased;  // magnitude = m * 2^-r
   // magnitude lies in [2^b, 2^(b+1)); its decimal exponent is e or e + 1.
   const std::int64_t b = biased - 1023;
   int e = static_cast<int>((b * 661971961083LL) >> 41) + 1;
-  Uint128 scaled = m * kPow10Wide[static_cast<std::size_t>(kDigits - e)];
-  std::uint64_t n = static_cast<std::uint64_t>(scaled >> r);
+  // m * 10^k; 10^20 is beyond 64 bits, m * 10 is not.
+  auto scale = [m](int k) {
+    return k < 20 ? Multiply(m, kPow10[static_cast<std::size_t>(k)]) : Multiply(m * 10, kPow10[19]);
+  };
+  TUint128 scaled = scale(kDigits - e);
+  std::uint64_t n = ShiftRight(scaled, r).Low;
   if (n >= kPow10_15) {
     ++e;
-    scaled = m * kPow10Wide[static_cast<std::size_t>(kDigits - e)];
-    n = static_cast<std::uint64_t>(scaled >> r);
+    scaled = scale(kDigits - e);
+    n = ShiftRight(scaled, r).Low;
   }
-  const Uint128 rest = scaled & ((Uint128{1} << r) - 1);
-  if (rest >= (Uint128{1} << (r - 1))) ++n;  // halves go away from zero
+  // The bits below 2^r decide: at least half of 2^r goes away from zero.
+  const TUint128 half = ShiftLeft({0, 1}, r - 1);
+  const TUint128 rest = ShiftRight(ShiftLeft(scaled, 128 - r), 128 - r);
+  if (rest.High > half.High || (rest.High == half.High && rest.Low >= half.Low)) ++n;
   if (n == kPow10_15) {
     n /= 10;
     ++e;
@@ -287,29 +204,20 @@ void AppendExponent(std::string& out, int e) {
 }  // namespace
 }  // namespace detail
 
-void AppendNumber(std::string& out, long double value) {
-  const bool negative = std::signbit(value);
-  if (std::isnan(value)) {
-    out += negative ? "-NAN" : "NAN";
-    return;
-  }
-  if (std::isinf(value)) {
-    out += negative ? "-INF" : "INF";
-    return;
-  }
-  if (value == 0) {
-    out += '0';
-    return;
-  }
-  const long double magnitude = negative ? -value : value;
-  detail::Decimal d;
-  const auto asDouble = static_cast<double>(magnitude);
-  const bool exactDouble =
-      std::isfinite(asDouble) && static_cast<long double>(asDouble) == magnitude;
-  if (!exactDouble ||
-      (!detail::RoundDoubleInRange(d, asDouble) && !detail::RoundDouble(d, asDouble)))
-    detail::RoundExact(d, magnitude);
+namespace detail {
+namespace {
 
+// Writes a finite non-zero magnitude; exactDouble is its value when that is
+// exactly a double, which the fast paths take.
+void AppendMagnitude(std::string& out, bool negative, const TExtended& magnitude,
+                     const double* exactDouble) {
+  Decimal d;
+  if (!exactDouble || (!RoundDoubleInRange(d, *exactDouble) && !RoundDouble(d, *exactDouble))) {
+    std::uint64_t m = 0;
+    int q = 0;
+    Normalize(magnitude, m, q);
+    RoundExact(d, m, q);
+  }
   if (negative) out += '-';
   const int e = d.Exponent;
   if (e >= -3 && e <= 15) {
@@ -335,10 +243,50 @@ void AppendNumber(std::string& out, long double value) {
     out.append(d.Digits + 1, static_cast<std::size_t>(d.Count - 1));
   }
   out += 'E';
-  detail::AppendExponent(out, e - 1);
+  AppendExponent(out, e - 1);
 }
 
-std::string FormatNumber(long double value) {
+// The special values; false for the others.
+bool AppendSpecial(std::string& out, bool negative, bool nan, bool infinity, bool zero) {
+  if (nan)
+    out += negative ? "-NAN" : "NAN";
+  else if (infinity)
+    out += negative ? "-INF" : "INF";
+  else if (zero)
+    out += '0';
+  else
+    return false;
+  return true;
+}
+
+}  // namespace
+}  // namespace detail
+
+void AppendNumber(std::string& out, const TExtended& value) {
+  if (detail::AppendSpecial(out, value.Negative, value.IsNaN(), value.IsInfinity(), value.IsZero()))
+    return;
+  TExtended magnitude = value;
+  magnitude.Negative = false;
+  const double asDouble = magnitude.ToDouble();
+  const bool exactDouble = std::isfinite(asDouble) && TExtended::FromDouble(asDouble) == magnitude;
+  detail::AppendMagnitude(out, value.Negative, magnitude, exactDouble ? &asDouble : nullptr);
+}
+
+void AppendNumber(std::string& out, double value) {
+  const bool negative = std::signbit(value);
+  if (detail::AppendSpecial(out, negative, std::isnan(value), std::isinf(value), value == 0))
+    return;
+  const double magnitude = std::fabs(value);
+  detail::AppendMagnitude(out, negative, TExtended::FromDouble(magnitude), &magnitude);
+}
+
+std::string FormatNumber(const TExtended& value) {
+  std::string out;
+  AppendNumber(out, value);
+  return out;
+}
+
+std::string FormatNumber(double value) {
   std::string out;
   AppendNumber(out, value);
   return out;

@@ -6,14 +6,18 @@
 #include <string>
 
 #include <objecttext/export.h>
+#include <objecttext/extended.h>
 
 namespace objecttext {
 
 // Fixed form for decimal exponents -3 to 15, exponent form otherwise;
 // "INF", "-INF", "NAN", "-NAN" for the special values.
-OBJECTTEXT_API std::string FormatNumber(long double value);
+OBJECTTEXT_API std::string FormatNumber(const TExtended& value);
+// A double (and so a single, a date) as the extended value it is.
+OBJECTTEXT_API std::string FormatNumber(double value);
 
 // Appends the same form to out (no temporary string in the writer's loop).
-OBJECTTEXT_API void AppendNumber(std::string& out, long double value);
+OBJECTTEXT_API void AppendNumber(std::string& out, const TExtended& value);
+OBJECTTEXT_API void AppendNumber(std::string& out, double value);
 
 }  // namespace objecttext

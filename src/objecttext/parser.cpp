@@ -1,6 +1,7 @@
 #include <objecttext/parser.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -15,6 +16,7 @@
 #include <objecttext/rtl/format.h>
 #include <objecttext/rtl/messages.h>
 
+#include "objecttext/extendedmath.h"
 #include "objecttext/lexer.h"
 #include "objecttext/numberread.h"
 
@@ -440,25 +442,25 @@ TObjectTextValue TParser::IdentifierValue() {
 
 // float = number [suffix]: extended without suffix, s single, d date, c currency
 TObjectTextValue TParser::FloatNumber() {
-  long double number = FloatValue(lex_.text);
+  const TExtended number = FloatValue(lex_.text);
   TObjectTextValue value;
   switch (lex_.suffix) {
     case 's': {
-      std::optional<float> single = Narrow<float>(number);
-      if (!single) FailFloat(lex_.text);
-      value = TObjectTextValue::Single(*single);
+      const float single = number.ToSingle();
+      if (std::isinf(single)) FailFloat(lex_.text);
+      value = TObjectTextValue::Single(single);
       break;
     }
     case 'd': {
-      std::optional<double> date = Narrow<double>(number);
-      if (!date) FailFloat(lex_.text);
-      value = TObjectTextValue::Date(*date);
+      const double date = number.ToDouble();
+      if (std::isinf(date)) FailFloat(lex_.text);
+      value = TObjectTextValue::Date(date);
       break;
     }
     case 'c': {
-      long double count = RoundHalfEven(number);
-      if (!(count >= -0x1p63L && count < 0x1p63L)) FailFloat(lex_.text);
-      value = TObjectTextValue::Currency(static_cast<std::int64_t>(count));
+      std::int64_t count = 0;
+      if (!ExtendedToCount(number, count)) FailFloat(lex_.text);
+      value = TObjectTextValue::Currency(count);
       break;
     }
     default:

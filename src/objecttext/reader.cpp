@@ -77,21 +77,11 @@ const rtl::TClassInfo& ComponentClass(const std::string& name) {
 }
 
 // Nearest double of an extended value; one whose nearest double would be an
-// infinity overflows. Checked before the conversion, which would otherwise
-// leave the double's range.
-double ToDouble(long double value) {
-  static_assert(std::numeric_limits<long double>::digits > std::numeric_limits<double>::digits &&
-                std::numeric_limits<long double>::max_exponent >
-                    std::numeric_limits<double>::max_exponent);
-  // Halfway between the largest double and 2^1024: from here on (the tie
-  // included, which goes to the even 2^1024) the nearest double is infinite.
-  constexpr int kDigits = std::numeric_limits<double>::digits;  // 53
-  static const long double kOverflow =
-      std::ldexp(static_cast<long double>((std::uint64_t{1} << (kDigits + 1)) - 1),
-                 std::numeric_limits<double>::max_exponent - kDigits - 1);
-  if (std::isinf(value) || std::fabs(value) >= kOverflow)
-    throw rtl::EOverflow(std::string(rtl::msg::FloatOverflow));
-  return static_cast<double>(value);
+// infinity overflows.
+double ToDouble(const TExtended& value) {
+  const double d = value.ToDouble();
+  if (std::isinf(d)) throw rtl::EOverflow(std::string(rtl::msg::FloatOverflow));
+  return d;
 }
 
 template <bool Consume>

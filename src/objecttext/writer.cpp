@@ -243,15 +243,15 @@ class Formatter {
         AppendNumber(out_, v.ExtendedValue());
         break;
       case TValueKind::Single:
-        AppendNumber(out_, static_cast<long double>(v.SingleValue()));
+        AppendNumber(out_, static_cast<double>(v.SingleValue()));
         out_ += 's';
         break;
       case TValueKind::Currency:
-        AppendNumber(out_, static_cast<long double>(v.Int()));
+        AppendNumber(out_, TExtended::FromInteger(v.Int()));
         out_ += 'c';
         break;
       case TValueKind::Date:
-        AppendNumber(out_, static_cast<long double>(v.DateValue()));
+        AppendNumber(out_, v.DateValue());
         out_ += 'd';
         break;
       case TValueKind::String:
@@ -412,7 +412,7 @@ void AddProperties(const rtl::TPersistent& object, const rtl::TComponent* compon
         const double v = prop.GetDouble(object);
         if (v == 0) continue;  // negative zero too
         target.push_back(
-            {std::string(prop.Name), TObjectTextValue::Extended(static_cast<long double>(v))});
+            {std::string(prop.Name), TObjectTextValue::Extended(TExtended::FromDouble(v))});
         break;
       }
       case rtl::TPropKind::Collection:
@@ -541,7 +541,7 @@ class DirectWriter {
           const double v = prop.GetDouble(object);
           if (v == 0) continue;  // negative zero too
           AppendPropertyHead(out_, level, prop.Name);
-          AppendNumber(out_, static_cast<long double>(v));
+          AppendNumber(out_, v);
           break;
         }
         case rtl::TPropKind::Collection: {

@@ -1,4 +1,5 @@
 #include "objecttext/numberform.h"
+#include "extended_value.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,25 @@ namespace {
 
 using objecttext::AppendNumber;
 using objecttext::FormatNumber;
+using objecttext::TExtended;
+using testvalues::Ext;
+
+// A case's value: a long double literal taken as the extended value, or one
+// given by its bits.
+struct CaseValue {
+  CaseValue(long double v) : value(Ext(v)) {}
+  CaseValue(TExtended v) : value(v) {}
+  TExtended value;
+};
 
 struct NumberCase {
-  long double value;
+  CaseValue value;
   const char* expected;
 };
 
 void ExpectCases(const NumberCase* first, const NumberCase* last) {
   for (const NumberCase* c = first; c != last; ++c)
-    EXPECT_EQ(FormatNumber(c->value), c->expected) << "case " << (c - first);
+    EXPECT_EQ(FormatNumber(c->value.value), c->expected) << "case " << (c - first);
 }
 
 TEST(NumberForm, FixedAndExponentForms) {
@@ -115,10 +126,10 @@ TEST(NumberForm, ExtendedValuesAndRangeEnds) {
       {-0.00001L, "-1E-5"},
       {1e4000L, "1E4000"},
       {0x1p63L, "9.22337203685478E18"},
-      {LDBL_MAX, "1.18973149535723E4932"},
-      {-LDBL_MAX, "-1.18973149535723E4932"},
-      {LDBL_MIN, "3.36210314311209E-4932"},
-      {std::numeric_limits<long double>::denorm_min(), "3.64519953188247E-4951"},
+      {TExtended{~std::uint64_t{0}, 32766, false}, "1.18973149535723E4932"},  // the largest
+      {TExtended{~std::uint64_t{0}, 32766, true}, "-1.18973149535723E4932"},
+      {TExtended{TExtended::kLeadingBit, 1, false}, "3.36210314311209E-4932"},  // least normal
+      {TExtended{1, 0, false}, "3.64519953188247E-4951"},                       // least subnormal
       {DBL_MAX, "1.79769313486232E308"},
       {DBL_MIN, "2.2250738585072E-308"},
       {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
@@ -166,6 +177,8 @@ bool IsExactHalf(long double v) {
 // from zero rounds the way a half must. Both texts are read back and
 // compared as numbers.
 TEST(NumberForm, AgreesWithExactPrintingOnRandomValues) {
+  if (!testvalues::kHardwareExtended)
+    GTEST_SKIP() << "the C library's long double is not the 80-bit type here";
   std::mt19937_64 rng(20130101);
   int halves = 0;
   auto check = [&halves](long double v) {
@@ -177,7 +190,7 @@ TEST(NumberForm, AgreesWithExactPrintingOnRandomValues) {
       ++halves;
     }
     std::snprintf(expected, sizeof expected, "%.14Le", reference);
-    const std::string text = FormatNumber(v);
+    const std::string text = FormatNumber(Ext(v));
     ASSERT_EQ(text.find_first_not_of("-0123456789.E"), std::string::npos) << text;
     EXPECT_EQ(std::strtold(text.c_str(), nullptr), std::strtold(expected, nullptr))
         << text << " vs " << expected;

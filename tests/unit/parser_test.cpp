@@ -4,6 +4,7 @@
 #include <charconv>
 #include <clocale>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <locale>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <objecttext/rtl/format.h>
 #include <objecttext/rtl/messages.h>
 #include <objecttext/writer.h>
+#include "extended_value.h"
 #include "sample_text.h"
 
 namespace {
@@ -31,10 +33,18 @@ using objecttext::TObjectTextValue;
 using objecttext::TValueKind;
 namespace msg = rtl::msg;
 using V = TObjectTextValue;
+using testvalues::Ext;
 
 // ---- helpers ----
 
-std::string Hex(long double v) {
+std::string Hex(const objecttext::TExtended& v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%c%04x:%016llx", v.Negative ? '-' : '+', v.Exponent,
+                static_cast<unsigned long long>(v.Significand));
+  return buf;
+}
+
+std::string Hex(double v) {
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::hex);
   return std::string(buf, r.ptr);
@@ -207,7 +217,7 @@ TEST(Parser, SampleGivesItsTree) {
   EXPECT_EQ(Dump(points[1].Properties),
             "Lat=str '2.111';Lon=str '4.333';Ele=str '120';Time=str '01/01/2013 08:00:00';"
             "LatF=" +
-                Dump(V::Extended(2.111L)) + ";LonF=" + Dump(V::Extended(4.333L)) + ";");
+                Dump(V::Extended(Ext(2.111L))) + ";LonF=" + Dump(V::Extended(Ext(4.333L))) + ";");
   EXPECT_EQ(Dump(tracks[1].Properties[3].Value), Dump(V::Integer(32768)));
   const auto& waypoints = root.Properties[6].Value.Items();
   ASSERT_EQ(waypoints.size(), 2u);
@@ -307,7 +317,7 @@ TEST(Parser, ValuesOfEveryKind) {
     std::string text;
     TObjectTextValue expected;
   };
-  const long double denormMin = std::numeric_limits<long double>::denorm_min();
+  const objecttext::TExtended denormMin{1, 0, false};
   const std::vector<Case> cases = {
       // integers
       {"12", V::Integer(12)},
@@ -321,33 +331,33 @@ TEST(Parser, ValuesOfEveryKind) {
       {"$80000000", V::IntegerOf(2147483648LL)},
       {"$0000000000000010", V::Integer(16)},
       // floats
-      {"2.5", V::Extended(2.5L)},
-      {"2.111", V::Extended(2.111L)},
-      {"-.5", V::Extended(-0.5L)},
-      {"5.", V::Extended(5.0L)},
-      {"-.", V::Extended(-0.0L)},  // the point alone is a number: zero
-      {"1e", V::Extended(1.0L)},   // an exponent letter without digits is exponent 0
-      {"1E+3", V::Extended(1000.0L)},
-      {"25e-1", V::Extended(2.5L)},
-      {"1.18e4932", V::Extended(1.18e4932L)},
-      {"1E-5000", V::Extended(0.0L)},
-      {"-1E-5000", V::Extended(-0.0L)},
-      {"1e-99999999999999999999", V::Extended(0.0L)},
-      {"1e-4940", V::Extended(1e-4940L)},  // subnormal, nearest representable
-      {"264865359.58995876589e-4940", V::Extended(264865359.58995876589e-4940L)},
+      {"2.5", V::Extended(Ext(2.5L))},
+      {"2.111", V::Extended(Ext(2.111L))},
+      {"-.5", V::Extended(Ext(-0.5L))},
+      {"5.", V::Extended(Ext(5.0L))},
+      {"-.", V::Extended(Ext(-0.0L))},  // the point alone is a number: zero
+      {"1e", V::Extended(Ext(1.0L))},   // an exponent letter without digits is exponent 0
+      {"1E+3", V::Extended(Ext(1000.0L))},
+      {"25e-1", V::Extended(Ext(2.5L))},
+      {"1.18e4932", V::Extended(Ext(1.18e4932L))},
+      {"1E-5000", V::Extended(Ext(0.0L))},
+      {"-1E-5000", V::Extended(Ext(-0.0L))},
+      {"1e-99999999999999999999", V::Extended(Ext(0.0L))},
+      {"1e-4940", V::Extended(Ext(1e-4940L))},  // subnormal, nearest representable
+      {"264865359.58995876589e-4940", V::Extended(Ext(264865359.58995876589e-4940L))},
       {"4e-4951", V::Extended(denormMin)},
-      {"1e-4951", V::Extended(0.0L)},
+      {"1e-4951", V::Extended(Ext(0.0L))},
       // either side of 19 significant digits and of a power of ten up to 10^27
-      {"9999999999999999999.", V::Extended(9999999999999999999.0L)},
-      {"18446744073709551617.", V::Extended(18446744073709551617.0L)},  // halfway: to even
-      {"0000000000000000000001.000000000000000001", V::Extended(1.000000000000000001L)},
-      {"9223372036854775809e1", V::Extended(9223372036854775809e1L)},
-      {"1234567890123456789e27", V::Extended(1234567890123456789e27L)},
-      {"1234567890123456789e28", V::Extended(1234567890123456789e28L)},
-      {"0.1", V::Extended(0.1L)},
-      {"7.e-27", V::Extended(7e-27L)},
-      {"7.e-28", V::Extended(7e-28L)},
-      {"-0.0e27", V::Extended(-0.0L)},
+      {"9999999999999999999.", V::Extended(Ext(9999999999999999999.0L))},
+      {"18446744073709551617.", V::Extended(Ext(18446744073709551617.0L))},  // halfway: to even
+      {"0000000000000000000001.000000000000000001", V::Extended(Ext(1.000000000000000001L))},
+      {"9223372036854775809e1", V::Extended(Ext(9223372036854775809e1L))},
+      {"1234567890123456789e27", V::Extended(Ext(1234567890123456789e27L))},
+      {"1234567890123456789e28", V::Extended(Ext(1234567890123456789e28L))},
+      {"0.1", V::Extended(Ext(0.1L))},
+      {"7.e-27", V::Extended(Ext(7e-27L))},
+      {"7.e-28", V::Extended(Ext(7e-28L))},
+      {"-0.0e27", V::Extended(Ext(-0.0L))},
       // suffixes
       {"1.5s", V::Single(1.5f)},
       {"0.1S", V::Single(0.1f)},
@@ -730,7 +740,7 @@ TEST(Parser, FloatsIgnoreTheLocale) {
   std::string failure = Failure("object T P = 2,5 end");
   std::locale::global(savedCpp);
   std::setlocale(LC_ALL, savedC.c_str());
-  EXPECT_EQ(results, Dump(V::Extended(2.5L)) + Dump(V::Single(1500.0f)) + Dump(V::Date(0.5)) +
+  EXPECT_EQ(results, Dump(V::Extended(Ext(2.5L))) + Dump(V::Single(1500.0f)) + Dump(V::Date(0.5)) +
                          Dump(V::Currency(2)));
   EXPECT_EQ(failure, ParserError(msg::IdentifierExpected, 1));
 }

@@ -91,7 +91,7 @@ TEST(Writer, EveryValueKindInItsWrittenForm) {
       {"Int", TObjectTextValue::Integer(42)},
       {"Neg", TObjectTextValue::Integer(-7)},
       {"Big", TObjectTextValue::IntegerOf(-5000000000)},
-      {"Ext", TObjectTextValue::Extended(2.111L)},
+      {"Ext", TObjectTextValue::Extended(objecttext::TExtended::FromDouble(2.111))},
       {"Sgl", TObjectTextValue::Single(0.1f)},
       {"Cur", TObjectTextValue::Currency(15000)},
       {"Dat", TObjectTextValue::Date(41275.5)},
@@ -369,7 +369,7 @@ TEST(Writer, DoublesAreCarriedExactlyAsExtended) {
   const TObjectTextValue& point =
       node.Properties[0].Value.Items()[0].Properties[0].Value.Items()[0].Properties[0].Value;
   ASSERT_EQ(point.Kind(), TValueKind::Extended);
-  EXPECT_EQ(point.ExtendedValue(), static_cast<long double>(2.111));
+  EXPECT_EQ(point.ExtendedValue(), objecttext::TExtended::FromDouble(2.111));
   EXPECT_FALSE(node.Properties[0].Value.Items()[0].Index);
 }
 
