@@ -20,6 +20,8 @@
 #include <objecttext/rtl/messages.h>
 #include <objecttext/rtl/registry.h>
 
+#include "objecttext/grammar.h"
+
 namespace objecttext {
 
 // The one place that sets a component's loading and reading marks.
@@ -110,40 +112,53 @@ void ReadCollection(rtl::TCollection& list,
   list.EndUpdate();
 }
 
+// An integer value for prop: an integer property takes one that fits 32
+// bits; a double property takes any, since a whole double below 10^15 is
+// written without a point and could not come back otherwise.
+void ApplyInteger(TPersistent& object, const rtl::TPropInfo& prop, std::int64_t v) {
+  if (prop.Kind == rtl::TPropKind::Integer && v >= INT32_MIN && v <= INT32_MAX)
+    prop.SetInteger(object, static_cast<std::int32_t>(v));
+  else if (prop.Kind == rtl::TPropKind::Double)
+    prop.SetDouble(object, static_cast<double>(v));
+  else
+    InvalidValue();
+}
+
+// A float value without suffix for prop: only a double property takes one.
+void ApplyExtended(TPersistent& object, const rtl::TPropInfo& prop, const TExtended& v) {
+  if (prop.Kind != rtl::TPropKind::Double) InvalidValue();
+  prop.SetDouble(object, ToDouble(v));
+}
+
 template <bool Consume>
 void ApplyValue(TPersistent& object, const rtl::TPropInfo& prop,
                 TreePart<Consume, TObjectTextValue>& value) {
-  switch (prop.Kind) {
-    case rtl::TPropKind::String:
-      if (value.Kind() != TValueKind::String) InvalidValue();
+  switch (value.Kind()) {
+    case TValueKind::Integer:
+    case TValueKind::Int64:
+      ApplyInteger(object, prop, value.Int());
+      return;
+    case TValueKind::Extended:
+      ApplyExtended(object, prop, value.ExtendedValue());
+      return;
+    case TValueKind::String:
+      if (prop.Kind != rtl::TPropKind::String) InvalidValue();
       prop.SetString(object, rtl::UnicodeToAnsi(value.Str()));
       return;
-    case rtl::TPropKind::Integer:
-      if (value.Kind() != TValueKind::Integer) InvalidValue();
-      prop.SetInteger(object, static_cast<std::int32_t>(value.Int()));
-      return;
-    case rtl::TPropKind::Double:
-      if (value.Kind() == TValueKind::Extended)
-        prop.SetDouble(object, ToDouble(value.ExtendedValue()));
-      // A whole double below 10^15 is written without a point, so a 64-bit
-      // integer is taken too: otherwise such a value could not come back.
-      else if (value.Kind() == TValueKind::Integer || value.Kind() == TValueKind::Int64)
-        prop.SetDouble(object, static_cast<double>(value.Int()));
-      else
-        InvalidValue();
-      return;
-    case rtl::TPropKind::Collection: {
+    case TValueKind::Collection: {
       // nil, an identifier, True, False or Null would point the property at
       // another list or at none; the property must keep the list its owner
       // made, so these are refused like every other value that is no
       // collection.
-      rtl::TCollection* list = prop.GetCollection(object);
-      if (value.Kind() != TValueKind::Collection || !list) InvalidValue();
+      rtl::TCollection* list =
+          prop.Kind == rtl::TPropKind::Collection ? prop.GetCollection(object) : nullptr;
+      if (!list) InvalidValue();
       ReadCollection<Consume>(*list, value.Items());
       return;
     }
+    default:
+      InvalidValue();
   }
-  InvalidValue();
 }
 
 // Where an entry's path leads: the object that holds its last name and that
@@ -216,27 +231,32 @@ std::string ErrorReadingMessage(const TPersistent& instance, std::string_view na
   return rtl::Format(rtl::msg::ErrorReading, {who, ".", name, message});
 }
 
-template <bool Consume>
-void ApplyProperty(TPersistent& instance, const std::string& name,
-                   TreePart<Consume, TObjectTextValue>& value) {
+// Runs step, a failure of it wrapped as the failure of the entry name on
+// instance.
+template <class Step>
+void Wrapped(const TPersistent& instance, std::string_view name, Step&& step) {
   try {
-    ApplyPath<Consume>(instance, name, value);
+    step();
   } catch (const rtl::Exception& e) {
     throw rtl::EReadError(ErrorReadingMessage(instance, name, e.Message()));
   }
+}
+
+template <bool Consume>
+void ApplyProperty(TPersistent& instance, const std::string& name,
+                   TreePart<Consume, TObjectTextValue>& value) {
+  Wrapped(instance, name, [&] { ApplyPath<Consume>(instance, name, value); });
   Release<Consume, TObjectTextValue>(value);
 }
 
 // ApplyProperty for a string value already in the code page: only a string
 // property takes one.
 void ApplyString(TPersistent& instance, const std::string& name, std::string&& ansi) {
-  try {
+  Wrapped(instance, name, [&] {
     const PathEnd end = ResolvePath(instance, name);
     if (!end.prop || end.prop->Kind != rtl::TPropKind::String) InvalidValue();
     end.prop->SetString(*end.object, std::move(ansi));
-  } catch (const rtl::Exception& e) {
-    throw rtl::EReadError(ErrorReadingMessage(instance, name, e.Message()));
-  }
+  });
 }
 
 // The published properties of one class, for finding an entry's property by
@@ -274,37 +294,22 @@ class TPropertyTable {
   std::size_t next_ = 0;  // where the next lookup starts
 };
 
-// ApplyProperty for a property found in the instance's own class.
-void ApplyFound(TPersistent& instance, const rtl::TPropInfo& prop, const std::string& name,
-                TObjectTextValue& value) {
-  try {
-    ApplyValue<true>(instance, prop, value);
-  } catch (const rtl::Exception& e) {
-    throw rtl::EReadError(ErrorReadingMessage(instance, name, e.Message()));
-  }
-  Release<true, TObjectTextValue>(value);
-}
-
-// ApplyString for a property found in the instance's own class.
-void ApplyFoundString(TPersistent& instance, const rtl::TPropInfo& prop, const std::string& name,
-                      std::string&& ansi) {
-  try {
-    if (prop.Kind != rtl::TPropKind::String) InvalidValue();
-    prop.SetString(instance, std::move(ansi));
-  } catch (const rtl::Exception& e) {
-    throw rtl::EReadError(ErrorReadingMessage(instance, name, e.Message()));
-  }
-}
-
 // The reading of one block, step by step in text order, fed either by the
 // parser as it goes through the text (so that no tree of the whole text is
 // ever held) or by a walk over a parsed tree. A failure of the reading is
 // kept, with the wrapping that the enclosing entries give it; whatever comes
 // after it is only parsed, so that a syntax error further on still wins, as
-// when the whole block is parsed first.
-class TReadingSink final : public TObjectTextSink {
+// when the whole block is parsed first. It is the grammar's sink (see
+// grammar.h) with the numbers and strings handed over as they are.
+class TReadingSink {
  public:
-  ~TReadingSink() override { Unwind(); }
+  static constexpr bool kAnsiStrings = true;
+  static constexpr bool kPlainNumbers = true;
+
+  TReadingSink() = default;
+  TReadingSink(const TReadingSink&) = delete;
+  TReadingSink& operator=(const TReadingSink&) = delete;
+  ~TReadingSink() { Unwind(); }
 
   // What the reading made, once the parser is done with the text.
   std::unique_ptr<TComponent> Finish() {
@@ -316,8 +321,10 @@ class TReadingSink final : public TObjectTextSink {
     return std::move(root_);
   }
 
-  void BeginBlock(TNodeKind kind, const std::string& objectName,
-                  const std::string& className) override {
+  void BeginBlock(detail::THeader& header) {
+    BeginBlock(header.Kind, header.ObjectName, header.ClassName);
+  }
+  void BeginBlock(TNodeKind kind, const std::string& objectName, const std::string& className) {
     if (failure_) return;
     Guard([&] {
       if (frames_.empty())
@@ -327,7 +334,9 @@ class TReadingSink final : public TObjectTextSink {
     });
   }
 
-  void EndBlock() override {
+  void EndEntries() {}
+
+  void EndBlock() {
     if (failure_) return;
     Frame& block = frames_.back();
     if (frames_.size() == 1) {
@@ -339,14 +348,49 @@ class TReadingSink final : public TObjectTextSink {
     frames_.pop_back();
   }
 
-  void Entry(const std::string& name, TObjectTextValue&& value) override {
+  // Each kind of entry is applied straight to the property of that name in
+  // the instance's class when there is one; any other name (a path, the
+  // design position, an unknown name) takes the way that resolves paths.
+  void Entry(const std::string& name, TObjectTextValue&& value) {
     if (failure_) return;
-    Frame& frame = frames_.back();
-    TPersistent& instance = *frame.instance;
-    if (const rtl::TPropInfo* prop = frame.table->Find(name))
-      Guard([&] { ApplyFound(instance, *prop, name, value); });
+    TPersistent& instance = *frames_.back().instance;
+    if (const rtl::TPropInfo* prop = frames_.back().table->Find(name))
+      Guard([&] { Wrapped(instance, name, [&] { ApplyValue<true>(instance, *prop, value); }); });
     else
-      Guard([&] { ApplyProperty<true>(instance, name, value); });
+      EntryByPath(instance, name, std::move(value));
+  }
+
+  void IntegerEntry(const std::string& name, std::int64_t number) {
+    if (failure_) return;
+    TPersistent& instance = *frames_.back().instance;
+    if (const rtl::TPropInfo* prop = frames_.back().table->Find(name))
+      Guard([&] { Wrapped(instance, name, [&] { ApplyInteger(instance, *prop, number); }); });
+    else
+      EntryByPath(instance, name, TObjectTextValue::IntegerOf(number));
+  }
+
+  void ExtendedEntry(const std::string& name, const TExtended& number) {
+    if (failure_) return;
+    TPersistent& instance = *frames_.back().instance;
+    if (const rtl::TPropInfo* prop = frames_.back().table->Find(name))
+      Guard([&] { Wrapped(instance, name, [&] { ApplyExtended(instance, *prop, number); }); });
+    else
+      EntryByPath(instance, name, TObjectTextValue::Extended(number));
+  }
+
+  void StringEntry(const std::string& name, std::string&& ansi) {
+    if (failure_) return;
+    TPersistent& instance = *frames_.back().instance;
+    if (const rtl::TPropInfo* prop = frames_.back().table->Find(name)) {
+      Guard([&] {
+        Wrapped(instance, name, [&] {
+          if (prop->Kind != rtl::TPropKind::String) InvalidValue();
+          prop->SetString(instance, std::move(ansi));
+        });
+      });
+    } else {
+      Guard([&] { ApplyString(instance, name, std::move(ansi)); });
+    }
   }
 
   // An entry of a tree that the caller keeps: applied without taking it.
@@ -358,17 +402,7 @@ class TReadingSink final : public TObjectTextSink {
 
   bool Failed() const noexcept { return failure_ != nullptr; }
 
-  void StringEntry(const std::string& name, std::string&& ansi) override {
-    if (failure_) return;
-    Frame& frame = frames_.back();
-    TPersistent& instance = *frame.instance;
-    if (const rtl::TPropInfo* prop = frame.table->Find(name))
-      Guard([&] { ApplyFoundString(instance, *prop, name, std::move(ansi)); });
-    else
-      Guard([&] { ApplyString(instance, name, std::move(ansi)); });
-  }
-
-  void BeginCollection(const std::string& name) override {
+  void BeginCollection(const std::string& name) {
     if (failure_) return;
     TPersistent& instance = *frames_.back().instance;
     frames_.emplace_back(Frame::Entry, &instance);
@@ -380,22 +414,23 @@ class TReadingSink final : public TObjectTextSink {
     });
   }
 
-  void BeginItem() override {
+  // The item index is not consulted.
+  void BeginItem(std::optional<std::int32_t> /*index*/) {
     if (failure_) return;
     Frame& list = frames_.back();
     // An empty value keeps what the list holds; any item replaces it all.
     if (!list.cleared) list.list->Clear();
     list.cleared = true;
-    rtl::TCollectionItem* made = list.list->Add();  // the item index is not consulted
+    rtl::TCollectionItem* made = list.list->Add();
     frames_.emplace_back(Frame::Item, made).table = &Table(made->ClassType());
   }
 
-  void EndItem() override {
+  void EndItem() {
     if (failure_) return;
     frames_.pop_back();
   }
 
-  void EndCollection() override {
+  void EndCollection() {
     if (failure_) return;
     frames_.back().list->EndUpdate();
     frames_.pop_back();  // the list
@@ -461,6 +496,10 @@ class TReadingSink final : public TObjectTextSink {
     block.ancestorOwner = ancestorOwner;
     block.wasReading = component->IsReading();
     TReadingMarks::SetReading(*component, true);
+  }
+
+  void EntryByPath(TPersistent& instance, const std::string& name, TObjectTextValue&& value) {
+    Guard([&] { ApplyProperty<true>(instance, name, value); });
   }
 
   // Runs one step; its failure is wrapped by every entry it is inside, as
@@ -543,22 +582,25 @@ std::unique_ptr<TComponent> ReadNode(TreePart<Consume, TObjectTextNode>& node) {
   return sink.Finish();
 }
 
-}  // namespace
-
-std::unique_ptr<TComponent> ReadObjectText(TTextSource& source) {
+// Parses and reads from a source or a whole text.
+template <class Text>
+std::unique_ptr<TComponent> ParseAndRead(Text& text) {
   // Naming lock first; the registry takes its own lock inside.
   std::lock_guard naming(rtl::NamingLock());
   TReadingSink sink;
-  ParseObjectText(source, sink);
+  detail::TParser parser(text);
+  parser.Run(sink);
   return sink.Finish();
 }
 
+}  // namespace
+
+std::unique_ptr<TComponent> ReadObjectText(TTextSource& source) {
+  return ParseAndRead(source);
+}
+
 std::unique_ptr<TComponent> ReadObjectText(std::string_view text) {
-  // Naming lock first; the registry takes its own lock inside.
-  std::lock_guard naming(rtl::NamingLock());
-  TReadingSink sink;
-  ParseObjectText(text, sink);
-  return sink.Finish();
+  return ParseAndRead(text);
 }
 
 std::unique_ptr<TComponent> ReadObjectTextNode(const TObjectTextNode& node) {

@@ -423,6 +423,19 @@ TEST(Reader, EntriesInAnyOrderReadAsFromATree) {
       InTrack("TrackName = 'n'\n TrackPoints.Foo = 1"),
       InTrack("PaintWidth = 2\n TrackName = 'n'\n PaintColor = 3\n Lat = 'no'"),
       Root("Creator = 'a'\n Tag = 1\n Left = 2\n Creator = 'b'\n TrackList = <>\n Version = 'v'"),
+      // numbers of every size for every kind of property
+      InPoint("LatF = 7\n LonF = -9223372036854775808\n end\n item\n LatF = 1.5E-320"),
+      InPoint("LatF = 1E400"),
+      InPoint("Lat = 5"),
+      InPoint("Lat = 2.5"),
+      InPoint("LatF = 2.5s"),
+      InTrack("PaintWidth = 2147483647\n PaintColor = -2147483648"),
+      InTrack("PaintWidth = 2147483648"),
+      InTrack("PaintWidth = 2.0"),
+      InTrack("TrackPoints = 1"),
+      InTrack("TrackPoints = 1.5"),
+      Root("Left = 3000000000"),
+      Root("Top = 1.5"),
   };
   for (const std::string& text : cases) {
     const TObjectTextNode kept = ParseObjectText(text);
