@@ -147,17 +147,13 @@ void TLexer::AppendParts(std::string& out) const {
 // "-" or a digit, then digits; going on with digits, ".", "e", "E", "+" or
 // "-" makes it a float token, and so does a suffix letter.
 void TLexer::ScanNumber() {
-  auto isFloatChar = [](char c) {
-    return IsDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
-  };
   const char* const start = data_ + pos_;
   const char* const end = data_ + blockEnd_;
-  const char* p = start + 1;
-  while (p != end && IsDigit(*p)) ++p;
+  const char* p = scan::SkipDigits(start + 1, end);
   kind = TTokenKind::Integer;
-  if (p != end && isFloatChar(*p)) {
+  if (const char* q = scan::SkipNumberChars(p, end); q != p) {
     kind = TTokenKind::Float;
-    while (p != end && isFloatChar(*p)) ++p;
+    p = q;
   }
   text = std::string_view(start, static_cast<std::size_t>(p - start));
   if (p != end) {

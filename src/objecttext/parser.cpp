@@ -102,7 +102,9 @@ std::int64_t TParser::BracketNumber() {
 
 // The entry's name up to and past its "=".
 void TParser::EntryName(std::string& name) {
-  name = Identifier();
+  if (lex_.kind != TTokenKind::Ident) Fail(rtl::msg::IdentifierExpected);
+  name.assign(lex_.text.substr(0, MaxNameLength));  // Identifier, without a string of its own
+  lex_.Next();
   while (lex_.IsChar('.')) {
     lex_.Next();
     if (lex_.kind != TTokenKind::Ident) Fail(rtl::msg::IdentifierExpected);

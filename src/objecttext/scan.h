@@ -34,9 +34,11 @@ struct TBlankRun {
 namespace plain {
 
 enum : std::uint8_t {
-  kBlank = 1,      // codes 1 to 32
-  kIdentChar = 2,  // ASCII letter, digit or "_"
-  kQuoteStop = 4,  // ends a quoted run: the quote, CR, LF or code 0
+  kBlank = 1,       // codes 1 to 32
+  kIdentChar = 2,   // ASCII letter, digit or "_"
+  kQuoteStop = 4,   // ends a quoted run: the quote, CR, LF or code 0
+  kDigit = 8,       // "0" to "9"
+  kNumberChar = 16  // what goes on a float token: a digit, ".", "e", "E", "+" or "-"
 };
 
 inline constexpr auto kCharClass = [] {
@@ -47,6 +49,8 @@ inline constexpr auto kCharClass = [] {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')
       bits |= kIdentChar;
     if (c == '\'' || c == '\r' || c == '\n' || c == 0) bits |= kQuoteStop;
+    if (c >= '0' && c <= '9') bits |= kDigit | kNumberChar;
+    if (c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-') bits |= kNumberChar;
     table[static_cast<std::size_t>(c)] = bits;
   }
   return table;
@@ -69,6 +73,17 @@ inline const char* SkipQuoted(const char* p, const char* end) {
 
 inline const char* SkipIdentifier(const char* p, const char* end) {
   while (p != end && Is(*p, kIdentChar)) ++p;
+  return p;
+}
+
+// Numbers are a few characters long: they have only the plain version.
+inline const char* SkipDigits(const char* p, const char* end) {
+  while (p != end && Is(*p, kDigit)) ++p;
+  return p;
+}
+
+inline const char* SkipNumberChars(const char* p, const char* end) {
+  while (p != end && Is(*p, kNumberChar)) ++p;
   return p;
 }
 
@@ -194,5 +209,7 @@ using plain::SkipBlanks;
 using plain::SkipIdentifier;
 using plain::SkipQuoted;
 #endif
+using plain::SkipDigits;
+using plain::SkipNumberChars;
 
 }  // namespace objecttext::scan
