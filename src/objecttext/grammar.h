@@ -177,7 +177,7 @@ class TParser {
   }
 
  private:
-  [[noreturn]] void Fail(std::string_view text) { FailSyntax(text, lex_.line); }
+  [[noreturn]] void Fail(std::string_view text) { FailSyntax(text, lex_.Line); }
 
   // The current token opens a block, list or collection at this level.
   void CheckLevel(int level) {
@@ -186,8 +186,8 @@ class TParser {
   }
 
   std::string Identifier() {
-    if (lex_.kind != TTokenKind::Ident) Fail(rtl::msg::IdentifierExpected);
-    std::string name = CutName(lex_.text);
+    if (lex_.Kind != TTokenKind::Ident) Fail(rtl::msg::IdentifierExpected);
+    std::string name = CutName(lex_.Text);
     lex_.Next();
     return name;
   }
@@ -257,7 +257,7 @@ void TParser::PropertyEntry(Sink& sink, int depth) {
     return;
   }
   if constexpr (Sink::kAnsiStrings) {
-    if (lex_.kind == TTokenKind::String) {
+    if (lex_.Kind == TTokenKind::String) {
       sink.StringEntry(name, AnsiString());
       return;
     }
@@ -265,14 +265,14 @@ void TParser::PropertyEntry(Sink& sink, int depth) {
   // An integer, or a float without suffix, as its number: read as Value
   // reads it, the next token scanned before the sink takes it.
   if constexpr (Sink::kPlainNumbers) {
-    if (lex_.kind == TTokenKind::Integer) {
-      const std::int64_t number = IntegerValue(lex_.text);
+    if (lex_.Kind == TTokenKind::Integer) {
+      const std::int64_t number = IntegerValue(lex_.Text);
       lex_.Next();
       sink.IntegerEntry(name, number);
       return;
     }
-    if (lex_.kind == TTokenKind::Float && lex_.suffix == 0) {
-      const TExtended number = FloatValue(lex_.text);
+    if (lex_.Kind == TTokenKind::Float && lex_.Suffix == 0) {
+      const TExtended number = FloatValue(lex_.Text);
       lex_.Next();
       sink.ExtendedEntry(name, number);
       return;
@@ -288,7 +288,7 @@ void TParser::StringJoin(Take take) {
   lex_.Next();
   while (lex_.IsChar('+')) {
     lex_.Next();
-    if (lex_.kind != TTokenKind::String) Fail(rtl::msg::StringExpected);
+    if (lex_.Kind != TTokenKind::String) Fail(rtl::msg::StringExpected);
     take();
     lex_.Next();
   }

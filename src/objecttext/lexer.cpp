@@ -62,8 +62,8 @@ bool TLexer::CutWholeBlock() {
 // is one quoted run and so its value as it stands. A token with no escape
 // above 127 is narrow.
 void TLexer::ScanString() {
-  kind = TTokenKind::String;
-  wide = false;
+  Kind = TTokenKind::String;
+  Wide = false;
   strStart_ = pos_;
   int parts = 0;  // quoted runs, doubled quotes and escapes
   for (;; ++parts) {
@@ -72,7 +72,7 @@ void TLexer::ScanString() {
       ++pos_;
       for (;;) {
         pos_ = static_cast<std::size_t>(scan::SkipQuoted(data_ + pos_, data_ + blockEnd_) - data_);
-        if (Peek() != '\'') FailSyntax(rtl::msg::InvalidString, line);
+        if (Peek() != '\'') FailSyntax(rtl::msg::InvalidString, Line);
         ++pos_;
         if (Peek() != '\'') break;
         ++pos_;  // a doubled quote stands for one
@@ -83,7 +83,7 @@ void TLexer::ScanString() {
       std::uint32_t value = 0;
       while (IsDigit(Peek())) {
         value = value * 10 + static_cast<std::uint32_t>(data_[pos_++] - '0');
-        if (value > 127) wide = true;
+        if (value > 127) Wide = true;
         value %= 65536;
       }
     } else {
@@ -127,7 +127,7 @@ void TLexer::AppendUnits(std::u16string& out) const {
         char16_t* d = out.data() + had;
         for (; first != last; ++first) {
           auto c = static_cast<unsigned char>(*first);
-          *d++ = wide ? static_cast<char16_t>(c) : rtl::AnsiCharToUnicode(c);
+          *d++ = Wide ? static_cast<char16_t>(c) : rtl::AnsiCharToUnicode(c);
         }
       },
       [&](std::uint32_t value) {
@@ -150,12 +150,12 @@ void TLexer::ScanNumber() {
   const char* const start = data_ + pos_;
   const char* const end = data_ + blockEnd_;
   const char* p = scan::SkipDigits(start + 1, end);
-  kind = TTokenKind::Integer;
+  Kind = TTokenKind::Integer;
   if (const char* q = scan::SkipNumberChars(p, end); q != p) {
-    kind = TTokenKind::Float;
+    Kind = TTokenKind::Float;
     p = q;
   }
-  text = std::string_view(start, static_cast<std::size_t>(p - start));
+  Text = std::string_view(start, static_cast<std::size_t>(p - start));
   if (p != end) {
     switch (*p) {
       case 'c':
@@ -164,8 +164,8 @@ void TLexer::ScanNumber() {
       case 'D':
       case 's':
       case 'S':
-        kind = TTokenKind::Float;
-        suffix = rtl::AsciiLower(*p++);
+        Kind = TTokenKind::Float;
+        Suffix = rtl::AsciiLower(*p++);
         break;
       default:
         break;

@@ -56,14 +56,14 @@ class TLexer {
   explicit TLexer(std::string_view whole) : data_(whole.data()), filled_(whole.size()) {}
 
   // The current token.
-  TTokenKind kind = TTokenKind::End;
-  int line = 1;
+  TTokenKind Kind = TTokenKind::End;
+  int Line = 1;
   // Identifiers and numbers (a number without its suffix), as they stand in
   // the block: valid until the next token is scanned.
-  std::string_view text;
-  bool wide = false;  // string tokens: an escape above 127 keeps the units off the code page
-  char ch = 0;        // one-character tokens
-  char suffix = 0;    // float tokens: c, d, s in either case, or 0
+  std::string_view Text;
+  bool Wide = false;  // string tokens: an escape above 127 keeps the units off the code page
+  char Char = 0;      // one-character tokens
+  char Suffix = 0;    // float tokens: c, d, s in either case, or 0
 
   void Next();
 
@@ -80,16 +80,16 @@ class TLexer {
       AppendParts(out);
   }
 
-  bool IsChar(char c) const { return kind == TTokenKind::Char && ch == c; }
+  bool IsChar(char c) const { return Kind == TTokenKind::Char && Char == c; }
   bool IsWord(std::string_view word) const {
-    return kind == TTokenKind::Ident && rtl::SameText(text, word);
+    return Kind == TTokenKind::Ident && rtl::SameText(Text, word);
   }
 
   // Raw access: the character at the reading position within the current
   // block (kNone at its end), moving past it, and the current line.
   int Peek() const { return pos_ < blockEnd_ ? static_cast<unsigned char>(data_[pos_]) : kNone; }
   void Skip() { ++pos_; }
-  int Line() const { return line_; }
+  int ReadingLine() const { return line_; }
   // Skips blanks, across blocks; returns the next character, kNone at the end
   // of the input.
   int SkipBlanks();
@@ -153,26 +153,26 @@ inline int TLexer::SkipBlanks() {
 
 inline void TLexer::Next() {
   int c = SkipBlanks();
-  line = line_;
-  text = {};
-  suffix = 0;
+  Line = line_;
+  Text = {};
+  Suffix = 0;
   if (c == kNone) {
-    kind = TTokenKind::End;
+    Kind = TTokenKind::End;
   } else if (IsIdentStart(c)) {
-    kind = TTokenKind::Ident;
-    text = ScanIdentifier();
+    Kind = TTokenKind::Ident;
+    Text = ScanIdentifier();
   } else if (c == '\'' || c == '#') {
     ScanString();
   } else if (c == '$') {
-    kind = TTokenKind::Integer;
+    Kind = TTokenKind::Integer;
     std::size_t start = pos_++;
     while (HexValue(Peek()) >= 0) ++pos_;
-    text = std::string_view(data_ + start, pos_ - start);
+    Text = std::string_view(data_ + start, pos_ - start);
   } else if (c == '-' || IsDigit(c)) {
     ScanNumber();
   } else {
-    kind = TTokenKind::Char;
-    ch = static_cast<char>(c);
+    Kind = TTokenKind::Char;
+    Char = static_cast<char>(c);
     ++pos_;
   }
 }

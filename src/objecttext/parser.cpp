@@ -92,8 +92,8 @@ void TParser::Header(THeader& header) {
 // bracket number = "[" integer "]"
 std::int64_t TParser::BracketNumber() {
   lex_.Next();
-  if (lex_.kind != TTokenKind::Integer) Fail(rtl::msg::NumberExpected);
-  std::int64_t value = IntegerValue(lex_.text);
+  if (lex_.Kind != TTokenKind::Integer) Fail(rtl::msg::NumberExpected);
+  std::int64_t value = IntegerValue(lex_.Text);
   lex_.Next();
   if (!lex_.IsChar(']')) Fail(rtl::Format(rtl::msg::CharExpected, {"]"}));
   lex_.Next();
@@ -102,14 +102,14 @@ std::int64_t TParser::BracketNumber() {
 
 // The entry's name up to and past its "=".
 void TParser::EntryName(std::string& name) {
-  if (lex_.kind != TTokenKind::Ident) Fail(rtl::msg::IdentifierExpected);
-  name.assign(lex_.text.substr(0, MaxNameLength));  // Identifier, without a string of its own
+  if (lex_.Kind != TTokenKind::Ident) Fail(rtl::msg::IdentifierExpected);
+  name.assign(lex_.Text.substr(0, MaxNameLength));  // Identifier, without a string of its own
   lex_.Next();
   while (lex_.IsChar('.')) {
     lex_.Next();
-    if (lex_.kind != TTokenKind::Ident) Fail(rtl::msg::IdentifierExpected);
+    if (lex_.Kind != TTokenKind::Ident) Fail(rtl::msg::IdentifierExpected);
     AppendName(name, ".");
-    AppendName(name, lex_.text);
+    AppendName(name, lex_.Text);
     lex_.Next();
   }
   if (!lex_.IsChar('=')) Fail(rtl::Format(rtl::msg::CharExpected, {"="}));
@@ -118,20 +118,20 @@ void TParser::EntryName(std::string& name) {
 
 // value = string join | identifier value | integer | float | set | list | binary | collection
 TObjectTextValue TParser::Value(int depth) {
-  switch (lex_.kind) {
+  switch (lex_.Kind) {
     case TTokenKind::String:
       return UnitsString();
     case TTokenKind::Ident:
       return IdentifierValue();
     case TTokenKind::Integer: {
-      auto value = TObjectTextValue::IntegerOf(IntegerValue(lex_.text));
+      auto value = TObjectTextValue::IntegerOf(IntegerValue(lex_.Text));
       lex_.Next();
       return value;
     }
     case TTokenKind::Float:
       return FloatNumber();
     case TTokenKind::Char:
-      switch (lex_.ch) {
+      switch (lex_.Char) {
         case '[':
           return Set();
         case '(':
@@ -168,7 +168,7 @@ std::string TParser::AnsiString() {
   std::string ansi;
   std::u16string wideUnits;
   StringJoin([&] {
-    if (lex_.wide) {
+    if (lex_.Wide) {
       lex_.AppendUnits(wideUnits);
       return;
     }
@@ -184,11 +184,11 @@ std::string TParser::AnsiString() {
 
 // identifier value = identifier {"." identifier}, no blanks around the dots
 TObjectTextValue TParser::IdentifierValue() {
-  std::string name(lex_.text);
+  std::string name(lex_.Text);
   bool dotted = false;
   while (lex_.Peek() == '.') {
     lex_.Skip();
-    if (!IsIdentStart(lex_.Peek())) FailSyntax(rtl::msg::IdentifierExpected, lex_.Line());
+    if (!IsIdentStart(lex_.Peek())) FailSyntax(rtl::msg::IdentifierExpected, lex_.ReadingLine());
     name += '.';
     lex_.TakeIdentifier(name);
     dotted = true;
@@ -206,24 +206,24 @@ TObjectTextValue TParser::IdentifierValue() {
 
 // float = number [suffix]: extended without suffix, s single, d date, c currency
 TObjectTextValue TParser::FloatNumber() {
-  const TExtended number = FloatValue(lex_.text);
+  const TExtended number = FloatValue(lex_.Text);
   TObjectTextValue value;
-  switch (lex_.suffix) {
+  switch (lex_.Suffix) {
     case 's': {
       const float single = number.ToSingle();
-      if (std::isinf(single)) FailFloat(lex_.text);
+      if (std::isinf(single)) FailFloat(lex_.Text);
       value = TObjectTextValue::Single(single);
       break;
     }
     case 'd': {
       const double date = number.ToDouble();
-      if (std::isinf(date)) FailFloat(lex_.text);
+      if (std::isinf(date)) FailFloat(lex_.Text);
       value = TObjectTextValue::Date(date);
       break;
     }
     case 'c': {
       std::int64_t count = 0;
-      if (!ExtendedToCount(number, count)) FailFloat(lex_.text);
+      if (!ExtendedToCount(number, count)) FailFloat(lex_.Text);
       value = TObjectTextValue::Currency(count);
       break;
     }
@@ -241,9 +241,9 @@ TObjectTextValue TParser::Set() {
   lex_.Next();
   if (!lex_.IsChar(']')) {
     for (;;) {
-      if (lex_.kind != TTokenKind::Ident && lex_.kind != TTokenKind::Integer)
+      if (lex_.Kind != TTokenKind::Ident && lex_.Kind != TTokenKind::Integer)
         Fail(rtl::msg::IdentifierExpected);
-      names.push_back(CutName(lex_.text));
+      names.push_back(CutName(lex_.Text));
       lex_.Next();
       if (lex_.IsChar(']')) break;
       if (!lex_.IsChar(',')) Fail(rtl::Format(rtl::msg::CharExpected, {","}));
@@ -273,10 +273,10 @@ TObjectTextValue TParser::Binary() {
     int c = lex_.SkipBlanks();
     if (c == '}') break;
     int high = HexValue(c);
-    if (high < 0) FailSyntax(rtl::msg::InvalidBinary, lex_.Line());
+    if (high < 0) FailSyntax(rtl::msg::InvalidBinary, lex_.ReadingLine());
     lex_.Skip();
     int low = HexValue(lex_.Peek());
-    if (low < 0) FailSyntax(rtl::msg::InvalidBinary, lex_.Line());
+    if (low < 0) FailSyntax(rtl::msg::InvalidBinary, lex_.ReadingLine());
     lex_.Skip();
     bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
   }

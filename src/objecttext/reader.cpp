@@ -41,15 +41,15 @@ using rtl::TComponent;
 using rtl::TPersistent;
 
 // What one reading shares between the root and every child block.
-struct ReadContext {
-  TComponent* root = nullptr;
+struct TReadContext {
+  TComponent* Root = nullptr;
   // In the order in which their entries and child blocks were completed, the
   // root first; each told once when loading ends.
-  std::vector<TComponent*> created;
-  std::unordered_set<TComponent*> known;
+  std::vector<TComponent*> Created;
+  std::unordered_set<TComponent*> Known;
 
   void Add(TComponent* component) {
-    if (known.insert(component).second) created.push_back(component);
+    if (Known.insert(component).second) Created.push_back(component);
   }
 };
 
@@ -58,11 +58,11 @@ struct ReadContext {
 // each part of the tree as soon as it has been applied, so that the tree
 // shrinks while the objects grow and the peak stays near the tree alone.
 template <bool Consume, class T>
-using TreePart = std::conditional_t<Consume, T, const T>;
+using TTreePart = std::conditional_t<Consume, T, const T>;
 
 // Frees a part of the tree that has been applied; a kept tree stays whole.
 template <bool Consume, class T>
-void Release(TreePart<Consume, T>& part) {
+void Release(TTreePart<Consume, T>& part) {
   if constexpr (Consume) part = T{};
 }
 
@@ -88,19 +88,19 @@ double ToDouble(const TExtended& value) {
 
 template <bool Consume>
 void ApplyProperty(TPersistent& instance, const std::string& name,
-                   TreePart<Consume, TObjectTextValue>& value);
+                   TTreePart<Consume, TObjectTextValue>& value);
 
 template <bool Consume>
 void ReadCollection(rtl::TCollection& list,
-                    TreePart<Consume, std::vector<TObjectTextItem>>& items) {
+                    TTreePart<Consume, std::vector<TObjectTextItem>>& items) {
   if (!list.ItemClass().CreateItem) InvalidValue();
   list.BeginUpdate();
   try {
     // An empty value keeps what the list holds; any item replaces it all.
     if (!items.empty()) list.Clear();
-    for (TreePart<Consume, TObjectTextItem>& item : items) {
+    for (TTreePart<Consume, TObjectTextItem>& item : items) {
       rtl::TCollectionItem* made = list.Add();  // the item index is not consulted
-      for (TreePart<Consume, TObjectTextProperty>& entry : item.Properties)
+      for (TTreePart<Consume, TObjectTextProperty>& entry : item.Properties)
         ApplyProperty<Consume>(*made, entry.Name, entry.Value);
       // Emptied in order, so nothing is erased; the shells go with the value.
       Release<Consume, TObjectTextItem>(item);
@@ -132,7 +132,7 @@ void ApplyExtended(TPersistent& object, const rtl::TPropInfo& prop, const TExten
 
 template <bool Consume>
 void ApplyValue(TPersistent& object, const rtl::TPropInfo& prop,
-                TreePart<Consume, TObjectTextValue>& value) {
+                TTreePart<Consume, TObjectTextValue>& value) {
   switch (value.Kind()) {
     case TValueKind::Integer:
     case TValueKind::Int64:
@@ -165,13 +165,13 @@ void ApplyValue(TPersistent& object, const rtl::TPropInfo& prop,
 // name's published property, or no property for the design position's two
 // names on a component. Fails for an unknown name and for a path that goes
 // through anything but a collection.
-struct PathEnd {
-  TPersistent* object;
-  const rtl::TPropInfo* prop;
-  std::string_view name;
+struct TPathEnd {
+  TPersistent* Object;
+  const rtl::TPropInfo* Prop;
+  std::string_view Name;
 };
 
-PathEnd ResolvePath(TPersistent& instance, std::string_view path) {
+TPathEnd ResolvePath(TPersistent& instance, std::string_view path) {
   TPersistent* current = &instance;
   for (std::size_t dot = path.find('.'); dot != std::string_view::npos; dot = path.find('.')) {
     std::string_view name = path.substr(0, dot);
@@ -195,16 +195,16 @@ PathEnd ResolvePath(TPersistent& instance, std::string_view path) {
 // Applies the path's value; failures come out unwrapped.
 template <bool Consume>
 void ApplyPath(TPersistent& instance, std::string_view path,
-               TreePart<Consume, TObjectTextValue>& value) {
-  const PathEnd end = ResolvePath(instance, path);
-  if (end.prop) {
-    ApplyValue<Consume>(*end.object, *end.prop, value);
+               TTreePart<Consume, TObjectTextValue>& value) {
+  const TPathEnd end = ResolvePath(instance, path);
+  if (end.Prop) {
+    ApplyValue<Consume>(*end.Object, *end.Prop, value);
     return;
   }
   if (value.Kind() != TValueKind::Integer) InvalidValue();
-  auto* component = static_cast<TComponent*>(end.object);
+  auto* component = static_cast<TComponent*>(end.Object);
   auto position = static_cast<std::int32_t>(value.Int());
-  if (rtl::SameText(end.name, "Left"))
+  if (rtl::SameText(end.Name, "Left"))
     component->SetDesignLeft(position);
   else
     component->SetDesignTop(position);
@@ -214,9 +214,9 @@ void ApplyPath(TPersistent& instance, std::string_view path,
 // telling its changes until EndUpdate; the checks of ApplyValue and
 // ReadCollection, made before any item is known.
 rtl::TCollection& BeginCollectionValue(TPersistent& instance, std::string_view path) {
-  const PathEnd end = ResolvePath(instance, path);
-  if (!end.prop || end.prop->Kind != rtl::TPropKind::Collection) InvalidValue();
-  rtl::TCollection* list = end.prop->GetCollection(*end.object);
+  const TPathEnd end = ResolvePath(instance, path);
+  if (!end.Prop || end.Prop->Kind != rtl::TPropKind::Collection) InvalidValue();
+  rtl::TCollection* list = end.Prop->GetCollection(*end.Object);
   if (!list || !list->ItemClass().CreateItem) InvalidValue();
   list->BeginUpdate();
   return *list;
@@ -244,7 +244,7 @@ void Wrapped(const TPersistent& instance, std::string_view name, Step&& step) {
 
 template <bool Consume>
 void ApplyProperty(TPersistent& instance, const std::string& name,
-                   TreePart<Consume, TObjectTextValue>& value) {
+                   TTreePart<Consume, TObjectTextValue>& value) {
   Wrapped(instance, name, [&] { ApplyPath<Consume>(instance, name, value); });
   Release<Consume, TObjectTextValue>(value);
 }
@@ -253,9 +253,9 @@ void ApplyProperty(TPersistent& instance, const std::string& name,
 // property takes one.
 void ApplyString(TPersistent& instance, const std::string& name, std::string&& ansi) {
   Wrapped(instance, name, [&] {
-    const PathEnd end = ResolvePath(instance, name);
-    if (!end.prop || end.prop->Kind != rtl::TPropKind::String) InvalidValue();
-    end.prop->SetString(*end.object, std::move(ansi));
+    const TPathEnd end = ResolvePath(instance, name);
+    if (!end.Prop || end.Prop->Kind != rtl::TPropKind::String) InvalidValue();
+    end.Prop->SetString(*end.Object, std::move(ansi));
   });
 }
 
@@ -317,7 +317,7 @@ class TReadingSink {
       root_.reset();
       std::rethrow_exception(failure_);
     }
-    for (TComponent* component : context_.created) component->Loaded();
+    for (TComponent* component : context_.Created) component->Loaded();
     return std::move(root_);
   }
 
@@ -338,12 +338,12 @@ class TReadingSink {
 
   void EndBlock() {
     if (failure_) return;
-    Frame& block = frames_.back();
+    TFrame& block = frames_.back();
     if (frames_.size() == 1) {
       TReadingMarks::SetReading(*root_, false);
     } else {
-      TReadingMarks::SetReading(*block.component, block.wasReading);
-      context_.Add(block.made ? block.made.release() : block.component);
+      TReadingMarks::SetReading(*block.Component, block.WasReading);
+      context_.Add(block.Made ? block.Made.release() : block.Component);
     }
     frames_.pop_back();
   }
@@ -353,8 +353,8 @@ class TReadingSink {
   // design position, an unknown name) takes the way that resolves paths.
   void Entry(const std::string& name, TObjectTextValue&& value) {
     if (failure_) return;
-    TPersistent& instance = *frames_.back().instance;
-    if (const rtl::TPropInfo* prop = frames_.back().table->Find(name))
+    TPersistent& instance = *frames_.back().Instance;
+    if (const rtl::TPropInfo* prop = frames_.back().Table->Find(name))
       Guard([&] { Wrapped(instance, name, [&] { ApplyValue<true>(instance, *prop, value); }); });
     else
       EntryByPath(instance, name, std::move(value));
@@ -362,8 +362,8 @@ class TReadingSink {
 
   void IntegerEntry(const std::string& name, std::int64_t number) {
     if (failure_) return;
-    TPersistent& instance = *frames_.back().instance;
-    if (const rtl::TPropInfo* prop = frames_.back().table->Find(name))
+    TPersistent& instance = *frames_.back().Instance;
+    if (const rtl::TPropInfo* prop = frames_.back().Table->Find(name))
       Guard([&] { Wrapped(instance, name, [&] { ApplyInteger(instance, *prop, number); }); });
     else
       EntryByPath(instance, name, TObjectTextValue::IntegerOf(number));
@@ -371,8 +371,8 @@ class TReadingSink {
 
   void ExtendedEntry(const std::string& name, const TExtended& number) {
     if (failure_) return;
-    TPersistent& instance = *frames_.back().instance;
-    if (const rtl::TPropInfo* prop = frames_.back().table->Find(name))
+    TPersistent& instance = *frames_.back().Instance;
+    if (const rtl::TPropInfo* prop = frames_.back().Table->Find(name))
       Guard([&] { Wrapped(instance, name, [&] { ApplyExtended(instance, *prop, number); }); });
     else
       EntryByPath(instance, name, TObjectTextValue::Extended(number));
@@ -380,8 +380,8 @@ class TReadingSink {
 
   void StringEntry(const std::string& name, std::string&& ansi) {
     if (failure_) return;
-    TPersistent& instance = *frames_.back().instance;
-    if (const rtl::TPropInfo* prop = frames_.back().table->Find(name)) {
+    TPersistent& instance = *frames_.back().Instance;
+    if (const rtl::TPropInfo* prop = frames_.back().Table->Find(name)) {
       Guard([&] {
         Wrapped(instance, name, [&] {
           if (prop->Kind != rtl::TPropKind::String) InvalidValue();
@@ -396,7 +396,7 @@ class TReadingSink {
   // An entry of a tree that the caller keeps: applied without taking it.
   void KeptEntry(const std::string& name, const TObjectTextValue& value) {
     if (failure_) return;
-    TPersistent& instance = *frames_.back().instance;
+    TPersistent& instance = *frames_.back().Instance;
     Guard([&] { ApplyProperty<false>(instance, name, value); });
   }
 
@@ -404,25 +404,25 @@ class TReadingSink {
 
   void BeginCollection(const std::string& name) {
     if (failure_) return;
-    TPersistent& instance = *frames_.back().instance;
-    frames_.emplace_back(Frame::Entry, &instance);
-    frames_.back().name = name;
+    TPersistent& instance = *frames_.back().Instance;
+    frames_.emplace_back(TFrame::Entry, &instance);
+    frames_.back().Name = name;
     Guard([&] {
       rtl::TCollection& list = BeginCollectionValue(instance, name);
-      frames_.emplace_back(Frame::List, nullptr);
-      frames_.back().list = &list;
+      frames_.emplace_back(TFrame::List, nullptr);
+      frames_.back().Collection = &list;
     });
   }
 
   // The item index is not consulted.
   void BeginItem(std::optional<std::int32_t> /*index*/) {
     if (failure_) return;
-    Frame& list = frames_.back();
+    TFrame& list = frames_.back();
     // An empty value keeps what the list holds; any item replaces it all.
-    if (!list.cleared) list.list->Clear();
-    list.cleared = true;
-    rtl::TCollectionItem* made = list.list->Add();
-    frames_.emplace_back(Frame::Item, made).table = &Table(made->ClassType());
+    if (!list.Cleared) list.Collection->Clear();
+    list.Cleared = true;
+    rtl::TCollectionItem* made = list.Collection->Add();
+    frames_.emplace_back(TFrame::Item, made).Table = &TableOf(made->ClassType());
   }
 
   void EndItem() {
@@ -432,26 +432,26 @@ class TReadingSink {
 
   void EndCollection() {
     if (failure_) return;
-    frames_.back().list->EndUpdate();
+    frames_.back().Collection->EndUpdate();
     frames_.pop_back();  // the list
     frames_.pop_back();  // the entry
   }
 
  private:
-  struct Frame {
-    enum Kind { Block, Entry, List, Item };
-    Frame(Kind k, TPersistent* i) : kind(k), instance(i) {}
+  struct TFrame {
+    enum TKind { Block, Entry, List, Item };
+    TFrame(TKind kind, TPersistent* instance) : Kind(kind), Instance(instance) {}
 
-    Kind kind;
-    TPersistent* instance;             // what entries inside apply to: a block's component, an item
-    TPropertyTable* table = nullptr;   // Block, Item: of the instance's class
-    TComponent* component = nullptr;   // Block
-    std::unique_ptr<TComponent> made;  // Block: a child made for it, until complete
-    TComponent* ancestorOwner = nullptr;  // Block: where inherited blocks look names up
-    bool wasReading = false;              // Block
-    std::string name;                     // Entry: the path as written
-    rtl::TCollection* list = nullptr;     // List
-    bool cleared = false;                 // List: an item has come
+    TKind Kind;
+    TPersistent* Instance;             // what entries inside apply to: a block's component, an item
+    TPropertyTable* Table = nullptr;   // Block, Item: of the instance's class
+    TComponent* Component = nullptr;   // Block
+    std::unique_ptr<TComponent> Made;  // Block: a child made for it, until complete
+    TComponent* AncestorOwner = nullptr;     // Block: where inherited blocks look names up
+    bool WasReading = false;                 // Block
+    std::string Name;                        // Entry: the path as written
+    rtl::TCollection* Collection = nullptr;  // List
+    bool Cleared = false;                    // List: an item has come
   };
 
   void BeginRoot(const std::string& objectName, const std::string& className) {
@@ -461,7 +461,7 @@ class TReadingSink {
     root_->SetName(objectName);
     TReadingMarks::SetLoading(*root_);
     TReadingMarks::SetReading(*root_, true);
-    context_.root = root_.get();
+    context_.Root = root_.get();
     context_.Add(root_.get());
     PushBlock(root_.get(), nullptr, root_.get());
   }
@@ -472,7 +472,7 @@ class TReadingSink {
   // enclosing inline block, or the root: inherited blocks look their names up
   // among what it owns, and do not compare its class.
   void BeginChild(TNodeKind kind, const std::string& objectName, const std::string& className) {
-    TComponent* ancestorOwner = frames_.back().ancestorOwner;
+    TComponent* ancestorOwner = frames_.back().AncestorOwner;
     const rtl::TClassInfo& cls = ComponentClass(className);
     if (kind == TNodeKind::Inherited) {
       TComponent* found = ancestorOwner->FindComponent(objectName);
@@ -480,7 +480,7 @@ class TReadingSink {
       PushBlock(found, nullptr, ancestorOwner);
       return;
     }
-    std::unique_ptr<TComponent> made(cls.CreateComponent(context_.root));
+    std::unique_ptr<TComponent> made(cls.CreateComponent(context_.Root));
     TReadingMarks::SetLoading(*made);
     made->SetName(objectName);
     TComponent* component = made.get();
@@ -489,12 +489,12 @@ class TReadingSink {
 
   void PushBlock(TComponent* component, std::unique_ptr<TComponent> made,
                  TComponent* ancestorOwner) {
-    Frame& block = frames_.emplace_back(Frame::Block, component);
-    block.table = &Table(component->ClassType());
-    block.component = component;
-    block.made = std::move(made);
-    block.ancestorOwner = ancestorOwner;
-    block.wasReading = component->IsReading();
+    TFrame& block = frames_.emplace_back(TFrame::Block, component);
+    block.Table = &TableOf(component->ClassType());
+    block.Component = component;
+    block.Made = std::move(made);
+    block.AncestorOwner = ancestorOwner;
+    block.WasReading = component->IsReading();
     TReadingMarks::SetReading(*component, true);
   }
 
@@ -512,8 +512,8 @@ class TReadingSink {
       std::string message = e.Message();
       bool wrapped = false;
       for (auto frame = frames_.rbegin(); frame != frames_.rend(); ++frame) {
-        if (frame->kind == Frame::Entry) {
-          message = ErrorReadingMessage(*frame->instance, frame->name, message);
+        if (frame->Kind == TFrame::Entry) {
+          message = ErrorReadingMessage(*frame->Instance, frame->Name, message);
           wrapped = true;
         }
       }
@@ -527,14 +527,14 @@ class TReadingSink {
   // children not yet complete are freed.
   void Unwind() noexcept {
     while (!frames_.empty()) {
-      if (frames_.back().kind == Frame::List) frames_.back().list->EndUpdate();
+      if (frames_.back().Kind == TFrame::List) frames_.back().Collection->EndUpdate();
       frames_.pop_back();
     }
   }
 
   // The table of a class, made on its first use in this reading; mostly the
   // one asked for last is asked for again.
-  TPropertyTable& Table(const rtl::TClassInfo& cls) {
+  TPropertyTable& TableOf(const rtl::TClassInfo& cls) {
     if (lastTable_ && lastTable_->Class() == &cls) return *lastTable_;
     for (TPropertyTable& t : tables_)
       if (t.Class() == &cls) return *(lastTable_ = &t);
@@ -544,8 +544,8 @@ class TReadingSink {
   std::deque<TPropertyTable> tables_;  // a deque: tables stay put as it grows
   TPropertyTable* lastTable_ = nullptr;
   std::unique_ptr<TComponent> root_;  // before frames_, which may free children it owns
-  ReadContext context_;
-  std::vector<Frame> frames_;
+  TReadContext context_;
+  std::vector<TFrame> frames_;
   std::exception_ptr failure_;
 };
 
@@ -555,9 +555,9 @@ class TReadingSink {
 // not both whole at once. Nothing after a failure can fail first, so the
 // walk stops there.
 template <bool Consume>
-void FeedBlock(TReadingSink& sink, TreePart<Consume, TObjectTextNode>& node) {
+void FeedBlock(TReadingSink& sink, TTreePart<Consume, TObjectTextNode>& node) {
   sink.BeginBlock(node.Kind, node.ObjectName, node.ClassName);
-  for (TreePart<Consume, TObjectTextProperty>& entry : node.Properties) {
+  for (TTreePart<Consume, TObjectTextProperty>& entry : node.Properties) {
     if (sink.Failed()) return;
     if constexpr (Consume)
       sink.Entry(entry.Name, std::move(entry.Value));
@@ -565,7 +565,7 @@ void FeedBlock(TReadingSink& sink, TreePart<Consume, TObjectTextNode>& node) {
       sink.KeptEntry(entry.Name, entry.Value);
   }
   Release<Consume, std::vector<TObjectTextProperty>>(node.Properties);
-  for (TreePart<Consume, TObjectTextNode>& child : node.Children) {
+  for (TTreePart<Consume, TObjectTextNode>& child : node.Children) {
     if (sink.Failed()) return;
     FeedBlock<Consume>(sink, child);
     Release<Consume, TObjectTextNode>(child);
@@ -574,7 +574,7 @@ void FeedBlock(TReadingSink& sink, TreePart<Consume, TObjectTextNode>& node) {
 }
 
 template <bool Consume>
-std::unique_ptr<TComponent> ReadNode(TreePart<Consume, TObjectTextNode>& node) {
+std::unique_ptr<TComponent> ReadNode(TTreePart<Consume, TObjectTextNode>& node) {
   // Naming lock first; the registry takes its own lock inside.
   std::lock_guard naming(rtl::NamingLock());
   TReadingSink sink;

@@ -16,8 +16,7 @@
 
 namespace objecttext {
 
-namespace detail {
-namespace {  // private to this file
+namespace {
 
 constexpr std::size_t kLinePart = 64;     // code units of a string per line
 constexpr std::size_t kBinaryGroup = 32;  // bytes per line of a long binary value
@@ -131,7 +130,7 @@ void AppendSet(std::string& out, const std::vector<std::string>& names) {
 }
 
 // The layout of blocks, properties and collection items, shared by the tree
-// formatter and the direct writer so both lay text out the same way.
+// formatter and the selection walk's text, so both lay text out the same way.
 
 void AppendNodeHeader(std::string& out, int level, TNodeKind kind, const std::string& objectName,
                       const std::string& className, const std::optional<std::int32_t>& childPos) {
@@ -196,34 +195,34 @@ void AppendItemEnd(std::string& out, int level) {
 
 // The explicit stack that replaces recursion over nesting levels: one frame
 // per open object block, property sequence, list or collection.
-enum class FrameKind { Node, Properties, List, Collection };
+enum class TFrameKind { Node, Properties, List, Collection };
 
-struct Frame {
-  FrameKind Kind;
+struct TFrame {
+  TFrameKind Kind;
   int Level;
   const void* Data;       // the node, or the vector of properties, values or items
   std::size_t Index = 0;  // next property, child, value or item
   bool Pending = false;   // a nested value or item of this frame is still open
 };
 
-class Formatter {
+class TFormatter {
  public:
-  explicit Formatter(std::string& out) : out_(out) {}
+  explicit TFormatter(std::string& out) : out_(out) {}
 
   void Run(const TObjectTextNode& root) {
-    stack_.push_back({FrameKind::Node, 0, &root});
+    stack_.push_back({TFrameKind::Node, 0, &root});
     while (!stack_.empty()) {
       switch (stack_.back().Kind) {
-        case FrameKind::Node:
+        case TFrameKind::Node:
           StepNode();
           break;
-        case FrameKind::Properties:
+        case TFrameKind::Properties:
           StepProperties();
           break;
-        case FrameKind::List:
+        case TFrameKind::List:
           StepList();
           break;
-        case FrameKind::Collection:
+        case TFrameKind::Collection:
           StepCollection();
           break;
       }
@@ -284,7 +283,7 @@ class Formatter {
           break;
         }
         out_ += '(';
-        stack_.push_back({FrameKind::List, level, &v.Values()});
+        stack_.push_back({TFrameKind::List, level, &v.Values()});
         return true;
       case TValueKind::Collection:
         if (v.Items().empty()) {
@@ -292,26 +291,26 @@ class Formatter {
           break;
         }
         out_ += '<';
-        stack_.push_back({FrameKind::Collection, level, &v.Items()});
+        stack_.push_back({TFrameKind::Collection, level, &v.Items()});
         return true;
     }
     return false;
   }
 
   void StepNode() {
-    Frame& f = stack_.back();
+    TFrame& f = stack_.back();
     const auto& node = *static_cast<const TObjectTextNode*>(f.Data);
     const int level = f.Level;
     if (!f.Pending) {
       f.Pending = true;
       AppendNodeHeader(out_, level, node.Kind, node.ObjectName, node.ClassName, node.ChildPos);
       if (!node.Properties.empty())
-        stack_.push_back({FrameKind::Properties, level + 1, &node.Properties});
+        stack_.push_back({TFrameKind::Properties, level + 1, &node.Properties});
       return;
     }
     if (f.Index < node.Children.size()) {
       const TObjectTextNode& child = node.Children[f.Index++];
-      stack_.push_back({FrameKind::Node, level + 1, &child});  // f is stale from here
+      stack_.push_back({TFrameKind::Node, level + 1, &child});  // f is stale from here
       return;
     }
     AppendNodeEnd(out_, level);
@@ -319,7 +318,7 @@ class Formatter {
   }
 
   void StepProperties() {
-    Frame& f = stack_.back();
+    TFrame& f = stack_.back();
     const auto& props = *static_cast<const std::vector<TObjectTextProperty>*>(f.Data);
     if (f.Pending) {  // a nested value has just been closed
       AppendPropertyEnd(out_);
@@ -339,7 +338,7 @@ class Formatter {
   }
 
   void StepList() {
-    Frame& f = stack_.back();
+    TFrame& f = stack_.back();
     const auto& values = *static_cast<const std::vector<TObjectTextValue>*>(f.Data);
     const int level = f.Level;
     while (f.Index < values.size()) {
@@ -352,7 +351,7 @@ class Formatter {
   }
 
   void StepCollection() {
-    Frame& f = stack_.back();
+    TFrame& f = stack_.back();
     const auto& items = *static_cast<const std::vector<TObjectTextItem>*>(f.Data);
     const int level = f.Level;
     if (f.Pending) {  // the properties of an item have just been written
@@ -364,7 +363,7 @@ class Formatter {
       f.Pending = true;
       AppendItemHead(out_, level, item.Index);
       if (!item.Properties.empty())
-        stack_.push_back({FrameKind::Properties, level + 2, &item.Properties});
+        stack_.push_back({TFrameKind::Properties, level + 2, &item.Properties});
       return;
     }
     out_ += '>';
@@ -372,68 +371,124 @@ class Formatter {
   }
 
   std::string& out_;
-  std::vector<Frame> stack_;
+  std::vector<TFrame> stack_;
 };
 
-// One object whose published properties are still to be chosen, and where
-// they go. Building works through a queue of these instead of recursing into
-// collections.
-struct PendingObject {
-  const rtl::TPersistent* Object;
-  std::vector<TObjectTextProperty>* Target;
-};
-
-// Chooses the properties of object into target and queues the items of its
-// collections. A component also carries its design position, after the
-// published properties.
-void AddProperties(const rtl::TPersistent& object, const rtl::TComponent* component,
-                   std::vector<TObjectTextProperty>& target, std::vector<PendingObject>& work) {
-  struct OpenCollection {
-    const rtl::TCollection* Collection;
-    std::size_t Property;
+// What is written of a component, and in what order, decided here alone for
+// both the tree and the text: its stored published properties in declaration
+// order, leaving out empty strings, integers at their declared default and
+// zero doubles (collections are always written), then its design position;
+// the items of a collection in turn, each with its own properties. Each
+// choice goes to out as it is made. An explicit stack stands in for
+// recursion into collections.
+template <class Out>
+void WalkSelection(const rtl::TComponent& component, Out& out) {
+  // The properties of Object (Items null), or the items of the collection
+  // Items of a property line at Level.
+  struct TWalkFrame {
+    const rtl::TPersistent* Object;
+    const rtl::TComponent* Component;  // Object as a component, for its design position
+    const rtl::TCollection* Items;
+    int Level;
+    std::size_t Index = 0;  // next property or item
   };
-  std::vector<OpenCollection> open;
-  for (const rtl::TPropInfo& prop : object.ClassType().Properties) {
-    if (!prop.Stored) continue;
-    switch (prop.Kind) {
-      case rtl::TPropKind::String: {
-        const std::string& s = prop.GetString(object);
-        if (s.empty()) continue;
-        target.push_back({std::string(prop.Name), TObjectTextValue::String(rtl::AnsiToUnicode(s))});
-        break;
+  std::vector<TWalkFrame> stack{{&component, &component, nullptr, 1}};
+  std::string scratch;  // a string property's value when a getter makes it
+  while (!stack.empty()) {
+    TWalkFrame& f = stack.back();
+    const int level = f.Level;
+    if (f.Items) {
+      if (f.Index > 0) out.EndItem(level);  // the properties of an item have just been chosen
+      if (f.Index < static_cast<std::size_t>(f.Items->Count())) {
+        const rtl::TCollectionItem* item = f.Items->Items(static_cast<int>(f.Index++));
+        out.BeginItem(level);
+        stack.push_back({item, nullptr, nullptr, level + 2});  // f is stale from here
+        continue;
       }
-      case rtl::TPropKind::Integer: {
-        const std::int32_t v = prop.GetInteger(object);
-        if (prop.Default && *prop.Default == v) continue;
-        target.push_back({std::string(prop.Name), TObjectTextValue::Integer(v)});
-        break;
-      }
-      case rtl::TPropKind::Double: {
-        const double v = prop.GetDouble(object);
-        if (v == 0) continue;  // negative zero too
-        target.push_back(
-            {std::string(prop.Name), TObjectTextValue::Extended(TExtended::FromDouble(v))});
-        break;
-      }
-      case rtl::TPropKind::Collection:
-        open.push_back({prop.GetCollection(object), target.size()});
-        target.push_back({std::string(prop.Name), TObjectTextValue::Collection({})});
-        break;
+      out.EndCollection(level);
+      stack.pop_back();
+      continue;
     }
-  }
-  if (component && component->DesignLeft() != 0)
-    target.push_back({"Left", TObjectTextValue::Integer(component->DesignLeft())});
-  if (component && component->DesignTop() != 0)
-    target.push_back({"Top", TObjectTextValue::Integer(component->DesignTop())});
-  // target no longer grows, so pointers into it stay valid.
-  for (const OpenCollection& c : open) {
-    if (!c.Collection) continue;
-    auto& items = target[c.Property].Value.Items();
-    items.resize(static_cast<std::size_t>(c.Collection->Count()));
-    for (int i = 0; i < c.Collection->Count(); ++i)
-      work.push_back({c.Collection->Items(i), &items[static_cast<std::size_t>(i)].Properties});
+    const rtl::TPersistent& object = *f.Object;
+    const auto& props = object.ClassType().Properties;
+    bool opened = false;
+    while (f.Index < props.size() && !opened) {
+      const rtl::TPropInfo& prop = props[f.Index++];
+      if (!prop.IsStored(object)) continue;
+      switch (prop.Kind) {
+        case rtl::TPropKind::String: {
+          const std::string& s = prop.GetString(object, scratch);
+          if (!s.empty()) out.String(prop.Name, s, level);
+          break;
+        }
+        case rtl::TPropKind::Integer: {
+          const std::int32_t v = prop.GetInteger(object);
+          if (!(prop.Default && *prop.Default == v)) out.Integer(prop.Name, v, level);
+          break;
+        }
+        case rtl::TPropKind::Double: {
+          const double v = prop.GetDouble(object);
+          if (v != 0) out.Double(prop.Name, v, level);  // negative zero is left out too
+          break;
+        }
+        case rtl::TPropKind::Collection: {
+          const rtl::TCollection* items = prop.GetCollection(object);
+          const int count = items ? items->Count() : 0;
+          out.BeginCollection(prop.Name, count, level);
+          if (count == 0) {
+            out.EndCollection(level);
+            break;
+          }
+          stack.push_back({nullptr, nullptr, items, level});  // f is stale from here
+          opened = true;
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    if (opened) continue;
+    if (const rtl::TComponent* owner = f.Component) {
+      if (owner->DesignLeft() != 0) out.Integer("Left", owner->DesignLeft(), level);
+      if (owner->DesignTop() != 0) out.Integer("Top", owner->DesignTop(), level);
+    }
+    stack.pop_back();
   }
 }
+
+// Takes the selection into a tree: each object's properties into the list of
+// its node or item.
+class TTreeOut {
+ public:
+  explicit TTreeOut(std::vector<TObjectTextProperty>& root) : targets_{&root} {}
+
+  void String(std::string_view name, const std::string& ansi, int) {
+    Add(name, TObjectTextValue::String(rtl::AnsiToUnicode(ansi)));
+  }
+  void Integer(std::string_view name, std::int32_t v, int) {
+    Add(name, TObjectTextValue::Integer(v));
+  }
+  void Double(std::string_view name, double v, int) {
+    Add(name, TObjectTextValue::Extended(TExtended::FromDouble(v)));
+  }
+  void BeginCollection(std::string_view name, int count, int) {
+    std::vector<TObjectTextItem>& items = Add(name, TObjectTextValue::Collection({})).Value.Items();
+    items.reserve(static_cast<std::size_t>(count));
+    // The list holding this entry does not grow until the collection ends.
+    collections_.push_back(&items);
+  }
+  void BeginItem(int) { targets_.push_back(&collections_.back()->emplace_back().Properties); }
+  void EndItem(int) { targets_.pop_back(); }
+  void EndCollection(int) { collections_.pop_back(); }
+
+ private:
+  TObjectTextProperty& Add(std::string_view name, TObjectTextValue&& value) {
+    return targets_.back()->emplace_back(std::string(name), std::move(value));
+  }
+
+  std::vector<std::vector<TObjectTextProperty>*> targets_;  // innermost last
+  std::vector<std::vector<TObjectTextItem>*> collections_;  // innermost last
+};
 
 // A rough size of the text of component, so that the output is allocated
 // once instead of growing through copies: every property line counted with
@@ -450,7 +505,7 @@ std::size_t EstimateSize(const rtl::TComponent& component) {
     const Pending next = work.back();
     work.pop_back();
     for (const rtl::TPropInfo& prop : next.Object->ClassType().Properties) {
-      if (!prop.Stored) continue;
+      if (!prop.IsStored(*next.Object)) continue;
       size += next.Level * 2 + prop.Name.size() + 5 + kValue;
       if (prop.Kind != rtl::TPropKind::Collection) continue;
       const rtl::TCollection* items = prop.GetCollection(*next.Object);
@@ -481,149 +536,71 @@ void PreferLargePages(std::string& out) {
 #endif
 }
 
-// Writes a component straight from its published properties, by the same
-// selection rules as AddProperties and the same layout as the Formatter,
-// without building the tree first. An explicit stack again stands in for
-// recursion into collections.
-class DirectWriter {
+// Takes the selection straight into text, laid out as the formatter lays out
+// a tree, without building the tree first.
+class TTextOut {
  public:
-  explicit DirectWriter(std::string& out) : out_(out) {}
+  explicit TTextOut(std::string& out) : out_(out) {}
 
-  void Run(const rtl::TComponent& component) {
-    AppendNodeHeader(out_, 0, TNodeKind::Object, component.Name(), component.ClassName(),
-                     std::nullopt);
-    stack_.push_back({&component, &component, nullptr, 1});
-    while (!stack_.empty()) {
-      if (stack_.back().Items)
-        StepCollection();
-      else
-        StepObject();
-    }
-    AppendNodeEnd(out_, 0);
+  // Out of line, as are Integer and Double: inlined into the walk, the
+  // appends of every kind outgrow what the compiler inlines, and writing slows.
+  [[gnu::noinline]] void String(std::string_view name, const std::string& ansi, int level) {
+    AppendPropertyHead(out_, level, name);
+    AppendString(out_, std::string_view(ansi), level);
+    AppendPropertyEnd(out_);
   }
-
- private:
-  // The properties of Object (Items null), or the items of the collection
-  // Items of a property line at Level.
-  struct Frame {
-    const rtl::TPersistent* Object;
-    const rtl::TComponent* Component;  // Object as a component, for its design position
-    const rtl::TCollection* Items;
-    int Level;
-    std::size_t Index = 0;  // next property or item
-    bool Pending = false;   // an item is still open
-  };
-
-  void StepObject() {
-    Frame& f = stack_.back();
-    const rtl::TPersistent& object = *f.Object;
-    const int level = f.Level;
-    const auto& props = object.ClassType().Properties;
-    while (f.Index < props.size()) {
-      const rtl::TPropInfo& prop = props[f.Index++];
-      if (!prop.Stored) continue;
-      switch (prop.Kind) {
-        case rtl::TPropKind::String: {
-          const std::string& s = prop.GetString(object);
-          if (s.empty()) continue;
-          AppendPropertyHead(out_, level, prop.Name);
-          AppendString(out_, std::string_view(s), level);
-          break;
-        }
-        case rtl::TPropKind::Integer: {
-          const std::int32_t v = prop.GetInteger(object);
-          if (prop.Default && *prop.Default == v) continue;
-          AppendPropertyHead(out_, level, prop.Name);
-          AppendInteger(out_, v);
-          break;
-        }
-        case rtl::TPropKind::Double: {
-          const double v = prop.GetDouble(object);
-          if (v == 0) continue;  // negative zero too
-          AppendPropertyHead(out_, level, prop.Name);
-          AppendNumber(out_, v);
-          break;
-        }
-        case rtl::TPropKind::Collection: {
-          const rtl::TCollection* items = prop.GetCollection(object);
-          AppendPropertyHead(out_, level, prop.Name);
-          out_ += '<';
-          if (!items || items->Count() == 0) {
-            out_ += '>';
-            break;
-          }
-          stack_.push_back({nullptr, nullptr, items, level});  // f is stale from here
-          return;
-        }
-      }
-      AppendPropertyEnd(out_);
-    }
-    if (const rtl::TComponent* component = f.Component) {
-      AppendDesignPosition("Left", component->DesignLeft(), level);
-      AppendDesignPosition("Top", component->DesignTop(), level);
-    }
-    stack_.pop_back();
-  }
-
-  void AppendDesignPosition(std::string_view name, std::int32_t v, int level) {
-    if (v == 0) return;
+  [[gnu::noinline]] void Integer(std::string_view name, std::int32_t v, int level) {
     AppendPropertyHead(out_, level, name);
     AppendInteger(out_, v);
     AppendPropertyEnd(out_);
   }
-
-  void StepCollection() {
-    Frame& f = stack_.back();
-    const int level = f.Level;
-    if (f.Pending) {  // the properties of an item have just been written
-      AppendItemEnd(out_, level);
-      f.Pending = false;
-    }
-    if (f.Index < static_cast<std::size_t>(f.Items->Count())) {
-      const rtl::TCollectionItem* item = f.Items->Items(static_cast<int>(f.Index++));
-      f.Pending = true;
-      AppendItemHead(out_, level, std::nullopt);
-      stack_.push_back({item, nullptr, nullptr, level + 2});  // f is stale from here
-      return;
-    }
+  [[gnu::noinline]] void Double(std::string_view name, double v, int level) {
+    AppendPropertyHead(out_, level, name);
+    AppendNumber(out_, v);
+    AppendPropertyEnd(out_);
+  }
+  void BeginCollection(std::string_view name, int, int level) {
+    AppendPropertyHead(out_, level, name);
+    out_ += '<';
+  }
+  void BeginItem(int level) { AppendItemHead(out_, level, std::nullopt); }
+  void EndItem(int level) { AppendItemEnd(out_, level); }
+  void EndCollection(int) {
     out_ += '>';
     AppendPropertyEnd(out_);
-    stack_.pop_back();
   }
 
+ private:
   std::string& out_;
-  std::vector<Frame> stack_;
 };
 
 }  // namespace
-}  // namespace detail
 
 TObjectTextNode BuildObjectTextNode(const rtl::TComponent& component) {
   TObjectTextNode root;
   root.Kind = TNodeKind::Object;
   root.ClassName = component.ClassName();
   root.ObjectName = component.Name();
-  std::vector<detail::PendingObject> work;
-  detail::AddProperties(component, &component, root.Properties, work);
-  while (!work.empty()) {
-    detail::PendingObject next = work.back();
-    work.pop_back();
-    detail::AddProperties(*next.Object, nullptr, *next.Target, work);
-  }
+  TTreeOut out(root.Properties);
+  WalkSelection(component, out);
   return root;
 }
 
 std::string FormatObjectText(const TObjectTextNode& node) {
   std::string out;
-  detail::Formatter(out).Run(node);
+  TFormatter(out).Run(node);
   return out;
 }
 
 std::string WriteObjectText(const rtl::TComponent& component) {
   std::string out;
-  out.reserve(detail::EstimateSize(component));
-  detail::PreferLargePages(out);
-  detail::DirectWriter(out).Run(component);
+  out.reserve(EstimateSize(component));
+  PreferLargePages(out);
+  AppendNodeHeader(out, 0, TNodeKind::Object, component.Name(), component.ClassName(),
+                   std::nullopt);
+  TTextOut text(out);
+  WalkSelection(component, text);
+  AppendNodeEnd(out, 0);
   // Mostly skipped properties can leave the estimate far above the text.
   if (out.capacity() / 2 > out.size()) out.shrink_to_fit();
   return out;

@@ -27,44 +27,42 @@ const TPropInfo* TClassInfo::FindProperty(std::string_view name) const noexcept 
   return nullptr;
 }
 
-// ---- TPersistent ----
+// ---- TEnumInfo ----
+
+int TEnumInfo::Find(std::string_view name) const noexcept {
+  for (std::size_t i = 0; i < Names.size(); ++i)
+    if (SameText(Names[i], name)) return static_cast<int>(i);
+  return -1;
+}
+
+// ---- the library's own class descriptions ----
+
+template <>
+const TClassInfo& detail::ClassInfoOf<TPersistent>(std::string_view name) {
+  static const TClassInfo info = DescribeClass<TPersistent>(name);
+  return info;
+}
+template <>
+const TClassInfo& detail::ClassInfoOf<TComponent>(std::string_view name) {
+  static const TClassInfo info = DescribeClass<TComponent>(name);
+  return info;
+}
+template <>
+const TClassInfo& detail::ClassInfoOf<TCollection>(std::string_view name) {
+  static const TClassInfo info = DescribeClass<TCollection>(name);
+  return info;
+}
+template <>
+const TClassInfo& detail::ClassInfoOf<TCollectionItem>(std::string_view name) {
+  static const TClassInfo info = DescribeClass<TCollectionItem>(name);
+  return info;
+}
 
 const TClassInfo& TPersistent::StaticClass() {
-  static const TClassInfo info = MakeClassInfo<TPersistent>("TPersistent", nullptr, {});
-  return info;
+  return detail::ClassInfoOf<TPersistent>("TPersistent");
 }
 
 // ---- TComponent ----
-
-namespace {
-TPropInfo NameProperty() {
-  TPropInfo p;
-  p.Name = "Name";
-  p.Kind = TPropKind::String;
-  p.Stored = false;
-  p.GetString = [](const TPersistent& o) -> const std::string& {
-    return static_cast<const TComponent&>(o).Name();
-  };
-  p.SetString = [](TPersistent& o, std::string v) { static_cast<TComponent&>(o).SetName(v); };
-  return p;
-}
-
-TPropInfo TagProperty() {
-  TPropInfo p;
-  p.Name = "Tag";
-  p.Kind = TPropKind::Integer;
-  p.Default = 0;
-  p.GetInteger = [](const TPersistent& o) { return static_cast<const TComponent&>(o).Tag(); };
-  p.SetInteger = [](TPersistent& o, std::int32_t v) { static_cast<TComponent&>(o).SetTag(v); };
-  return p;
-}
-}  // namespace
-
-const TClassInfo& TComponent::StaticClass() {
-  static const TClassInfo info = MakeClassInfo<TComponent>(
-      "TComponent", &TPersistent::StaticClass(), {NameProperty(), TagProperty()});
-  return info;
-}
 
 TComponent::TComponent(TComponent* owner) {
   if (owner) owner->InsertComponent(this);
@@ -114,12 +112,6 @@ void TComponent::RemoveComponent(TComponent* component) {
 
 // ---- TCollection ----
 
-const TClassInfo& TCollection::StaticClass() {
-  static const TClassInfo info =
-      MakeClassInfo<TCollection>("TCollection", &TPersistent::StaticClass(), {});
-  return info;
-}
-
 TCollection::~TCollection() {
   ++updateCount_;  // nobody is told about items going away with the collection
   while (!items_.empty()) delete items_.back();
@@ -158,12 +150,6 @@ void TCollection::Changed() {
 }
 
 // ---- TCollectionItem ----
-
-const TClassInfo& TCollectionItem::StaticClass() {
-  static const TClassInfo info =
-      MakeClassInfo<TCollectionItem>("TCollectionItem", &TPersistent::StaticClass(), {});
-  return info;
-}
 
 TCollectionItem::TCollectionItem(TCollection* collection) {
   if (collection) collection->InsertItem(this);

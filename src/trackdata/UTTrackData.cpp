@@ -5,23 +5,11 @@
 
 namespace trackdata {
 
-using rtl::FieldProperty;
-using rtl::MakeClassInfo;
-
 namespace {
 constexpr std::string_view kSeparator = "---------------------------------";
 }
 
 // ---- TPointInfo ----
-
-const rtl::TClassInfo& TPointInfo::StaticClass() {
-  static const rtl::TClassInfo info = MakeClassInfo<TPointInfo>(
-      "TPointInfo", &rtl::TCollectionItem::StaticClass(),
-      {FieldProperty<&TPointInfo::FLat>("Lat"), FieldProperty<&TPointInfo::FLon>("Lon"),
-       FieldProperty<&TPointInfo::FEle>("Ele"), FieldProperty<&TPointInfo::FTime>("Time"),
-       FieldProperty<&TPointInfo::FLatF>("LatF"), FieldProperty<&TPointInfo::FLonF>("LonF")});
-  return info;
-}
 
 TPointInfo::TPointInfo(rtl::TCollection* collection) : TCollectionItem(collection) {}
 
@@ -43,14 +31,6 @@ void TPointInfo::_debugLine(rtl::TStrings& strings, std::string& line) const {
 
 // ---- TWayPoint ----
 
-const rtl::TClassInfo& TWayPoint::StaticClass() {
-  static const rtl::TClassInfo info = MakeClassInfo<TWayPoint>(
-      "TWayPoint", &TPointInfo::StaticClass(),
-      {FieldProperty<&TWayPoint::FNombre>("Nombre"), FieldProperty<&TWayPoint::FDesc>("Desc"),
-       FieldProperty<&TWayPoint::FSimbolo>("Simbolo")});
-  return info;
-}
-
 TWayPoint::TWayPoint(rtl::TCollection* collection, std::string nombre, std::string desc,
                      std::string simbolo, std::string lat, std::string lon, std::string ele,
                      std::string time, double latF, double lonF)
@@ -68,12 +48,6 @@ void TWayPoint::_debugLine(rtl::TStrings& strings, std::string& line) const {
 }
 
 // ---- TPointList ----
-
-const rtl::TClassInfo& TPointList::StaticClass() {
-  static const rtl::TClassInfo info =
-      MakeClassInfo<TPointList>("TPointList", &rtl::TCollection::StaticClass(), {});
-  return info;
-}
 
 void TPointList::AddPoint(std::string lat, std::string lon, std::string ele, std::string time,
                           double latF, double lonF) {
@@ -94,16 +68,6 @@ void TPointList::_debugCount(rtl::TStrings& strings) const {
 
 // ---- TTrack ----
 
-const rtl::TClassInfo& TTrack::StaticClass() {
-  static const rtl::TClassInfo info =
-      MakeClassInfo<TTrack>("TTrack", &rtl::TCollectionItem::StaticClass(),
-                            {FieldProperty<&TTrack::FTrackPoints>("TrackPoints"),
-                             FieldProperty<&TTrack::FTrackName>("TrackName"),
-                             FieldProperty<&TTrack::FPaintWidth>("PaintWidth"),
-                             FieldProperty<&TTrack::FPaintColor>("PaintColor")});
-  return info;
-}
-
 TTrack::TTrack(rtl::TCollection* collection)
     : TCollectionItem(collection),
       FTrackPoints(std::make_unique<TPointList>(TPointInfo::StaticClass())) {}
@@ -121,12 +85,6 @@ void TTrack::_debug(rtl::TStrings& strings) const {
 
 // ---- TTrackList ----
 
-const rtl::TClassInfo& TTrackList::StaticClass() {
-  static const rtl::TClassInfo info =
-      MakeClassInfo<TTrackList>("TTrackList", &rtl::TCollection::StaticClass(), {});
-  return info;
-}
-
 TTrackList::TTrackList(const rtl::TClassInfo& /*itemClass*/) : TCollection(TTrack::StaticClass()) {}
 
 void TTrackList::_debug(rtl::TStrings& strings) const {
@@ -139,12 +97,6 @@ void TTrackList::_debug(rtl::TStrings& strings) const {
 
 // ---- TWayPointList ----
 
-const rtl::TClassInfo& TWayPointList::StaticClass() {
-  static const rtl::TClassInfo info =
-      MakeClassInfo<TWayPointList>("TWayPointList", &rtl::TCollection::StaticClass(), {});
-  return info;
-}
-
 void TWayPointList::_debug(rtl::TStrings& strings) const {
   std::string line;
   for (int i = 0; i < Count(); ++i) {
@@ -155,20 +107,6 @@ void TWayPointList::_debug(rtl::TStrings& strings) const {
 }
 
 // ---- TTrackData ----
-
-const rtl::TClassInfo& TTrackData::StaticClass() {
-  static const rtl::TClassInfo info = MakeClassInfo<TTrackData>(
-      "TTrackData", &rtl::TComponent::StaticClass(),
-      {FieldProperty<&TTrackData::FCreator>("Creator"),
-       FieldProperty<&TTrackData::FVersion>("Version"), FieldProperty<&TTrackData::FXsi>("Xsi"),
-       FieldProperty<&TTrackData::FHRef>("HRef"), FieldProperty<&TTrackData::FText>("Text"),
-       FieldProperty<&TTrackData::FTime>("Time"), FieldProperty<&TTrackData::FMinLat>("MinLat"),
-       FieldProperty<&TTrackData::FMinLon>("MinLon"), FieldProperty<&TTrackData::FMaxLat>("MaxLat"),
-       FieldProperty<&TTrackData::FMaxLon>("MaxLon"),
-       FieldProperty<&TTrackData::FTrackList>("TrackList"),
-       FieldProperty<&TTrackData::FWayPointList>("WayPointList")});
-  return info;
-}
 
 TTrackData::TTrackData(rtl::TComponent* owner)
     : TComponent(owner),
@@ -202,15 +140,15 @@ void TTrackData::_debug(rtl::TStrings& strings) const {
 // ---- unit start and stop ----
 
 void UnitStart() {
-  rtl::RegisterClass(TTrack::StaticClass());
-  rtl::RegisterClass(TTrackData::StaticClass());
-  rtl::RegisterClass(TTrackList::StaticClass());
+  rtl::RegisterClass<TTrack>();
+  rtl::RegisterClass<TTrackData>();
+  rtl::RegisterClass<TTrackList>();
 }
 
 void UnitStop() {
-  rtl::UnRegisterClass(TTrackList::StaticClass());
-  rtl::UnRegisterClass(TTrackData::StaticClass());
-  rtl::UnRegisterClass(TTrack::StaticClass());
+  rtl::UnRegisterClass<TTrackList>();
+  rtl::UnRegisterClass<TTrackData>();
+  rtl::UnRegisterClass<TTrack>();
 }
 
 namespace {

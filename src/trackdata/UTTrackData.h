@@ -13,15 +13,14 @@
 namespace trackdata {
 
 class TPointInfo : public rtl::TCollectionItem {
+  OBJECTTEXT_CLASS(TPointInfo, rtl::TCollectionItem)
+
  public:
   // Used when an item is added to a point list: empty strings, zero doubles.
   explicit TPointInfo(rtl::TCollection* collection);
   // The filling constructor: four strings then two doubles.
   TPointInfo(rtl::TCollection* collection, std::string lat, std::string lon, std::string ele,
              std::string time, double latF, double lonF);
-
-  static const rtl::TClassInfo& StaticClass();
-  const rtl::TClassInfo& ClassType() const override { return StaticClass(); }
 
   // Appends the point's listing line and returns it in line as well.
   virtual void _debugLine(rtl::TStrings& strings, std::string& line) const;
@@ -39,20 +38,26 @@ class TPointInfo : public rtl::TCollectionItem {
   void SetLatF(double v) noexcept { FLatF = v; }
   void SetLonF(double v) noexcept { FLonF = v; }
 
+  static auto Published() {
+    using rtl::Prop;
+    return rtl::Properties(Prop<&TPointInfo::FLat>("Lat"), Prop<&TPointInfo::FLon>("Lon"),
+                           Prop<&TPointInfo::FEle>("Ele"), Prop<&TPointInfo::FTime>("Time"),
+                           Prop<&TPointInfo::FLatF>("LatF"), Prop<&TPointInfo::FLonF>("LonF"));
+  }
+
  private:
   std::string FLat, FLon, FEle, FTime;
   double FLatF = 0, FLonF = 0;
 };
 
 class TWayPoint : public TPointInfo {
+  OBJECTTEXT_CLASS(TWayPoint, TPointInfo)
+
  public:
   using TPointInfo::TPointInfo;
   TWayPoint(rtl::TCollection* collection, std::string nombre, std::string desc, std::string simbolo,
             std::string lat, std::string lon, std::string ele, std::string time, double latF,
             double lonF);
-
-  static const rtl::TClassInfo& StaticClass();
-  const rtl::TClassInfo& ClassType() const override { return StaticClass(); }
 
   void _debugLine(rtl::TStrings& strings, std::string& line) const override;
 
@@ -63,16 +68,21 @@ class TWayPoint : public TPointInfo {
   void SetDesc(std::string v) { FDesc = std::move(v); }
   void SetSimbolo(std::string v) { FSimbolo = std::move(v); }
 
+  static auto Published() {
+    using rtl::Prop;
+    return rtl::Properties(Prop<&TWayPoint::FNombre>("Nombre"), Prop<&TWayPoint::FDesc>("Desc"),
+                           Prop<&TWayPoint::FSimbolo>("Simbolo"));
+  }
+
  private:
   std::string FNombre, FDesc, FSimbolo;
 };
 
 class TPointList : public rtl::TCollection {
+  OBJECTTEXT_CLASS(TPointList, rtl::TCollection)
+
  public:
   explicit TPointList(const rtl::TClassInfo& itemClass) : TCollection(itemClass) {}
-
-  static const rtl::TClassInfo& StaticClass();
-  const rtl::TClassInfo& ClassType() const override { return StaticClass(); }
 
   // Appends a point made by the filling constructor.
   void AddPoint(std::string lat, std::string lon, std::string ele, std::string time, double latF,
@@ -84,13 +94,12 @@ class TPointList : public rtl::TCollection {
 };
 
 class TTrack : public rtl::TCollectionItem {
+  OBJECTTEXT_CLASS(TTrack, rtl::TCollectionItem)
+
  public:
   // Also the item class's virtual constructor: every track gets its own points.
   explicit TTrack(rtl::TCollection* collection);
   ~TTrack() override;
-
-  static const rtl::TClassInfo& StaticClass();
-  const rtl::TClassInfo& ClassType() const override { return StaticClass(); }
 
   void _debug(rtl::TStrings& strings) const;
 
@@ -102,6 +111,13 @@ class TTrack : public rtl::TCollectionItem {
   void SetPaintWidth(std::int32_t v) noexcept { FPaintWidth = v; }
   void SetPaintColor(std::int32_t v) noexcept { FPaintColor = v; }
 
+  static auto Published() {
+    using rtl::Prop;
+    return rtl::Properties(
+        Prop<&TTrack::FTrackPoints>("TrackPoints"), Prop<&TTrack::FTrackName>("TrackName"),
+        Prop<&TTrack::FPaintWidth>("PaintWidth"), Prop<&TTrack::FPaintColor>("PaintColor"));
+  }
+
  private:
   std::unique_ptr<TPointList> FTrackPoints;
   std::string FTrackName;
@@ -109,37 +125,34 @@ class TTrack : public rtl::TCollectionItem {
 };
 
 class TTrackList : public rtl::TCollection {
+  OBJECTTEXT_CLASS(TTrackList, rtl::TCollection)
+
  public:
   // The argument is not consulted: the items are always tracks.
   explicit TTrackList(const rtl::TClassInfo& itemClass);
-
-  static const rtl::TClassInfo& StaticClass();
-  const rtl::TClassInfo& ClassType() const override { return StaticClass(); }
 
   TTrack* GetTrack(int index) const { return static_cast<TTrack*>(Items(index)); }
   void _debug(rtl::TStrings& strings) const;
 };
 
 class TWayPointList : public rtl::TCollection {
+  OBJECTTEXT_CLASS(TWayPointList, rtl::TCollection)
+
  public:
   explicit TWayPointList(const rtl::TClassInfo& itemClass) : TCollection(itemClass) {}
-
-  static const rtl::TClassInfo& StaticClass();
-  const rtl::TClassInfo& ClassType() const override { return StaticClass(); }
 
   TWayPoint* GetWayPoint(int index) const { return static_cast<TWayPoint*>(Items(index)); }
   void _debug(rtl::TStrings& strings) const;
 };
 
 class TTrackData : public rtl::TComponent {
+  OBJECTTEXT_CLASS(TTrackData, rtl::TComponent)
+
  public:
   // Also the class's virtual constructor: both lists exist before any
   // property is read.
   explicit TTrackData(rtl::TComponent* owner);
   ~TTrackData() override;
-
-  static const rtl::TClassInfo& StaticClass();
-  const rtl::TClassInfo& ClassType() const override { return StaticClass(); }
 
   void _debug(rtl::TStrings& strings) const;
 
@@ -166,6 +179,18 @@ class TTrackData : public rtl::TComponent {
 
   TTrackList* TrackList() const noexcept { return FTrackList.get(); }
   TWayPointList* WayPointList() const noexcept { return FWayPointList.get(); }
+
+  static auto Published() {
+    using rtl::Prop;
+    return rtl::Properties(
+        Prop<&TTrackData::FCreator>("Creator"), Prop<&TTrackData::FVersion>("Version"),
+        Prop<&TTrackData::FXsi>("Xsi"), Prop<&TTrackData::FHRef>("HRef"),
+        Prop<&TTrackData::FText>("Text"), Prop<&TTrackData::FTime>("Time"),
+        Prop<&TTrackData::FMinLat>("MinLat"), Prop<&TTrackData::FMinLon>("MinLon"),
+        Prop<&TTrackData::FMaxLat>("MaxLat"), Prop<&TTrackData::FMaxLon>("MaxLon"),
+        Prop<&TTrackData::FTrackList>("TrackList"),
+        Prop<&TTrackData::FWayPointList>("WayPointList"));
+  }
 
  private:
   std::string FCreator, FVersion, FXsi, FHRef, FText, FTime;

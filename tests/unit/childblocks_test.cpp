@@ -20,45 +20,37 @@ namespace {
 // together with the kind of its owner at that moment (an owner that is being
 // destroyed already reports itself as a bare TComponent).
 class TProbe : public TComponent {
+  OBJECTTEXT_CLASS(TProbe, TComponent)
+
  public:
   explicit TProbe(TComponent* owner) : TComponent(owner) { ++live; }
   ~TProbe() override {
     log.push_back("free " + Name() + " " + (Owner() ? Owner()->ClassName() : "-"));
     --live;
   }
-  static const rtl::TClassInfo& StaticClass();
-  const rtl::TClassInfo& ClassType() const override { return StaticClass(); }
   void Loaded() override {
     log.push_back("loaded " + Name());
     TComponent::Loaded();
   }
 
+  static auto Published() {
+    return rtl::Properties(rtl::Prop<&TProbe::Zero, &TProbe::SetMarks>("Marks"),
+                           rtl::Prop<&TProbe::Zero, &TProbe::SetBoom>("Boom"));
+  }
+  std::int32_t Zero() const { return 0; }
+  void SetMarks(std::int32_t) {
+    log.push_back("marks " + Name() + " " + (IsLoading() ? "loading" : "-") + " " +
+                  (IsReading() ? "reading" : "-"));
+  }
+  void SetBoom(std::int32_t) { throw std::bad_alloc(); }
+
   static inline std::vector<std::string> log;
   static inline int live = 0;
 };
 
-const rtl::TClassInfo& TProbe::StaticClass() {
-  static const rtl::TClassInfo info = [] {
-    rtl::TPropInfo marks;
-    marks.Name = "Marks";
-    marks.Kind = rtl::TPropKind::Integer;
-    marks.SetInteger = [](rtl::TPersistent& o, std::int32_t) {
-      auto& probe = static_cast<TProbe&>(o);
-      log.push_back("marks " + probe.Name() + " " + (probe.IsLoading() ? "loading" : "-") + " " +
-                    (probe.IsReading() ? "reading" : "-"));
-    };
-    rtl::TPropInfo boom;
-    boom.Name = "Boom";
-    boom.Kind = rtl::TPropKind::Integer;
-    boom.SetInteger = [](rtl::TPersistent&, std::int32_t) { throw std::bad_alloc(); };
-    return rtl::MakeClassInfo<TProbe>("TProbe", &TComponent::StaticClass(), {marks, boom});
-  }();
-  return info;
-}
-
 class ChildBlocks : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { rtl::RegisterClass(TProbe::StaticClass()); }
+  static void SetUpTestSuite() { rtl::RegisterClass<TProbe>(); }
   static void TearDownTestSuite() { rtl::UnRegisterClass(TProbe::StaticClass()); }
   void SetUp() override { TProbe::log.clear(); }
   void TearDown() override { EXPECT_EQ(TProbe::live, 0); }

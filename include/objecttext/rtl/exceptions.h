@@ -62,4 +62,12 @@ class OBJECTTEXT_API EOverflow final : public Exception {
   std::string_view ClassName() const noexcept override { return "EOverflow"; }
 };
 
+// A class declaration that registering refuses: a name another class holds,
+// or a description that would lose values on the way through object text.
+class OBJECTTEXT_API ERegistrationError final : public Exception {
+ public:
+  using Exception::Exception;
+  std::string_view ClassName() const noexcept override { return "ERegistrationError"; }
+};
+
 }  // namespace rtl

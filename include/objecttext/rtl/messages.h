@@ -34,4 +34,14 @@ inline constexpr std::string_view DuplicateName = "A component named %s already 
 inline constexpr std::string_view ErrorReading = "Error reading %s%s%s: %s";
 inline constexpr std::string_view AncestorNotFound = "Ancestor for '%s' not found";
 
+// Registering classes: declarations that would lose data are refused.
+inline constexpr std::string_view ClassNameTaken =
+    "Class name %s is already registered for another class";
+inline constexpr std::string_view NoVirtualConstructor = "Class %s has no virtual constructor";
+inline constexpr std::string_view ClassTypeDiffers =
+    "A new object of class %s reports the class %s";
+inline constexpr std::string_view DefaultDiffers =
+    "Property %s.%s declares a default that a new object does not have";
+inline constexpr std::string_view PropertyTwice = "Class %s publishes the property %s twice";
+
 }  // namespace rtl::msg
