@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -21,27 +22,99 @@ namespace {
 constexpr std::size_t kLinePart = 64;     // code units of a string per line
 constexpr std::size_t kBinaryGroup = 32;  // bytes per line of a long binary value
 
-void AppendBreak(std::string& out, int level) {
+// The text as it is written: each piece goes through a raw cursor into a run
+// buffer, and the runs into the string a few kilobytes at a time, so that the
+// string is checked and grown once per run instead of once per piece.
+class TTextBuffer {
+ public:
+  explicit TTextBuffer(std::string& out) : out_(out) {}
+  TTextBuffer(const TTextBuffer&) = delete;
+  TTextBuffer& operator=(const TTextBuffer&) = delete;
+  ~TTextBuffer() { Flush(); }
+
+  // The cursor, with room for n more characters (n at most kRun); Commit
+  // moves it past what was written.
+  char* Room(std::size_t n) {
+    if (static_cast<std::size_t>(run_ + kRun - cursor_) < n) Flush();
+    return cursor_;
+  }
+  void Commit(char* end) { cursor_ = end; }
+
+  void operator+=(char c) {
+    char* d = Room(1);
+    *d = c;
+    cursor_ = d + 1;
+  }
+  void operator+=(std::string_view s) { append(s.data(), s.size()); }
+  void append(const char* first, const char* last) {
+    append(first, static_cast<std::size_t>(last - first));
+  }
+  // Pieces too long for a run go to the string whole.
+  void append(const char* p, std::size_t n) {
+    if (n > kRun) {
+      Flush();
+      out_.append(p, n);
+      return;
+    }
+    char* d = Room(n);
+    std::memcpy(d, p, n);
+    cursor_ = d + n;
+  }
+  void append(std::size_t n, char c) {
+    if (n > kRun) {
+      Flush();
+      out_.append(n, c);
+      return;
+    }
+    char* d = Room(n);
+    std::memset(d, c, n);
+    cursor_ = d + n;
+  }
+
+  void Flush() {
+    out_.append(run_, cursor_);
+    cursor_ = run_;
+  }
+
+ private:
+  static constexpr std::size_t kRun = 4096;
+  std::string& out_;
+  char run_[kRun];
+  char* cursor_ = run_;
+};
+
+void AppendBreak(TTextBuffer& out, int level) {
   out += "\r\n";
   out.append(static_cast<std::size_t>(level) * 2, ' ');
 }
 
-void AppendIndent(std::string& out, int level) {
+void AppendIndent(TTextBuffer& out, int level) {
   out.append(static_cast<std::size_t>(level) * 2, ' ');
 }
 
-void AppendInteger(std::string& out, std::int64_t v) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+void AppendInteger(TTextBuffer& out, std::int64_t v) {
+  constexpr std::size_t kMost = 20;  // "-9223372036854775808"
+  char* d = out.Room(kMost);
+  out.Commit(std::to_chars(d, d + kMost, v).ptr);
+}
+
+template <class Number>
+void AppendNumber(TTextBuffer& out, const Number& v) {
+  out.Commit(WriteNumber(out.Room(kMaxNumberLength), v));
 }
 
 bool IsQuotable(char16_t c) {
   return c >= 32 && c <= 127 && c != u'\'';
 }
+// A Windows-1252 byte is quotable as its code unit would be: the code page
+// maps the bytes below 128 to themselves and every other byte to a unit of
+// 128 or more, so the byte decides without a look into the code page.
+bool IsQuotable(char c) {
+  return IsQuotable(static_cast<char16_t>(static_cast<unsigned char>(c)));
+}
 
 // "#" and the decimal code of one code unit (at most five digits).
-void AppendEscape(std::string& out, char16_t c) {
+void AppendEscape(TTextBuffer& out, char16_t c) {
   char buf[6];
   char* p = buf + sizeof buf;
   unsigned v = c;
@@ -65,19 +138,18 @@ char16_t CodeUnit(char c) {
 // One quoted run: the characters [first, last), all quotable and so ASCII,
 // in one append.
 template <class Char>
-void AppendQuoted(std::string& out, const Char* first, const Char* last) {
-  const std::size_t old = out.size();
-  out.resize(old + static_cast<std::size_t>(last - first) + 2);
-  char* d = out.data() + old;
+void AppendQuoted(TTextBuffer& out, const Char* first, const Char* last) {
+  char* d = out.Room(static_cast<std::size_t>(last - first) + 2);  // a run is at most kLinePart
   *d++ = '\'';
   for (; first != last; ++first) *d++ = static_cast<char>(*first);
-  *d = '\'';
+  *d++ = '\'';
+  out.Commit(d);
 }
 
 // A string value of UTF-16 units or of Windows-1252 bytes; the bytes are
 // written straight, without a UTF-16 copy, as their units would be.
 template <class Char>
-void AppendString(std::string& out, std::basic_string_view<Char> s, int level) {
+void AppendString(TTextBuffer& out, std::basic_string_view<Char> s, int level) {
   const std::size_t n = s.size();
   if (n == 0) {
     out += "''";
@@ -88,10 +160,10 @@ void AppendString(std::string& out, std::basic_string_view<Char> s, int level) {
   std::size_t i = 0;
   std::size_t part = 0;  // code units in the current line part
   while (i < n) {
-    if (IsQuotable(CodeUnit(data[i]))) {
+    if (IsQuotable(data[i])) {
       const std::size_t limit = std::min(n, i + (kLinePart - part));
       std::size_t end = i + 1;
-      while (end < limit && IsQuotable(CodeUnit(data[end]))) ++end;
+      while (end < limit && IsQuotable(data[end])) ++end;
       AppendQuoted(out, data + i, data + end);
       part += end - i;
       i = end;
@@ -108,7 +180,7 @@ void AppendString(std::string& out, std::basic_string_view<Char> s, int level) {
   }
 }
 
-void AppendBinary(std::string& out, const std::vector<std::uint8_t>& bytes, int level) {
+void AppendBinary(TTextBuffer& out, const std::vector<std::uint8_t>& bytes, int level) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   out += '{';
   const bool grouped = bytes.size() >= kBinaryGroup;
@@ -120,7 +192,7 @@ void AppendBinary(std::string& out, const std::vector<std::uint8_t>& bytes, int 
   out += '}';
 }
 
-void AppendSet(std::string& out, const std::vector<std::string>& names) {
+void AppendSet(TTextBuffer& out, const std::vector<std::string>& names) {
   out += '[';
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i != 0) out += ", ";
@@ -132,7 +204,7 @@ void AppendSet(std::string& out, const std::vector<std::string>& names) {
 // The layout of blocks, properties and collection items, shared by the tree
 // formatter and the selection walk's text, so both lay text out the same way.
 
-void AppendNodeHeader(std::string& out, int level, TNodeKind kind, const std::string& objectName,
+void AppendNodeHeader(TTextBuffer& out, int level, TNodeKind kind, const std::string& objectName,
                       const std::string& className, const std::optional<std::int32_t>& childPos) {
   AppendIndent(out, level);
   switch (kind) {
@@ -159,25 +231,25 @@ void AppendNodeHeader(std::string& out, int level, TNodeKind kind, const std::st
   out += "\r\n";
 }
 
-void AppendNodeEnd(std::string& out, int level) {
+void AppendNodeEnd(TTextBuffer& out, int level) {
   AppendIndent(out, level);
   out += "end\r\n";
 }
 
 // The start of a property line; its value follows on the same line.
-void AppendPropertyHead(std::string& out, int level, std::string_view name) {
+void AppendPropertyHead(TTextBuffer& out, int level, std::string_view name) {
   AppendIndent(out, level);
   out += name;
   out += " = ";
 }
 
-void AppendPropertyEnd(std::string& out) {
+void AppendPropertyEnd(TTextBuffer& out) {
   out += "\r\n";
 }
 
 // An item of a collection whose property line has level `level`; its
 // properties follow at level + 2.
-void AppendItemHead(std::string& out, int level, const std::optional<std::int32_t>& index) {
+void AppendItemHead(TTextBuffer& out, int level, const std::optional<std::int32_t>& index) {
   AppendBreak(out, level + 1);
   out += "item";
   if (index) {
@@ -188,7 +260,7 @@ void AppendItemHead(std::string& out, int level, const std::optional<std::int32_
   out += "\r\n";
 }
 
-void AppendItemEnd(std::string& out, int level) {
+void AppendItemEnd(TTextBuffer& out, int level) {
   AppendIndent(out, level + 1);
   out += "end";
 }
@@ -207,7 +279,7 @@ struct TFrame {
 
 class TFormatter {
  public:
-  explicit TFormatter(std::string& out) : out_(out) {}
+  explicit TFormatter(TTextBuffer& out) : out_(out) {}
 
   void Run(const TObjectTextNode& root) {
     stack_.push_back({TFrameKind::Node, 0, &root});
@@ -370,7 +442,7 @@ class TFormatter {
     stack_.pop_back();
   }
 
-  std::string& out_;
+  TTextBuffer& out_;
   std::vector<TFrame> stack_;
 };
 
@@ -540,7 +612,7 @@ void PreferLargePages(std::string& out) {
 // a tree, without building the tree first.
 class TTextOut {
  public:
-  explicit TTextOut(std::string& out) : out_(out) {}
+  explicit TTextOut(TTextBuffer& out) : out_(out) {}
 
   // Out of line, as are Integer and Double: inlined into the walk, the
   // appends of every kind outgrow what the compiler inlines, and writing slows.
@@ -571,7 +643,7 @@ class TTextOut {
   }
 
  private:
-  std::string& out_;
+  TTextBuffer& out_;
 };
 
 }  // namespace
@@ -588,7 +660,10 @@ TObjectTextNode BuildObjectTextNode(const rtl::TComponent& component) {
 
 std::string FormatObjectText(const TObjectTextNode& node) {
   std::string out;
-  TFormatter(out).Run(node);
+  {
+    TTextBuffer buffer(out);
+    TFormatter(buffer).Run(node);
+  }
   return out;
 }
 
@@ -596,11 +671,14 @@ std::string WriteObjectText(const rtl::TComponent& component) {
   std::string out;
   out.reserve(EstimateSize(component));
   PreferLargePages(out);
-  AppendNodeHeader(out, 0, TNodeKind::Object, component.Name(), component.ClassName(),
-                   std::nullopt);
-  TTextOut text(out);
-  WalkSelection(component, text);
-  AppendNodeEnd(out, 0);
+  {
+    TTextBuffer buffer(out);
+    AppendNodeHeader(buffer, 0, TNodeKind::Object, component.Name(), component.ClassName(),
+                     std::nullopt);
+    TTextOut text(buffer);
+    WalkSelection(component, text);
+    AppendNodeEnd(buffer, 0);
+  }
   // Mostly skipped properties can leave the estimate far above the text.
   if (out.capacity() / 2 > out.size()) out.shrink_to_fit();
   return out;
