@@ -484,7 +484,7 @@ void WalkSelection(const rtl::TComponent& component, Out& out) {
     const rtl::TPersistent& object = *f.Object;
     const auto& props = object.ClassType().Properties;
     bool opened = false;
-    while (f.Index < props.size() && !opened) {
+    while (!opened && f.Index < props.size()) {  // f is stale once opened
       const rtl::TPropInfo& prop = props[f.Index++];
       if (!prop.IsStored(object)) continue;
       switch (prop.Kind) {
