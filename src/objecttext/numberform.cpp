@@ -27,16 +27,36 @@ struct Decimal {
   int Exponent = 0;
 };
 
-// Fills d from a 15-digit significand (10^14 <= s < 10^15).
-void SetSignificand(Decimal& d, std::uint64_t s, int exponent) {
-  char buf[kDigits];
-  for (int i = kDigits - 1; i >= 0; --i) {
-    buf[i] = static_cast<char>('0' + s % 10);
-    s /= 10;
+// "00" to "99": two digits per division instead of one.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
   }
+  return pairs;
+}();
+
+// The n decimal digits of v < 10^n (n even), two at a time from the end.
+void WritePairs(char* out, std::uint32_t v, int n) {
+  for (int i = n - 2; i >= 0; i -= 2) {
+    std::memcpy(out + i, &kDigitPairs[2 * (v % 100)], 2);
+    v /= 100;
+  }
+}
+
+// Fills d from a 15-digit significand (10^14 <= s < 10^15). The significand
+// is split into a 7-digit and an 8-digit half, each small enough for 32-bit
+// steps, and the two halves do not wait for each other.
+void SetSignificand(Decimal& d, std::uint64_t s, int exponent) {
+  char buf[kDigits + 1];
+  const auto high = static_cast<std::uint32_t>(s / 100'000'000);  // 10^6 <= high < 10^7
+  const auto low = static_cast<std::uint32_t>(s % 100'000'000);
+  WritePairs(buf, high, 8);  // with a leading zero, dropped below
+  WritePairs(buf + 8, low, 8);
   int count = kDigits;
-  while (count > 1 && buf[count - 1] == '0') --count;
-  for (int i = 0; i < count; ++i) d.Digits[i] = buf[i];
+  while (count > 1 && buf[count] == '0') --count;
+  std::memcpy(d.Digits, buf + 1, static_cast<std::size_t>(count));
   d.Count = count;
   d.Exponent = exponent;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -76,8 +77,9 @@ class TTextBuffer {
     cursor_ = run_;
   }
 
- private:
   static constexpr std::size_t kRun = 4096;
+
+ private:
   std::string& out_;
   char run_[kRun];
   char* cursor_ = run_;
@@ -141,7 +143,12 @@ template <class Char>
 void AppendQuoted(TTextBuffer& out, const Char* first, const Char* last) {
   char* d = out.Room(static_cast<std::size_t>(last - first) + 2);  // a run is at most kLinePart
   *d++ = '\'';
-  for (; first != last; ++first) *d++ = static_cast<char>(*first);
+  if constexpr (std::is_same_v<Char, char>) {
+    std::memcpy(d, first, static_cast<std::size_t>(last - first));
+    d += last - first;
+  } else {
+    for (; first != last; ++first) *d++ = static_cast<char>(*first);
+  }
   *d++ = '\'';
   out.Commit(d);
 }
@@ -238,9 +245,21 @@ void AppendNodeEnd(TTextBuffer& out, int level) {
 
 // The start of a property line; its value follows on the same line.
 void AppendPropertyHead(TTextBuffer& out, int level, std::string_view name) {
-  AppendIndent(out, level);
-  out += name;
-  out += " = ";
+  const auto indent = static_cast<std::size_t>(level) * 2;
+  const std::size_t n = indent + name.size() + 3;
+  if (n > TTextBuffer::kRun) {
+    AppendIndent(out, level);
+    out += name;
+    out += " = ";
+    return;
+  }
+  // The whole head through the cursor: it is short, and one room check serves it.
+  char* d = std::fill_n(out.Room(n), indent, ' ');
+  d = std::copy(name.begin(), name.end(), d);
+  *d++ = ' ';
+  *d++ = '=';
+  *d++ = ' ';
+  out.Commit(d);
 }
 
 void AppendPropertyEnd(TTextBuffer& out) {
