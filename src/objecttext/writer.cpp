@@ -61,15 +61,14 @@ class TTextBuffer {
     std::memcpy(d, p, n);
     cursor_ = d + n;
   }
+  // Indents are short: filled in place rather than through a call.
   void append(std::size_t n, char c) {
     if (n > kRun) {
       Flush();
       out_.append(n, c);
       return;
     }
-    char* d = Room(n);
-    std::memset(d, c, n);
-    cursor_ = d + n;
+    cursor_ = std::fill_n(Room(n), n, c);
   }
 
   void Flush() {
@@ -162,8 +161,13 @@ void AppendString(TTextBuffer& out, std::basic_string_view<Char> s, int level) {
     out += "''";
     return;
   }
-  if (n > kLinePart) AppendBreak(out, level + 1);
   const Char* const data = s.data();
+  // Most strings fit one line part and are all quotable: one quoted run.
+  if (n <= kLinePart && std::all_of(data, data + n, [](Char c) { return IsQuotable(c); })) {
+    AppendQuoted(out, data, data + n);
+    return;
+  }
+  if (n > kLinePart) AppendBreak(out, level + 1);
   std::size_t i = 0;
   std::size_t part = 0;  // code units in the current line part
   while (i < n) {
