@@ -122,7 +122,8 @@ class TTreeSink {
   }
 
   void Entry(std::string& name, TObjectTextValue&& value) {
-    properties_.Top().emplace_back(std::move(name), std::move(value));
+    // Braces: clang 14 makes no aggregate from parentheses.
+    properties_.Top().push_back({std::move(name), std::move(value)});
   }
 
   void BeginCollection(std::string& name) {

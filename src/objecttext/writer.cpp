@@ -578,7 +578,8 @@ class TTreeOut {
 
  private:
   TObjectTextProperty& Add(std::string_view name, TObjectTextValue&& value) {
-    return targets_.back()->emplace_back(std::string(name), std::move(value));
+    // Braces: clang 14 makes no aggregate from parentheses.
+    return targets_.back()->emplace_back(TObjectTextProperty{std::string(name), std::move(value)});
   }
 
   std::vector<std::vector<TObjectTextProperty>*> targets_;  // innermost last
