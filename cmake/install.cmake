@@ -29,34 +29,44 @@ install(FILES ${PROJECT_BINARY_DIR}/objecttextConfig.cmake
   DESTINATION ${OBJECTTEXT_CMAKE_DIR}
   COMPONENT objecttext)
 
-# pkg-config: a static library needs the thread library at link time too.
+# pkg-config. The prefix is found from where the file lies, so the file is
+# right for whatever prefix `cmake --install --prefix` is given. A static
+# library leaves the thread library to the program's link; it goes into Libs,
+# not Libs.private, because only the static library is installed and
+# `pkg-config --libs` without --static must still link.
 if(BUILD_SHARED_LIBS)
-  set(OBJECTTEXT_PC_CFLAGS "-DOBJECTTEXT_SHARED")
-  set(OBJECTTEXT_PC_LIBS_PRIVATE "")
+  set(OBJECTTEXT_PC_CFLAGS " -DOBJECTTEXT_SHARED")
+  set(OBJECTTEXT_PC_LIBS "")
 else()
   set(OBJECTTEXT_PC_CFLAGS "")
-  set(OBJECTTEXT_PC_LIBS_PRIVATE "-pthread")
+  set(OBJECTTEXT_PC_LIBS " -pthread")
 endif()
-if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
-  set(OBJECTTEXT_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
+set(OBJECTTEXT_PC_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+if(IS_ABSOLUTE "${OBJECTTEXT_PC_DIR}")
+  set(OBJECTTEXT_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
 else()
-  set(OBJECTTEXT_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
+  # One ".." per folder between the prefix and the pkg-config folder.
+  set(OBJECTTEXT_PC_PREFIX "\${pcfiledir}")
+  string(REPLACE "/" ";" pc_parts "${OBJECTTEXT_PC_DIR}")
+  foreach(part IN LISTS pc_parts)
+    if(part)
+      string(APPEND OBJECTTEXT_PC_PREFIX "/..")
+    endif()
+  endforeach()
 endif()
-if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
-  set(OBJECTTEXT_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
-else()
-  set(OBJECTTEXT_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
-endif()
+foreach(dir LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
+    set(OBJECTTEXT_PC_${dir} "${CMAKE_INSTALL_${dir}}")
+  else()
+    set(OBJECTTEXT_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
+  endif()
+endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/objecttext.pc.in
                ${PROJECT_BINARY_DIR}/objecttext.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/objecttext.pc
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+  DESTINATION ${OBJECTTEXT_PC_DIR}
   COMPONENT objecttext)
 
-foreach(doc library.md format.md)
-  if(EXISTS ${PROJECT_SOURCE_DIR}/docs/${doc})
-    install(FILES ${PROJECT_SOURCE_DIR}/docs/${doc}
-      DESTINATION ${CMAKE_INSTALL_DOCDIR}
-      COMPONENT objecttext)
-  endif()
-endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/docs/library.md ${PROJECT_SOURCE_DIR}/docs/format.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  COMPONENT objecttext)

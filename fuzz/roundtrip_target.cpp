@@ -9,16 +9,12 @@
 #include <objecttext/conversions.h>
 #include <objecttext/parser.h>
 #include <objecttext/rtl/exceptions.h>
-#include <objecttext/rtl/strings.h>
 #include <objecttext/writer.h>
 #include "fuzz_target.h"
+#include "support/listing.h"
 #include "trackdata/UTTrackData.h"
 
 namespace {
-
-bool EndsWith(std::string_view s, std::string_view tail) {
-  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
 
 // The parser takes no line of more than 4094 characters from a long text, and
 // the writer puts a whole set on one line: a long set cannot come back.
@@ -42,10 +38,10 @@ bool IsTopOfRangeRounding(const rtl::Exception& e, std::string_view text) {
   std::string_view m = e.Message();
   constexpr std::string_view head = "'";
   constexpr std::string_view tail = "' is not a valid floating point value";
-  if (m.substr(0, head.size()) != head || !EndsWith(m, tail)) return false;
+  if (m.substr(0, head.size()) != head || !m.ends_with(tail)) return false;
   const std::string number(m.substr(head.size(), m.size() - head.size() - tail.size()));
-  return (EndsWith(number, "E308") && text.find(number + "d") != std::string_view::npos) ||
-         (EndsWith(number, "E18") && text.find(number + "c") != std::string_view::npos);
+  return (number.ends_with("E308") && text.find(number + "d") != std::string_view::npos) ||
+         (number.ends_with("E18") && text.find(number + "c") != std::string_view::npos);
 }
 
 // A dotted name (property path, identifier value) longer than 255
@@ -79,12 +75,6 @@ bool HasNameCutAfterDot(const objecttext::TObjectTextNode& node) {
   return HasNameCutAfterDot(node.Properties) ||
          std::any_of(node.Children.begin(), node.Children.end(),
                      [](const auto& child) { return HasNameCutAfterDot(child); });
-}
-
-std::string Listing(const trackdata::TTrackData& data) {
-  rtl::TStringList lines;
-  data._debug(lines);
-  return lines.Text();
 }
 
 void TreeRoundTrip(std::string_view input) {
@@ -132,7 +122,7 @@ void ObjectRoundTrip(std::string_view input) {
     second = objecttext::StringToClasses(s1);
   } catch (const rtl::EReadError& e) {
     // The doubles nearest the largest one are written rounded up past it.
-    if (EndsWith(e.Message(), "Floating point overflow") &&
+    if (e.Message().ends_with("Floating point overflow") &&
         s1.find("1.79769313486232E308") != std::string::npos)
       return;
     fuzzing::Fail("written object does not read back: " + e.Message(), s1);
@@ -143,7 +133,7 @@ void ObjectRoundTrip(std::string_view input) {
   if (data2 == nullptr) fuzzing::Fail("written object reads back as another class", s1);
   const std::string s2 = objecttext::ClassesToString(*data2);
   if (s1 != s2) fuzzing::Fail("written object reads back with another text", s1 + "\n----\n" + s2);
-  const std::string l1 = Listing(*data1), l2 = Listing(*data2);
+  const std::string l1 = testsupport::ListingText(*data1), l2 = testsupport::ListingText(*data2);
   if (l1 != l2)
     fuzzing::Fail("written object reads back with another listing", l1 + "\n----\n" + l2);
 }

@@ -22,4 +22,9 @@ OBJECTTEXT_API std::unique_ptr<rtl::TComponent> StringToClasses(std::string_view
 // The same, taking the text from a source that may hand it over in parts.
 OBJECTTEXT_API std::unique_ptr<rtl::TComponent> StringToClasses(TTextSource& source);
 
+// Reads the first object block of text into a root the caller made and
+// keeps (ReadObjectText with a root gives the rules).
+OBJECTTEXT_API void StringToClasses(std::string_view text, rtl::TComponent& root);
+OBJECTTEXT_API void StringToClasses(TTextSource& source, rtl::TComponent& root);
+
 }  // namespace objecttext

@@ -4,15 +4,15 @@
 #pragma once
 
 #if defined(_WIN32)
-#  if defined(OBJECTTEXT_SHARED) && defined(OBJECTTEXT_BUILDING)
-#    define OBJECTTEXT_API __declspec(dllexport)
-#  elif defined(OBJECTTEXT_SHARED)
-#    define OBJECTTEXT_API __declspec(dllimport)
-#  else
-#    define OBJECTTEXT_API
-#  endif
-#elif defined(__GNUC__) || defined(__clang__)
-#  define OBJECTTEXT_API __attribute__((visibility("default")))
+#if defined(OBJECTTEXT_SHARED) && defined(OBJECTTEXT_BUILDING)
+#define OBJECTTEXT_API __declspec(dllexport)
+#elif defined(OBJECTTEXT_SHARED)
+#define OBJECTTEXT_API __declspec(dllimport)
 #else
-#  define OBJECTTEXT_API
+#define OBJECTTEXT_API
+#endif
+#elif defined(__GNUC__) || defined(__clang__)
+#define OBJECTTEXT_API __attribute__((visibility("default")))
+#else
+#define OBJECTTEXT_API
 #endif

@@ -1,5 +1,6 @@
 // Parsing object text: the first object block of a text becomes a tree, or
-// the parse fails with EParserError ("%s on line %d") or EConvertError.
+// the parse fails with EParserError ("%s on line %d") or EConvertError, each
+// placed (rtl::Exception::Place) at the line and column of its token.
 #pragma once
 
 #include <cstddef>
@@ -35,26 +36,48 @@ class OBJECTTEXT_API TStringSource final : public TTextSource {
 OBJECTTEXT_API TObjectTextNode ParseObjectText(std::string_view text);
 OBJECTTEXT_API TObjectTextNode ParseObjectText(TTextSource& source);
 
+// Where a token stands in the text: line and column, 1-based, the column
+// counting characters (a tab as one). Line 0 when there is no text, as for
+// the calls of a reading from a tree.
+struct TTokenPlace {
+  int Line = 0;
+  int Column = 0;
+};
+
+// The tokens of a block header: the object name (the class name when there
+// is none) and the class name.
+struct THeaderPlaces {
+  TTokenPlace ObjectName;
+  TTokenPlace ClassName;
+};
+
+// The tokens of a property entry: its name's first, and its value's first.
+struct TEntryPlaces {
+  TTokenPlace Name;
+  TTokenPlace Value;
+};
+
 // Takes the first object block as the parser reads it, in text order,
 // instead of a tree: blocks, their entries, and the items of collection
 // values that are entries of their own. Any other value (a collection inside
-// a list included) arrives whole. Syntax is checked exactly as for the tree,
+// a list included) arrives whole. The grammar that builds the tree reads it,
 // and a syntax error ends the parse wherever the sink stands.
 class OBJECTTEXT_API TObjectTextSink {
  public:
   virtual ~TObjectTextSink() = default;
   // A block's header; its entries follow, then its child blocks, then EndBlock.
   virtual void BeginBlock(TNodeKind kind, const std::string& objectName,
-                          const std::string& className) = 0;
+                          const std::string& className, const THeaderPlaces& at) = 0;
   virtual void EndBlock() = 0;
-  // An entry whose value is neither a string nor a collection.
-  virtual void Entry(const std::string& name, TObjectTextValue&& value) = 0;
-  // An entry whose value is a string, in the ANSI code page (Windows-1252),
-  // the form a string property holds: characters the code page lacks are
-  // already "?".
-  virtual void StringEntry(const std::string& name, std::string&& ansi) = 0;
-  // An entry whose value is a collection: its items, each with its entries.
-  virtual void BeginCollection(const std::string& name) = 0;
+  // An entry whose value is not a collection, nor a string of narrow tokens.
+  virtual void Entry(const std::string& name, TObjectTextValue&& value, const TEntryPlaces& at) = 0;
+  // An entry whose value is a string without escapes above 127, in the ANSI
+  // code page (Windows-1252), the form a string property holds; every byte
+  // stands for one character.
+  virtual void StringEntry(const std::string& name, std::string&& ansi, const TEntryPlaces& at) = 0;
+  // An entry whose value is a collection (at.Value is its "<"): its items,
+  // each with its entries.
+  virtual void BeginCollection(const std::string& name, const TEntryPlaces& at) = 0;
   virtual void BeginItem() = 0;
   virtual void EndItem() = 0;
   virtual void EndCollection() = 0;

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include <objecttext/parser.h>
-#include <objecttext/tree.h>
 #include <objecttext/rtl/classes.h>
+#include <objecttext/tree.h>
 
 #include <objecttext/export.h>
 
@@ -27,8 +27,16 @@ OBJECTTEXT_API std::unique_ptr<rtl::TComponent> ReadObjectText(TTextSource& sour
 // The same over a whole text in memory, read where it stands.
 OBJECTTEXT_API std::unique_ptr<rtl::TComponent> ReadObjectText(std::string_view text);
 
+// The same into a root the caller made and keeps: the text's class must be
+// the root's (else "Object text of class %s cannot be read into a %s",
+// EReadError); a header name renames it. Entries are applied to it as they
+// come; on failure it keeps those applied before, and every child component
+// the reading made is freed.
+OBJECTTEXT_API void ReadObjectText(TTextSource& source, rtl::TComponent& root);
+
 // Applies one property entry to a component or a collection item; failures
 // are wrapped as "Error reading %s%s%s: %s".
-OBJECTTEXT_API void ApplyObjectTextProperty(rtl::TPersistent& instance, const TObjectTextProperty& property);
+OBJECTTEXT_API void ApplyObjectTextProperty(rtl::TPersistent& instance,
+                                            const TObjectTextProperty& property);
 
 }  // namespace objecttext

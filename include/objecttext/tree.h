@@ -108,6 +108,13 @@ class TObjectTextValue {
 // One property entry; Name is a path of names joined by "." for a property of
 // a nested object.
 struct TObjectTextProperty {
+  // Spelled out, so that emplace_back builds one in place with every
+  // compiler, also those without aggregate initialisation from parentheses.
+  TObjectTextProperty() = default;
+  template <class N, class V>
+  TObjectTextProperty(N&& name, V&& value)
+      : Name(std::forward<N>(name)), Value(std::forward<V>(value)) {}
+
   std::string Name;
   TObjectTextValue Value;
 };

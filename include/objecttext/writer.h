@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include <objecttext/tree.h>
 #include <objecttext/rtl/classes.h>
+#include <objecttext/tree.h>
 
 #include <objecttext/export.h>
 

@@ -34,6 +34,7 @@ class TForm1 : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -44,7 +45,11 @@ class TForm1 : public QWidget {
   void CreateButton();
   void CreateStatusBar();
   void SetTabOrder();
+  void SetMinimumSize();
+  void PlaceOnScreen();
   void AlignControls();
+  // Memo2 in the tooltip colours of the window's current palette.
+  void ColourMemo2();
   // Opens the author's web page; any mouse button will do.
   void StatusBar1MouseDown();
 

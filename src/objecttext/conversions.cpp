@@ -20,4 +20,13 @@ std::unique_ptr<rtl::TComponent> StringToClasses(TTextSource& source) {
   return ReadObjectText(source);
 }
 
+void StringToClasses(std::string_view text, rtl::TComponent& root) {
+  TStringSource source(text);
+  ReadObjectText(source, root);
+}
+
+void StringToClasses(TTextSource& source, rtl::TComponent& root) {
+  ReadObjectText(source, root);
+}
+
 }  // namespace objecttext

@@ -18,6 +18,8 @@
 
 #include <objecttext/parser.h>
 #include <objecttext/rtl/ascii.h>
+#include <objecttext/rtl/codepage.h>
+#include <objecttext/rtl/exceptions.h>
 #include <objecttext/rtl/format.h>
 #include <objecttext/rtl/messages.h>
 #include <objecttext/tree.h>
@@ -34,6 +36,17 @@ inline void AppendName(std::string& name, std::string_view part) {
 
 inline std::string CutName(std::string_view text) {
   return std::string(text.substr(0, std::min(text.size(), MaxNameLength)));
+}
+
+// Adds an entry made in place where the compiler makes aggregates from
+// parentheses (clang 14 does not), saving a move of its value per entry.
+inline TObjectTextProperty& EmplaceEntry(std::vector<TObjectTextProperty>& entries,
+                                         std::string&& name, TObjectTextValue&& value) {
+#if defined(__cpp_aggregate_paren_init)
+  return entries.emplace_back(std::move(name), std::move(value));
+#else
+  return entries.emplace_back(TObjectTextProperty{std::move(name), std::move(value)});
+#endif
 }
 
 // Lists of entries, items, values and blocks are collected in scratch vectors,
@@ -81,17 +94,19 @@ struct THeader {
   std::string ObjectName;
   std::string ClassName;
   std::optional<std::int32_t> ChildPos;
+  THeaderPlaces At;
 };
 
 // The grammar's sinks take what the rules read, in text order:
 //   BeginBlock(header), then the block's entries, EndEntries(), its child
 //   blocks, EndBlock();
-//   Entry(name, value) for an entry, or, when kAnsiStrings, StringEntry(name,
-//   bytes) for one whose value is a string, and, when kPlainNumbers,
-//   IntegerEntry(name, number) for an integer and ExtendedEntry(name,
-//   number) for a float without suffix;
-//   BeginCollection(name), then per item BeginItem(index), its entries,
+//   Entry(name, value, at) for an entry, or, when kAnsiStrings,
+//   StringEntry(name, bytes, at) for one whose value is a string of narrow
+//   tokens, and, when kPlainNumbers, IntegerEntry(name, number, at) for an
+//   integer and ExtendedEntry(name, number, at) for a float without suffix;
+//   BeginCollection(name, at), then per item BeginItem(index), its entries,
 //   EndItem(), and EndCollection() for an entry whose value is a collection.
+// at holds the places of the entry's tokens, for a sink that reports them.
 // A sink may take the strings it is handed.
 
 // Builds the tree: every list is collected in a scratch vector and moved at
@@ -121,12 +136,11 @@ class TTreeSink {
     open_.pop_back();
   }
 
-  void Entry(std::string& name, TObjectTextValue&& value) {
-    // Braces: clang 14 makes no aggregate from parentheses.
-    properties_.Top().push_back({std::move(name), std::move(value)});
+  void Entry(std::string& name, TObjectTextValue&& value, const TEntryPlaces&) {
+    EmplaceEntry(properties_.Top(), std::move(name), std::move(value));
   }
 
-  void BeginCollection(std::string& name) {
+  void BeginCollection(std::string& name, const TEntryPlaces&) {
     properties_.Top().emplace_back().Name = std::move(name);
     items_.Open();
   }
@@ -165,20 +179,36 @@ class TParser {
   explicit TParser(std::string_view whole) : lex_(whole) {}
 
   TObjectTextNode Run() {
-    lex_.Next();
-    ObjectBlock(tree_, 0);
+    Placed([&] {
+      lex_.Next();
+      ObjectBlock(tree_, 0);
+    });
     return tree_.TakeRoot();
   }
 
   // Hands the first object block to sink, as the protocol above says.
   template <class Sink>
   void Run(Sink& sink) {
-    lex_.Next();
-    ObjectBlock(sink, 0);
+    Placed([&] {
+      lex_.Next();
+      ObjectBlock(sink, 0);
+    });
   }
 
  private:
-  [[noreturn]] void Fail(std::string_view text) { FailSyntax(text, lex_.Line); }
+  // Number conversions fail without knowing where; they always fail on the
+  // current token, so that is their place.
+  template <class Rules>
+  void Placed(Rules&& rules) {
+    try {
+      rules();
+    } catch (rtl::EConvertError& e) {
+      if (!e.Place()) e.SetPlace(TextPlace(lex_.Place()));
+      throw;
+    }
+  }
+
+  [[noreturn]] void Fail(std::string_view text) { FailSyntax(text, lex_.Place()); }
 
   // The current token opens a block, list or collection at this level.
   void CheckLevel(int level) {
@@ -210,14 +240,15 @@ class TParser {
   template <class Take>
   void StringJoin(Take take);
   TObjectTextValue UnitsString();
-  std::string AnsiString();
+  template <class Sink>
+  void AnsiStringEntry(Sink& sink, std::string& name, const TEntryPlaces& at);
   TObjectTextValue IdentifierValue();
   TObjectTextValue FloatNumber();
   TObjectTextValue Set();
   TObjectTextValue List(int depth);
   TObjectTextValue Binary();
   template <class Sink>
-  void Collection(Sink& sink, std::string& name, int depth);
+  void Collection(Sink& sink, std::string& name, const TEntryPlaces& at, int depth);
   TObjectTextValue CollectionValue(int depth);
   template <class Sink>
   void Item(Sink& sink, int depth);
@@ -251,15 +282,18 @@ void TParser::ObjectBlock(Sink& sink, int depth) {
 template <class Sink>
 void TParser::PropertyEntry(Sink& sink, int depth) {
   std::string name;
+  TEntryPlaces at;
+  at.Name = lex_.Place();
   EntryName(name);
+  at.Value = lex_.Place();
   // A collection comes item by item, and a string in the form the sink takes.
   if (lex_.IsChar('<')) {
-    Collection(sink, name, depth);
+    Collection(sink, name, at, depth);
     return;
   }
   if constexpr (Sink::kAnsiStrings) {
     if (lex_.Kind == TTokenKind::String) {
-      sink.StringEntry(name, AnsiString());
+      AnsiStringEntry(sink, name, at);
       return;
     }
   }
@@ -269,17 +303,17 @@ void TParser::PropertyEntry(Sink& sink, int depth) {
     if (lex_.Kind == TTokenKind::Integer) {
       const std::int64_t number = IntegerValue(lex_.Text);
       lex_.Next();
-      sink.IntegerEntry(name, number);
+      sink.IntegerEntry(name, number, at);
       return;
     }
     if (lex_.Kind == TTokenKind::Float && lex_.Suffix == 0) {
       const TExtended number = FloatValue(lex_.Text);
       lex_.Next();
-      sink.ExtendedEntry(name, number);
+      sink.ExtendedEntry(name, number, at);
       return;
     }
   }
-  sink.Entry(name, Value(depth));
+  sink.Entry(name, Value(depth), at);
 }
 
 // string join = string {"+" string}; take() collects the current string token
@@ -295,11 +329,36 @@ void TParser::StringJoin(Take take) {
   }
 }
 
+// A string join for a sink that takes strings as the code page's bytes:
+// those bytes while every token is narrow; once one is wide (an escape above
+// 127), the whole string as UTF-16 code units, the narrow part converted, so
+// that a Unicode string property gets every character.
+template <class Sink>
+void TParser::AnsiStringEntry(Sink& sink, std::string& name, const TEntryPlaces& at) {
+  std::string ansi;
+  std::u16string units;
+  bool wide = false;
+  StringJoin([&] {
+    if (lex_.Wide && !wide) {
+      units = rtl::AnsiToUnicode(ansi);
+      wide = true;
+    }
+    if (wide)
+      lex_.AppendUnits(units);
+    else
+      lex_.AppendAnsi(ansi);
+  });
+  if (wide)
+    sink.Entry(name, TObjectTextValue::String(std::move(units)), at);
+  else
+    sink.StringEntry(name, std::move(ansi), at);
+}
+
 // collection = "<" {item} ">"
 template <class Sink>
-void TParser::Collection(Sink& sink, std::string& name, int depth) {
+void TParser::Collection(Sink& sink, std::string& name, const TEntryPlaces& at, int depth) {
   CheckLevel(depth + 1);
-  sink.BeginCollection(name);
+  sink.BeginCollection(name, at);
   lex_.Next();
   while (!lex_.IsChar('>')) {
     if (!lex_.IsWord("item")) Fail(rtl::Format(rtl::msg::Expected, {"item"}));

@@ -9,13 +9,23 @@
 
 namespace objecttext::detail {
 
-[[noreturn]] void FailSyntax(std::string_view text, int line) {
-  throw rtl::EParserError(rtl::Format(rtl::msg::ParseError, {text, std::int64_t{line}}));
+rtl::TTextPlace TextPlace(TTokenPlace at) {
+  rtl::TTextPlace place;
+  place.Line = at.Line;
+  place.Column = at.Column;
+  return place;
+}
+
+[[noreturn]] void FailSyntax(std::string_view text, TTokenPlace at) {
+  rtl::EParserError failure(rtl::Format(rtl::msg::ParseError, {text, std::int64_t{at.Line}}));
+  failure.SetPlace(TextPlace(at));
+  throw failure;
 }
 
 // Starts the next block at the characters after the current one, filled up
 // from the source. False when the text has no more characters.
 bool TLexer::LoadBlock() {
+  lineStart_ -= static_cast<std::ptrdiff_t>(blockEnd_);
   if (!source_) return CutWholeBlock();
   std::memmove(buf_.data(), buf_.data() + blockEnd_, filled_ - blockEnd_);
   filled_ -= blockEnd_;
@@ -36,7 +46,7 @@ bool TLexer::LoadBlock() {
       return true;
     }
   }
-  FailSyntax(rtl::msg::LineTooLong, line_);
+  FailSyntax(rtl::msg::LineTooLong, {line_, 1});
 }
 
 // LoadBlock over a whole text: the block starts where the last one ended and
@@ -52,7 +62,7 @@ bool TLexer::CutWholeBlock() {
   }
   // The last LF among the 2nd to 4095th characters.
   const std::size_t lf = std::string_view(data_, kBlockSize - 1).rfind('\n');
-  if (lf == std::string_view::npos || lf == 0) FailSyntax(rtl::msg::LineTooLong, line_);
+  if (lf == std::string_view::npos || lf == 0) FailSyntax(rtl::msg::LineTooLong, {line_, 1});
   blockEnd_ = lf + 1;
   return true;
 }
@@ -72,7 +82,7 @@ void TLexer::ScanString() {
       ++pos_;
       for (;;) {
         pos_ = static_cast<std::size_t>(scan::SkipQuoted(data_ + pos_, data_ + blockEnd_) - data_);
-        if (Peek() != '\'') FailSyntax(rtl::msg::InvalidString, Line);
+        if (Peek() != '\'') FailSyntax(rtl::msg::InvalidString, Place());
         ++pos_;
         if (Peek() != '\'') break;
         ++pos_;  // a doubled quote stands for one

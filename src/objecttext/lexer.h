@@ -11,6 +11,7 @@
 
 #include <objecttext/parser.h>
 #include <objecttext/rtl/ascii.h>
+#include <objecttext/rtl/exceptions.h>
 
 #include "objecttext/scan.h"
 
@@ -39,8 +40,11 @@ inline int HexValue(int c) {
   return -1;
 }
 
-// Throws the parser's error for text at line.
-[[noreturn]] void FailSyntax(std::string_view text, int line);
+// A failure's place at a token.
+rtl::TTextPlace TextPlace(TTokenPlace at);
+
+// Throws the parser's error for text, placed at the token at.
+[[noreturn]] void FailSyntax(std::string_view text, TTokenPlace at);
 
 enum class TTokenKind { End, Ident, String, Integer, Float, Char };
 
@@ -80,16 +84,19 @@ class TLexer {
       AppendParts(out);
   }
 
+  // The current token's place, while it is the current one.
+  TTokenPlace Place() const { return {Line, ColumnAt(tokenStart_)}; }
+
   bool IsChar(char c) const { return Kind == TTokenKind::Char && Char == c; }
   bool IsWord(std::string_view word) const {
     return Kind == TTokenKind::Ident && rtl::SameText(Text, word);
   }
 
   // Raw access: the character at the reading position within the current
-  // block (kNone at its end), moving past it, and the current line.
+  // block (kNone at its end), moving past it, and its place.
   int Peek() const { return pos_ < blockEnd_ ? static_cast<unsigned char>(data_[pos_]) : kNone; }
   void Skip() { ++pos_; }
-  int ReadingLine() const { return line_; }
+  TTokenPlace RawPlace() const { return {line_, ColumnAt(pos_)}; }
   // Skips blanks, across blocks; returns the next character, kNone at the end
   // of the input.
   int SkipBlanks();
@@ -106,6 +113,9 @@ class TLexer {
  private:
   bool LoadBlock();
   bool CutWholeBlock();
+  int ColumnAt(std::size_t pos) const {
+    return static_cast<int>(static_cast<std::ptrdiff_t>(pos) - lineStart_) + 1;
+  }
   void ScanString();
   void AppendParts(std::string& out) const;
   void ScanNumber();
@@ -120,6 +130,11 @@ class TLexer {
   std::size_t filled_ = 0;      // characters at data_: the block and what follows it
   bool sourceDone_ = false;
   int line_ = 1;  // 1 + line feeds before pos_
+  // Where from data_ the line of pos_ begins; only blanks hold line feeds,
+  // so only SkipBlanks moves it. Every block but the end of the text begins
+  // a line, so it is negative only there, after the text's last block.
+  std::ptrdiff_t lineStart_ = 0;
+  std::size_t tokenStart_ = 0;  // where the current token begins, from data_
   // The current string token's characters in the block: no blanks stand
   // inside one, so it never straddles two blocks and stays put until Next.
   std::size_t strStart_ = 0;
@@ -141,7 +156,10 @@ inline int TLexer::SkipBlanks() {
   }
   for (;;) {
     const scan::TBlankRun run = scan::SkipBlanks(data_ + pos_, data_ + blockEnd_);
-    line_ += run.LineFeeds;
+    if (run.LineFeeds != 0) {
+      line_ += run.LineFeeds;
+      lineStart_ = run.LineStart - data_;
+    }
     pos_ = static_cast<std::size_t>(run.End - data_);
     if (pos_ != blockEnd_) {
       auto c = static_cast<unsigned char>(data_[pos_]);
@@ -154,6 +172,7 @@ inline int TLexer::SkipBlanks() {
 inline void TLexer::Next() {
   int c = SkipBlanks();
   Line = line_;
+  tokenStart_ = pos_;
   Text = {};
   Suffix = 0;
   if (c == kNone) {

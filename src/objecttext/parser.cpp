@@ -45,15 +45,19 @@ class TCallerSink {
   explicit TCallerSink(TObjectTextSink& sink) : sink_(sink) {}
 
   void BeginBlock(THeader& header) {
-    sink_.BeginBlock(header.Kind, header.ObjectName, header.ClassName);
+    sink_.BeginBlock(header.Kind, header.ObjectName, header.ClassName, header.At);
   }
   void EndEntries() {}
   void EndBlock() { sink_.EndBlock(); }
-  void Entry(std::string& name, TObjectTextValue&& value) { sink_.Entry(name, std::move(value)); }
-  void StringEntry(std::string& name, std::string&& ansi) {
-    sink_.StringEntry(name, std::move(ansi));
+  void Entry(std::string& name, TObjectTextValue&& value, const TEntryPlaces& at) {
+    sink_.Entry(name, std::move(value), at);
   }
-  void BeginCollection(std::string& name) { sink_.BeginCollection(name); }
+  void StringEntry(std::string& name, std::string&& ansi, const TEntryPlaces& at) {
+    sink_.StringEntry(name, std::move(ansi), at);
+  }
+  void BeginCollection(std::string& name, const TEntryPlaces& at) {
+    sink_.BeginCollection(name, at);
+  }
   void BeginItem(std::optional<std::int32_t>) { sink_.BeginItem(); }
   void EndItem() { sink_.EndItem(); }
   void EndCollection() { sink_.EndCollection(); }
@@ -75,10 +79,12 @@ TNodeKind TParser::BlockKind() {
 
 // header = identifier [":" identifier] ["[" integer "]"]
 void TParser::Header(THeader& header) {
+  header.At.ObjectName = header.At.ClassName = lex_.Place();
   std::string first = Identifier();
   if (lex_.IsChar(':')) {
     lex_.Next();
     header.ObjectName = std::move(first);
+    header.At.ClassName = lex_.Place();
     header.ClassName = Identifier();
   } else {
     header.ClassName = std::move(first);
@@ -157,38 +163,13 @@ TObjectTextValue TParser::UnitsString() {
   return TObjectTextValue::String(std::move(joined));
 }
 
-// A string join as the code page's bytes, the form a string property takes:
-
-// the bytes of narrow tokens as they stand, the units of wide ones converted
-
-// (together, so that a surrogate pair split over two tokens is still one
-
-// character).
-std::string TParser::AnsiString() {
-  std::string ansi;
-  std::u16string wideUnits;
-  StringJoin([&] {
-    if (lex_.Wide) {
-      lex_.AppendUnits(wideUnits);
-      return;
-    }
-    if (!wideUnits.empty()) {
-      ansi += rtl::UnicodeToAnsi(wideUnits);
-      wideUnits.clear();
-    }
-    lex_.AppendAnsi(ansi);
-  });
-  if (!wideUnits.empty()) ansi += rtl::UnicodeToAnsi(wideUnits);
-  return ansi;
-}
-
 // identifier value = identifier {"." identifier}, no blanks around the dots
 TObjectTextValue TParser::IdentifierValue() {
   std::string name(lex_.Text);
   bool dotted = false;
   while (lex_.Peek() == '.') {
     lex_.Skip();
-    if (!IsIdentStart(lex_.Peek())) FailSyntax(rtl::msg::IdentifierExpected, lex_.ReadingLine());
+    if (!IsIdentStart(lex_.Peek())) FailSyntax(rtl::msg::IdentifierExpected, lex_.RawPlace());
     name += '.';
     lex_.TakeIdentifier(name);
     dotted = true;
@@ -273,10 +254,10 @@ TObjectTextValue TParser::Binary() {
     int c = lex_.SkipBlanks();
     if (c == '}') break;
     int high = HexValue(c);
-    if (high < 0) FailSyntax(rtl::msg::InvalidBinary, lex_.ReadingLine());
+    if (high < 0) FailSyntax(rtl::msg::InvalidBinary, lex_.RawPlace());
     lex_.Skip();
     int low = HexValue(lex_.Peek());
-    if (low < 0) FailSyntax(rtl::msg::InvalidBinary, lex_.ReadingLine());
+    if (low < 0) FailSyntax(rtl::msg::InvalidBinary, lex_.RawPlace());
     lex_.Skip();
     bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
   }
@@ -289,7 +270,7 @@ TObjectTextValue TParser::Binary() {
 TObjectTextValue TParser::CollectionValue(int depth) {
   tree_.BeginHeld();
   std::string none;
-  Collection(tree_, none, depth);
+  Collection(tree_, none, {}, depth);
   return tree_.EndHeld();
 }
 

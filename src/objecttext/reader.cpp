@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -22,13 +21,16 @@
 
 #include "objecttext/grammar.h"
 #include "objecttext/propertytable.h"
+#include "objecttext/propertyvalues.h"
 
 namespace objecttext {
 
 // The one place that sets a component's loading and reading marks.
 class detail::TReadingMarks {
  public:
-  static void SetLoading(rtl::TComponent& component) noexcept { component.SetLoading(); }
+  static void SetLoading(rtl::TComponent& component, bool loading = true) noexcept {
+    component.SetLoading(loading);
+  }
   static void SetReading(rtl::TComponent& component, bool reading) noexcept {
     component.SetReading(reading);
   }
@@ -72,6 +74,38 @@ void Release(TTreePart<Consume, T>& part) {
   throw rtl::EReadError(std::string(rtl::msg::InvalidPropertyValue));
 }
 
+// A failure of a name in an entry's path, telling the class of the object
+// whose property list it was looked up in: the token to show is then the
+// entry's name, not its value.
+[[noreturn]] void FailName(std::string message, const TPersistent& object) {
+  rtl::EReadError failure(std::move(message));
+  rtl::TTextPlace place;
+  place.Class = &object.ClassType();
+  failure.SetPlace(std::move(place));
+  throw failure;
+}
+
+bool IsNameFailure(const rtl::Exception& e) {
+  return e.Place() && e.Place()->Class;
+}
+
+// Object paths: steps joined by ".", item indexes joined directly.
+std::string JoinPath(std::string path, std::string_view inner) {
+  if (inner.empty()) return path;
+  if (!path.empty() && inner.front() != '[') path += '.';
+  path += inner;
+  return path;
+}
+
+// The place of a failure seen from one step further out, the failure's own
+// message kept as its cause. Built only when a failure passes.
+rtl::TTextPlace PlaceThrough(std::string_view step, const rtl::Exception& inner) {
+  rtl::TTextPlace place = inner.Place().value_or(rtl::TTextPlace{});
+  if (place.Cause.empty()) place.Cause = inner.Message();
+  place.Path = JoinPath(std::string(step), place.Path);
+  return place;
+}
+
 // A registered component class, or EClassNotFound with the name as written.
 const rtl::TClassInfo& ComponentClass(const std::string& name) {
   const rtl::TClassInfo* cls = rtl::GetClass(name);
@@ -102,8 +136,13 @@ void ReadCollection(rtl::TCollection& list,
     if (!items.empty()) list.Clear();
     for (TTreePart<Consume, TObjectTextItem>& item : items) {
       rtl::TCollectionItem* made = list.Add();  // the item index is not consulted
-      for (TTreePart<Consume, TObjectTextProperty>& entry : item.Properties)
-        ApplyProperty<Consume>(*made, entry.Name, entry.Value);
+      try {
+        for (TTreePart<Consume, TObjectTextProperty>& entry : item.Properties)
+          ApplyProperty<Consume>(*made, entry.Name, entry.Value);
+      } catch (rtl::Exception& e) {
+        e.SetPlace(PlaceThrough("[" + std::to_string(list.Count() - 1) + "]", e));
+        throw;
+      }
       // Emptied in order, so nothing is erased; the shells go with the value.
       Release<Consume, TObjectTextItem>(item);
     }
@@ -114,59 +153,51 @@ void ReadCollection(rtl::TCollection& list,
   list.EndUpdate();
 }
 
-// An integer value for prop: an integer property takes one that fits 32
-// bits; a double property takes any, since a whole double below 10^15 is
-// written without a point and could not come back otherwise.
-void ApplyInteger(TPersistent& object, const rtl::TPropInfo& prop, std::int64_t v) {
-  if (prop.Kind == rtl::TPropKind::Integer && v >= INT32_MIN && v <= INT32_MAX)
-    prop.SetInteger(object, static_cast<std::int32_t>(v));
-  else if (prop.Kind == rtl::TPropKind::Double)
-    prop.SetDouble(object, static_cast<double>(v));
-  else
-    InvalidValue();
-}
-
-// A float value without suffix for prop: only a double property takes one.
-void ApplyExtended(TPersistent& object, const rtl::TPropInfo& prop, const TExtended& v) {
-  if (prop.Kind != rtl::TPropKind::Double) InvalidValue();
-  prop.SetDouble(object, ToDouble(v));
-}
-
 template <bool Consume>
 void ApplyValue(TPersistent& object, const rtl::TPropInfo& prop,
                 TTreePart<Consume, TObjectTextValue>& value) {
-  switch (value.Kind()) {
-    case TValueKind::Integer:
-    case TValueKind::Int64:
-      ApplyInteger(object, prop, value.Int());
-      return;
-    case TValueKind::Extended:
-      ApplyExtended(object, prop, value.ExtendedValue());
-      return;
-    case TValueKind::String:
-      if (prop.Kind != rtl::TPropKind::String) InvalidValue();
+  switch (prop.Kind) {
+    case rtl::TPropKind::String:
+      if (value.Kind() != TValueKind::String) InvalidValue();
       prop.SetString(object, rtl::UnicodeToAnsi(value.Str()));
       return;
-    case TValueKind::Collection: {
+    case rtl::TPropKind::Integer:
+      if (value.Kind() != TValueKind::Integer) InvalidValue();
+      prop.SetInteger(object, static_cast<std::int32_t>(value.Int()));
+      return;
+    case rtl::TPropKind::Double:
+      if (value.Kind() == TValueKind::Extended)
+        prop.SetDouble(object, ToDouble(value.ExtendedValue()));
+      // A whole double below 10^15 is written without a point, so a 64-bit
+      // integer is taken too: otherwise such a value could not come back.
+      else if (value.Kind() == TValueKind::Integer || value.Kind() == TValueKind::Int64)
+        prop.SetDouble(object, static_cast<double>(value.Int()));
+      else
+        InvalidValue();
+      return;
+    case rtl::TPropKind::Collection: {
       // nil, an identifier, True, False or Null would point the property at
       // another list or at none; the property must keep the list its owner
       // made, so these are refused like every other value that is no
       // collection.
-      rtl::TCollection* list =
-          prop.Kind == rtl::TPropKind::Collection ? prop.GetCollection(object) : nullptr;
-      if (!list) InvalidValue();
+      rtl::TCollection* list = prop.GetCollection(object);
+      if (value.Kind() != TValueKind::Collection || !list) InvalidValue();
       ReadCollection<Consume>(*list, value.Items());
       return;
     }
-    default:
+    case rtl::TPropKind::Object:
+      // A sub-object is never assigned; its properties are read through paths.
       InvalidValue();
+    default:
+      detail::StoreValue(object, prop, value);
+      return;
   }
 }
 
 // Where an entry's path leads: the object that holds its last name and that
 // name's published property, or no property for the design position's two
 // names on a component. Fails for an unknown name and for a path that goes
-// through anything but a collection.
+// through anything but a collection or a sub-object.
 struct TPathEnd {
   TPersistent* Object;
   const rtl::TPropInfo* Prop;
@@ -178,10 +209,11 @@ TPathEnd ResolvePath(TPersistent& instance, std::string_view path) {
   for (std::size_t dot = path.find('.'); dot != std::string_view::npos; dot = path.find('.')) {
     std::string_view name = path.substr(0, dot);
     const rtl::TPropInfo* prop = current->ClassType().FindProperty(name);
-    if (!prop) throw rtl::EReadError(rtl::Format(rtl::msg::UnknownProperty, {name}));
-    TPersistent* next =
-        prop->Kind == rtl::TPropKind::Collection ? prop->GetCollection(*current) : nullptr;
-    if (!next) throw rtl::EReadError(std::string(rtl::msg::InvalidPropertyPath));
+    if (!prop) FailName(rtl::Format(rtl::msg::UnknownProperty, {name}), *current);
+    TPersistent* next = prop->Kind == rtl::TPropKind::Collection ? prop->GetCollection(*current)
+                        : prop->Kind == rtl::TPropKind::Object   ? prop->GetObject(*current)
+                                                                 : nullptr;
+    if (!next) FailName(std::string(rtl::msg::InvalidPropertyPath), *current);
     current = next;
     path.remove_prefix(dot + 1);
   }
@@ -191,7 +223,7 @@ TPathEnd ResolvePath(TPersistent& instance, std::string_view path) {
   if (dynamic_cast<TComponent*>(current) &&
       (rtl::SameText(path, "Left") || rtl::SameText(path, "Top")))
     return {current, nullptr, path};
-  throw rtl::EReadError(rtl::Format(rtl::msg::UnknownProperty, {path}));
+  FailName(rtl::Format(rtl::msg::UnknownProperty, {path}), *current);
 }
 
 // Applies the path's value; failures come out unwrapped.
@@ -233,32 +265,93 @@ std::string ErrorReadingMessage(const TPersistent& instance, std::string_view na
   return rtl::Format(rtl::msg::ErrorReading, {who, ".", name, message});
 }
 
-// Runs step, a failure of it wrapped as the failure of the entry name on
-// instance.
-template <class Step>
-void Wrapped(const TPersistent& instance, std::string_view name, Step&& step) {
-  try {
-    step();
-  } catch (const rtl::Exception& e) {
-    throw rtl::EReadError(ErrorReadingMessage(instance, name, e.Message()));
-  }
+// The failure of the entry name on instance, wrapped, with its path.
+rtl::EReadError Wrapped(const TPersistent& instance, const std::string& name,
+                        const rtl::Exception& inner) {
+  rtl::EReadError failure(ErrorReadingMessage(instance, name, inner.Message()));
+  failure.SetPlace(PlaceThrough(name, inner));
+  return failure;
 }
 
 template <bool Consume>
 void ApplyProperty(TPersistent& instance, const std::string& name,
                    TTreePart<Consume, TObjectTextValue>& value) {
-  Wrapped(instance, name, [&] { ApplyPath<Consume>(instance, name, value); });
+  try {
+    ApplyPath<Consume>(instance, name, value);
+  } catch (const rtl::Exception& e) {
+    throw Wrapped(instance, name, e);
+  }
   Release<Consume, TObjectTextValue>(value);
 }
 
+void ApplyAnsi(TPersistent& object, const rtl::TPropInfo& prop, std::string&& ansi);
+
 // ApplyProperty for a string value already in the code page: only a string
-// property takes one.
+// property takes one, or a Unicode string one, for which every byte of the
+// code page has its character.
 void ApplyString(TPersistent& instance, const std::string& name, std::string&& ansi) {
-  Wrapped(instance, name, [&] {
+  try {
     const TPathEnd end = ResolvePath(instance, name);
-    if (!end.Prop || end.Prop->Kind != rtl::TPropKind::String) InvalidValue();
-    end.Prop->SetString(*end.Object, std::move(ansi));
-  });
+    if (!end.Prop) InvalidValue();
+    ApplyAnsi(*end.Object, *end.Prop, std::move(ansi));
+  } catch (const rtl::Exception& e) {
+    throw Wrapped(instance, name, e);
+  }
+}
+
+// Runs step, a failure of it wrapped as the failure of the entry name on
+// instance.
+template <class Step>
+void AsEntry(const TPersistent& instance, const std::string& name, Step&& step) {
+  try {
+    step();
+  } catch (const rtl::Exception& e) {
+    throw Wrapped(instance, name, e);
+  }
+}
+
+// An integer for prop, the common kinds set straight away: an integer
+// property takes one that fits 32 bits, a double property any (see
+// ApplyValue); every other kind takes it as ApplyValue does.
+void ApplyInteger(TPersistent& object, const rtl::TPropInfo& prop, std::int64_t v) {
+  if (prop.Kind == rtl::TPropKind::Integer && v >= INT32_MIN && v <= INT32_MAX) {
+    prop.SetInteger(object, static_cast<std::int32_t>(v));
+  } else if (prop.Kind == rtl::TPropKind::Double) {
+    prop.SetDouble(object, static_cast<double>(v));
+  } else {
+    TObjectTextValue value = TObjectTextValue::IntegerOf(v);
+    ApplyValue<true>(object, prop, value);
+  }
+}
+
+// A float without suffix for prop: a double property set straight away,
+// every other kind as ApplyValue does.
+void ApplyExtended(TPersistent& object, const rtl::TPropInfo& prop, const TExtended& v) {
+  if (prop.Kind == rtl::TPropKind::Double) {
+    prop.SetDouble(object, ToDouble(v));
+  } else {
+    TObjectTextValue value = TObjectTextValue::Extended(v);
+    ApplyValue<true>(object, prop, value);
+  }
+}
+
+// A string in the code page for prop, as ApplyString takes it.
+void ApplyAnsi(TPersistent& object, const rtl::TPropInfo& prop, std::string&& ansi) {
+  if (prop.Kind == rtl::TPropKind::String)
+    prop.SetString(object, std::move(ansi));
+  else if (prop.Kind == rtl::TPropKind::WideString)
+    prop.SetString(object, rtl::AnsiToUtf8(ansi));
+  else
+    InvalidValue();
+}
+
+// A tree keeps no places.
+constexpr TEntryPlaces kTreePlaces{};
+
+// The token of an entry's failure: its name when a name of its path failed,
+// else its value.
+auto EntryToken(const TEntryPlaces& at) {
+  return [&at](const rtl::Exception& e) { return IsNameFailure(e) ? at.Name : at.Value; };
 }
 
 // The reading of one block, step by step in text order, fed either by the
@@ -273,32 +366,44 @@ class TReadingSink {
   static constexpr bool kAnsiStrings = true;
   static constexpr bool kPlainNumbers = true;
 
-  TReadingSink() = default;
+  // Reads into a new root, or into the caller's root when one is given.
+  explicit TReadingSink(TComponent* existing = nullptr) : existing_(existing) {}
   TReadingSink(const TReadingSink&) = delete;
   TReadingSink& operator=(const TReadingSink&) = delete;
-  ~TReadingSink() { Unwind(); }
+  ~TReadingSink() {
+    Unwind();
+    if (!finished_) Abandon();
+  }
 
   // What the reading made, once the parser is done with the text.
   std::unique_ptr<TComponent> Finish() {
-    if (failure_) {
-      root_.reset();
-      std::rethrow_exception(failure_);
-    }
+    if (failure_) std::rethrow_exception(failure_);  // the destructor abandons the reading
+    finished_ = true;
     for (TComponent* component : context_.Created) component->Loaded();
     return std::move(root_);
   }
 
   void BeginBlock(detail::THeader& header) {
-    BeginBlock(header.Kind, header.ObjectName, header.ClassName);
+    BeginBlock(header.Kind, header.ObjectName, header.ClassName, header.At);
   }
-  void BeginBlock(TNodeKind kind, const std::string& objectName, const std::string& className) {
+  void BeginBlock(TNodeKind kind, const std::string& objectName, const std::string& className,
+                  const THeaderPlaces& at) {
     if (failure_) return;
-    Guard([&] {
-      if (frames_.empty())
-        BeginRoot(objectName, className);
-      else
-        BeginChild(kind, objectName, className);
-    });
+    const bool root = frames_.empty();
+    auto where = [&](const rtl::Exception& e) {
+      return dynamic_cast<const rtl::EClassNotFound*>(&e) ? at.ClassName : at.ObjectName;
+    };
+    // A child's own failures name it in the path; the root is no step of it.
+    Guard(where,
+          root                 ? std::string_view()
+          : objectName.empty() ? className
+                               : objectName,
+          [&] {
+            if (root)
+              BeginRoot(objectName, className);
+            else
+              BeginChild(kind, objectName, className);
+          });
   }
 
   void EndEntries() {}
@@ -307,9 +412,10 @@ class TReadingSink {
     if (failure_) return;
     TFrame& block = frames_.back();
     if (frames_.size() == 1) {
-      TReadingMarks::SetReading(*root_, false);
+      TReadingMarks::SetReading(*block.Component, false);
     } else {
       TReadingMarks::SetReading(*block.Component, block.WasReading);
+      if (block.Made) children_.push_back(block.Made.get());
       context_.Add(block.Made ? block.Made.release() : block.Component);
     }
     frames_.pop_back();
@@ -318,63 +424,61 @@ class TReadingSink {
   // Each kind of entry is applied straight to the property of that name in
   // the instance's class when there is one; any other name (a path, the
   // design position, an unknown name) takes the way that resolves paths.
-  void Entry(const std::string& name, TObjectTextValue&& value) {
+  void Entry(const std::string& name, TObjectTextValue&& value, const TEntryPlaces& at) {
     if (failure_) return;
     TPersistent& instance = *frames_.back().Instance;
     if (const rtl::TPropInfo* prop = frames_.back().Table->Find(name))
-      Guard([&] { Wrapped(instance, name, [&] { ApplyValue<true>(instance, *prop, value); }); });
+      Guard(EntryToken(at), {},
+            [&] { AsEntry(instance, name, [&] { ApplyValue<true>(instance, *prop, value); }); });
     else
-      EntryByPath(instance, name, std::move(value));
+      Guard(EntryToken(at), {}, [&] { ApplyProperty<true>(instance, name, value); });
   }
 
-  void IntegerEntry(const std::string& name, std::int64_t number) {
+  void IntegerEntry(const std::string& name, std::int64_t number, const TEntryPlaces& at) {
     if (failure_) return;
     TPersistent& instance = *frames_.back().Instance;
     if (const rtl::TPropInfo* prop = frames_.back().Table->Find(name))
-      Guard([&] { Wrapped(instance, name, [&] { ApplyInteger(instance, *prop, number); }); });
+      Guard(EntryToken(at), {},
+            [&] { AsEntry(instance, name, [&] { ApplyInteger(instance, *prop, number); }); });
     else
-      EntryByPath(instance, name, TObjectTextValue::IntegerOf(number));
+      Entry(name, TObjectTextValue::IntegerOf(number), at);
   }
 
-  void ExtendedEntry(const std::string& name, const TExtended& number) {
+  void ExtendedEntry(const std::string& name, const TExtended& number, const TEntryPlaces& at) {
     if (failure_) return;
     TPersistent& instance = *frames_.back().Instance;
     if (const rtl::TPropInfo* prop = frames_.back().Table->Find(name))
-      Guard([&] { Wrapped(instance, name, [&] { ApplyExtended(instance, *prop, number); }); });
+      Guard(EntryToken(at), {},
+            [&] { AsEntry(instance, name, [&] { ApplyExtended(instance, *prop, number); }); });
     else
-      EntryByPath(instance, name, TObjectTextValue::Extended(number));
-  }
-
-  void StringEntry(const std::string& name, std::string&& ansi) {
-    if (failure_) return;
-    TPersistent& instance = *frames_.back().Instance;
-    if (const rtl::TPropInfo* prop = frames_.back().Table->Find(name)) {
-      Guard([&] {
-        Wrapped(instance, name, [&] {
-          if (prop->Kind != rtl::TPropKind::String) InvalidValue();
-          prop->SetString(instance, std::move(ansi));
-        });
-      });
-    } else {
-      Guard([&] { ApplyString(instance, name, std::move(ansi)); });
-    }
+      Entry(name, TObjectTextValue::Extended(number), at);
   }
 
   // An entry of a tree that the caller keeps: applied without taking it.
   void KeptEntry(const std::string& name, const TObjectTextValue& value) {
     if (failure_) return;
     TPersistent& instance = *frames_.back().Instance;
-    Guard([&] { ApplyProperty<false>(instance, name, value); });
+    Guard(EntryToken(kTreePlaces), {}, [&] { ApplyProperty<false>(instance, name, value); });
   }
 
   bool Failed() const noexcept { return failure_ != nullptr; }
 
-  void BeginCollection(const std::string& name) {
+  void StringEntry(const std::string& name, std::string&& ansi, const TEntryPlaces& at) {
+    if (failure_) return;
+    TPersistent& instance = *frames_.back().Instance;
+    if (const rtl::TPropInfo* prop = frames_.back().Table->Find(name))
+      Guard(EntryToken(at), {},
+            [&] { AsEntry(instance, name, [&] { ApplyAnsi(instance, *prop, std::move(ansi)); }); });
+    else
+      Guard(EntryToken(at), {}, [&] { ApplyString(instance, name, std::move(ansi)); });
+  }
+
+  void BeginCollection(const std::string& name, const TEntryPlaces& at) {
     if (failure_) return;
     TPersistent& instance = *frames_.back().Instance;
     frames_.emplace_back(TFrame::Entry, &instance);
     frames_.back().Name = name;
-    Guard([&] {
+    Guard(EntryToken(at), {}, [&] {
       rtl::TCollection& list = BeginCollectionValue(instance, name);
       frames_.emplace_back(TFrame::List, nullptr);
       frames_.back().Collection = &list;
@@ -382,7 +486,7 @@ class TReadingSink {
   }
 
   // The item index is not consulted.
-  void BeginItem(std::optional<std::int32_t> /*index*/) {
+  void BeginItem(std::optional<std::int32_t> /*index*/ = std::nullopt) {
     if (failure_) return;
     TFrame& list = frames_.back();
     // An empty value keeps what the list holds; any item replaces it all.
@@ -423,14 +527,35 @@ class TReadingSink {
 
   void BeginRoot(const std::string& objectName, const std::string& className) {
     // The root's kind and child position are not consulted.
-    const rtl::TClassInfo& cls = ComponentClass(className);
-    root_.reset(cls.CreateComponent(nullptr));
-    root_->SetName(objectName);
-    TReadingMarks::SetLoading(*root_);
-    TReadingMarks::SetReading(*root_, true);
-    context_.Root = root_.get();
-    context_.Add(root_.get());
-    PushBlock(root_.get(), nullptr, root_.get());
+    TComponent* root = existing_;
+    if (root) {
+      // The caller's root takes a text of its own class; the caller's name
+      // stays unless the header gives one.
+      if (!rtl::SameText(className, root->ClassName()))
+        throw rtl::EReadError(
+            rtl::Format(rtl::msg::RootClassDiffers, {className, root->ClassName()}));
+      if (!objectName.empty()) root->SetName(objectName);
+    } else {
+      const rtl::TClassInfo& cls = ComponentClass(className);
+      root_.reset(cls.CreateComponent(nullptr));
+      root = root_.get();
+      root->SetName(objectName);
+    }
+    TReadingMarks::SetLoading(*root);
+    TReadingMarks::SetReading(*root, true);
+    context_.Root = root;
+    context_.Add(root);
+    PushBlock(root, nullptr, root);
+  }
+
+  // A reading that did not finish: a new root goes with everything in it; the
+  // caller's root loses the children the reading made and its marks.
+  void Abandon() noexcept {
+    root_.reset();
+    if (!existing_) return;
+    for (auto child = children_.rbegin(); child != children_.rend(); ++child) delete *child;
+    TReadingMarks::SetReading(*existing_, false);
+    TReadingMarks::SetLoading(*existing_, false);
   }
 
   // A child block: every child, at any depth, belongs to the root; until its
@@ -465,28 +590,70 @@ class TReadingSink {
     TReadingMarks::SetReading(*component, true);
   }
 
-  void EntryByPath(TPersistent& instance, const std::string& name, TObjectTextValue&& value) {
-    Guard([&] { ApplyProperty<true>(instance, name, value); });
+  // The object path that the open frames stand for: child components by
+  // name (class name when unnamed), entries, item indexes; the root is not
+  // named. Built only for a failure.
+  std::string FramesPath() const {
+    std::string path;
+    for (std::size_t i = 1; i < frames_.size(); ++i) {
+      const TFrame& frame = frames_[i];
+      switch (frame.Kind) {
+        case TFrame::Block:
+          path = JoinPath(std::move(path), frame.Component->Name().empty()
+                                               ? frame.Component->ClassName()
+                                               : frame.Component->Name());
+          break;
+        case TFrame::Entry:
+          path = JoinPath(std::move(path), frame.Name);
+          break;
+        case TFrame::List:
+          break;
+        case TFrame::Item:  // the item just added, last in the list of the frame before
+          path += "[" + std::to_string(frames_[i - 1].Collection->Count() - 1) + "]";
+          break;
+      }
+    }
+    return path;
   }
 
-  // Runs one step; its failure is wrapped by every entry it is inside, as
-  // the failure would come out of the nested calls of the tree's reading.
-  template <class Step>
-  void Guard(Step&& step) {
+  // Runs one step; a failure is kept (Keep) placed at where(failure), its
+  // token.
+  template <class Where, class Step>
+  void Guard(Where&& where, std::string_view step, Step&& body) {
     try {
-      step();
-    } catch (const rtl::Exception& e) {
-      std::string message = e.Message();
-      bool wrapped = false;
-      for (auto frame = frames_.rbegin(); frame != frames_.rend(); ++frame) {
-        if (frame->Kind == TFrame::Entry) {
-          message = ErrorReadingMessage(*frame->Instance, frame->Name, message);
-          wrapped = true;
-        }
+      body();
+    } catch (rtl::Exception& e) {
+      Keep(e, where(e), step);
+    }
+  }
+
+  // Keeps the failure being handled, wrapped by every entry it is inside, as
+  // the failure would come out of the nested calls of the tree's reading,
+  // and placed at token (none for a tree), its path that of the open frames,
+  // then step, then its own. Out of the way of the steps that succeed.
+  [[gnu::cold, gnu::noinline]] void Keep(rtl::Exception& e, TTokenPlace token,
+                                         std::string_view step) {
+    std::string message = e.Message();
+    bool wrapped = false;
+    for (auto frame = frames_.rbegin(); frame != frames_.rend(); ++frame) {
+      if (frame->Kind == TFrame::Entry) {
+        message = ErrorReadingMessage(*frame->Instance, frame->Name, message);
+        wrapped = true;
       }
-      Unwind();
-      failure_ = wrapped ? std::make_exception_ptr(rtl::EReadError(std::move(message)))
-                         : std::current_exception();
+    }
+    rtl::TTextPlace place = PlaceThrough({}, e);
+    place.Path = JoinPath(JoinPath(FramesPath(), step), place.Path);
+    place.Line = token.Line;
+    place.Column = token.Column;
+    const bool placed = place.Line > 0 || !place.Path.empty();
+    Unwind();
+    if (wrapped) {
+      rtl::EReadError failure(std::move(message));
+      if (placed) failure.SetPlace(std::move(place));
+      failure_ = std::make_exception_ptr(std::move(failure));
+    } else {
+      if (placed) e.SetPlace(std::move(place));
+      failure_ = std::current_exception();
     }
   }
 
@@ -494,7 +661,12 @@ class TReadingSink {
   // children not yet complete are freed.
   void Unwind() noexcept {
     while (!frames_.empty()) {
-      if (frames_.back().Kind == TFrame::List) frames_.back().Collection->EndUpdate();
+      TFrame& frame = frames_.back();
+      if (frame.Kind == TFrame::List) frame.Collection->EndUpdate();
+      // A component that outlives the reading (the caller's root, one an
+      // inherited block found) leaves it as it came.
+      if (frame.Kind == TFrame::Block)
+        TReadingMarks::SetReading(*frame.Component, frame.WasReading);
       frames_.pop_back();
     }
   }
@@ -510,7 +682,10 @@ class TReadingSink {
 
   std::deque<TPropertyTable> tables_;  // a deque: tables stay put as it grows
   TPropertyTable* lastTable_ = nullptr;
-  std::unique_ptr<TComponent> root_;  // before frames_, which may free children it owns
+  TComponent* existing_;               // the caller's root, or null
+  std::unique_ptr<TComponent> root_;   // before frames_, which may free children it owns
+  std::vector<TComponent*> children_;  // completed children this reading made
+  bool finished_ = false;
   TReadContext context_;
   std::vector<TFrame> frames_;
   std::exception_ptr failure_;
@@ -523,11 +698,12 @@ class TReadingSink {
 // walk stops there.
 template <bool Consume>
 void FeedBlock(TReadingSink& sink, TTreePart<Consume, TObjectTextNode>& node) {
-  sink.BeginBlock(node.Kind, node.ObjectName, node.ClassName);
+  // A tree keeps no places: its failures carry their paths alone.
+  sink.BeginBlock(node.Kind, node.ObjectName, node.ClassName, {});
   for (TTreePart<Consume, TObjectTextProperty>& entry : node.Properties) {
     if (sink.Failed()) return;
     if constexpr (Consume)
-      sink.Entry(entry.Name, std::move(entry.Value));
+      sink.Entry(entry.Name, std::move(entry.Value), {});
     else
       sink.KeptEntry(entry.Name, entry.Value);
   }
@@ -549,12 +725,13 @@ std::unique_ptr<TComponent> ReadNode(TTreePart<Consume, TObjectTextNode>& node) 
   return sink.Finish();
 }
 
-// Parses and reads from a source or a whole text.
+// Parses and reads from a source or a whole text, into a new root or into
+// the caller's root when one is given.
 template <class Text>
-std::unique_ptr<TComponent> ParseAndRead(Text& text) {
+std::unique_ptr<TComponent> ParseAndRead(Text& text, TComponent* existing = nullptr) {
   // Naming lock first; the registry takes its own lock inside.
   std::lock_guard naming(rtl::NamingLock());
-  TReadingSink sink;
+  TReadingSink sink(existing);
   detail::TParser parser(text);
   parser.Run(sink);
   return sink.Finish();
@@ -568,6 +745,10 @@ std::unique_ptr<TComponent> ReadObjectText(TTextSource& source) {
 
 std::unique_ptr<TComponent> ReadObjectText(std::string_view text) {
   return ParseAndRead(text);
+}
+
+void ReadObjectText(TTextSource& source, TComponent& root) {
+  ParseAndRead(source, &root);
 }
 
 std::unique_ptr<TComponent> ReadObjectTextNode(const TObjectTextNode& node) {

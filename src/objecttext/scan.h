@@ -24,10 +24,12 @@
 
 namespace objecttext::scan {
 
-// Where a run of blanks ends, and how many line feeds it holds.
+// Where a run of blanks ends, how many line feeds it holds, and where the
+// line after the last of them begins (meaningful only with a line feed).
 struct TBlankRun {
   const char* End;
   int LineFeeds;
+  const char* LineStart;
 };
 
 // ---- the plain version: one table lookup per byte ----
@@ -62,8 +64,14 @@ inline bool Is(char c, std::uint8_t what) {
 
 inline TBlankRun SkipBlanks(const char* p, const char* end) {
   int lineFeeds = 0;
-  for (; p != end && Is(*p, kBlank); ++p) lineFeeds += *p == '\n';
-  return {p, lineFeeds};
+  const char* lineStart = nullptr;
+  for (; p != end && Is(*p, kBlank); ++p) {
+    if (*p == '\n') {
+      ++lineFeeds;
+      lineStart = p + 1;
+    }
+  }
+  return {p, lineFeeds, lineStart};
 }
 
 inline const char* SkipQuoted(const char* p, const char* end) {
@@ -151,23 +159,34 @@ inline int CountBits(unsigned mask) {
   return n;
 }
 
+// The byte after the highest line feed of a nonzero mask at p.
+inline const char* AfterLastFeed(const char* p, unsigned feeds) {
+  return p + std::bit_width(feeds);
+}
+
 inline TBlankRun SkipBlanks(const char* p, const char* end) {
   int lineFeeds = 0;
+  const char* lineStart = nullptr;
   while (end - p >= static_cast<std::ptrdiff_t>(kWidth)) {
     const TBytes bytes = TBytes::Load(p);
     const unsigned blanks = TBytes::Mask(bytes.InRange(1, 31));  // codes 1 to 32
-    const unsigned feeds = TBytes::Mask(bytes.Equal('\n'));
+    unsigned feeds = TBytes::Mask(bytes.Equal('\n'));
     if (blanks != 0xFFFF) {
       // The first byte that is no blank ends the run; only the line feeds
       // before it count.
       const int stop = std::countr_one(blanks);
-      return {p + stop, lineFeeds + CountBits(feeds & ((1u << stop) - 1))};
+      feeds &= (1u << stop) - 1;
+      if (feeds != 0) lineStart = AfterLastFeed(p, feeds);
+      return {p + stop, lineFeeds + CountBits(feeds), lineStart};
     }
-    lineFeeds += CountBits(feeds);
+    if (feeds != 0) {
+      lineFeeds += CountBits(feeds);
+      lineStart = AfterLastFeed(p, feeds);
+    }
     p += kWidth;
   }
   const TBlankRun rest = plain::SkipBlanks(p, end);
-  return {rest.End, lineFeeds + rest.LineFeeds};
+  return {rest.End, lineFeeds + rest.LineFeeds, rest.LineFeeds != 0 ? rest.LineStart : lineStart};
 }
 
 inline const char* SkipQuoted(const char* p, const char* end) {

@@ -2,6 +2,8 @@
 
 namespace objecttext {
 
-const char* Version() noexcept { return OBJECTTEXT_VERSION_STRING; }
+const char* Version() noexcept {
+  return OBJECTTEXT_VERSION_STRING;
+}
 
 }  // namespace objecttext

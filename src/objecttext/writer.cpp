@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "objecttext/numberform.h"
+#include "objecttext/propertyvalues.h"
 #include "objecttext/textbuffer.h"
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -23,11 +25,15 @@ namespace {
 
 using detail::TTextBuffer;
 
+// Literals as views: appending one never measures it at run time, whatever
+// the compiler inlines.
+using namespace std::string_view_literals;
+
 constexpr std::size_t kLinePart = 64;     // code units of a string per line
 constexpr std::size_t kBinaryGroup = 32;  // bytes per line of a long binary value
 
 void AppendBreak(TTextBuffer& out, int level) {
-  out += "\r\n";
+  out += "\r\n"sv;
   out.append(static_cast<std::size_t>(level) * 2, ' ');
 }
 
@@ -100,7 +106,7 @@ template <class Char>
 void AppendString(TTextBuffer& out, std::basic_string_view<Char> s, int level) {
   const std::size_t n = s.size();
   if (n == 0) {
-    out += "''";
+    out += "''"sv;
     return;
   }
   const Char* const data = s.data();
@@ -126,7 +132,7 @@ void AppendString(TTextBuffer& out, std::basic_string_view<Char> s, int level) {
       ++part;
     }
     if (part == kLinePart && i < n) {
-      out += " +";
+      out += " +"sv;
       AppendBreak(out, level + 1);
       part = 0;
     }
@@ -148,7 +154,7 @@ void AppendBinary(TTextBuffer& out, const std::vector<std::uint8_t>& bytes, int 
 void AppendSet(TTextBuffer& out, const std::vector<std::string>& names) {
   out += '[';
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i != 0) out += ", ";
+    if (i != 0) out += ", "sv;
     out += names[i];
   }
   out += ']';
@@ -162,31 +168,31 @@ void AppendNodeHeader(TTextBuffer& out, int level, TNodeKind kind, const std::st
   AppendIndent(out, level);
   switch (kind) {
     case TNodeKind::Object:
-      out += "object ";
+      out += "object "sv;
       break;
     case TNodeKind::Inherited:
-      out += "inherited ";
+      out += "inherited "sv;
       break;
     case TNodeKind::Inline:
-      out += "inline ";
+      out += "inline "sv;
       break;
   }
   if (!objectName.empty()) {
     out += objectName;
-    out += ": ";
+    out += ": "sv;
   }
   out += className;
   if (childPos) {
-    out += " [";
+    out += " ["sv;
     AppendInteger(out, *childPos);
     out += ']';
   }
-  out += "\r\n";
+  out += "\r\n"sv;
 }
 
 void AppendNodeEnd(TTextBuffer& out, int level) {
   AppendIndent(out, level);
-  out += "end\r\n";
+  out += "end\r\n"sv;
 }
 
 // The start of a property line; its value follows on the same line.
@@ -196,7 +202,7 @@ void AppendPropertyHead(TTextBuffer& out, int level, std::string_view name) {
   if (n > TTextBuffer::kRun) {
     AppendIndent(out, level);
     out += name;
-    out += " = ";
+    out += " = "sv;
     return;
   }
   // The whole head through the cursor: it is short, and one room check serves it.
@@ -209,25 +215,78 @@ void AppendPropertyHead(TTextBuffer& out, int level, std::string_view name) {
 }
 
 void AppendPropertyEnd(TTextBuffer& out) {
-  out += "\r\n";
+  out += "\r\n"sv;
 }
 
 // An item of a collection whose property line has level `level`; its
 // properties follow at level + 2.
 void AppendItemHead(TTextBuffer& out, int level, const std::optional<std::int32_t>& index) {
   AppendBreak(out, level + 1);
-  out += "item";
+  out += "item"sv;
   if (index) {
-    out += " [";
+    out += " ["sv;
     AppendInteger(out, *index);
     out += ']';
   }
-  out += "\r\n";
+  out += "\r\n"sv;
 }
 
 void AppendItemEnd(TTextBuffer& out, int level) {
   AppendIndent(out, level + 1);
-  out += "end";
+  out += "end"sv;
+}
+
+// Writes a value of a kind other than list and collection, beginning at the
+// current position of a line of level `level`.
+void AppendScalar(TTextBuffer& out_, const TObjectTextValue& v, int level) {
+  switch (v.Kind()) {
+    case TValueKind::Integer:
+    case TValueKind::Int64:
+      AppendInteger(out_, v.Int());
+      break;
+    case TValueKind::Extended:
+      AppendNumber(out_, v.ExtendedValue());
+      break;
+    case TValueKind::Single:
+      AppendNumber(out_, static_cast<double>(v.SingleValue()));
+      out_ += 's';
+      break;
+    case TValueKind::Currency:
+      AppendNumber(out_, TExtended::FromInteger(v.Int()));
+      out_ += 'c';
+      break;
+    case TValueKind::Date:
+      AppendNumber(out_, v.DateValue());
+      out_ += 'd';
+      break;
+    case TValueKind::String:
+      AppendString(out_, std::u16string_view(v.Str()), level);
+      break;
+    case TValueKind::Ident:
+      out_ += v.Name();
+      break;
+    case TValueKind::False:
+      out_ += "False"sv;
+      break;
+    case TValueKind::True:
+      out_ += "True"sv;
+      break;
+    case TValueKind::Nil:
+      out_ += "nil"sv;
+      break;
+    case TValueKind::Null:
+      out_ += "Null"sv;
+      break;
+    case TValueKind::Set:
+      AppendSet(out_, v.Names());
+      break;
+    case TValueKind::Binary:
+      AppendBinary(out_, v.Bytes(), level);
+      break;
+    case TValueKind::List:
+    case TValueKind::Collection:
+      break;
+  }
 }
 
 // The explicit stack that replaces recursion over nesting levels: one frame
@@ -271,52 +330,9 @@ class TFormatter {
   // `level`. Returns true when it opened a frame that is still to be written.
   bool BeginValue(const TObjectTextValue& v, int level) {
     switch (v.Kind()) {
-      case TValueKind::Integer:
-      case TValueKind::Int64:
-        AppendInteger(out_, v.Int());
-        break;
-      case TValueKind::Extended:
-        AppendNumber(out_, v.ExtendedValue());
-        break;
-      case TValueKind::Single:
-        AppendNumber(out_, static_cast<double>(v.SingleValue()));
-        out_ += 's';
-        break;
-      case TValueKind::Currency:
-        AppendNumber(out_, TExtended::FromInteger(v.Int()));
-        out_ += 'c';
-        break;
-      case TValueKind::Date:
-        AppendNumber(out_, v.DateValue());
-        out_ += 'd';
-        break;
-      case TValueKind::String:
-        AppendString(out_, std::u16string_view(v.Str()), level);
-        break;
-      case TValueKind::Ident:
-        out_ += v.Name();
-        break;
-      case TValueKind::False:
-        out_ += "False";
-        break;
-      case TValueKind::True:
-        out_ += "True";
-        break;
-      case TValueKind::Nil:
-        out_ += "nil";
-        break;
-      case TValueKind::Null:
-        out_ += "Null";
-        break;
-      case TValueKind::Set:
-        AppendSet(out_, v.Names());
-        break;
-      case TValueKind::Binary:
-        AppendBinary(out_, v.Bytes(), level);
-        break;
       case TValueKind::List:
         if (v.Values().empty()) {
-          out_ += "()";
+          out_ += "()"sv;
           break;
         }
         out_ += '(';
@@ -324,12 +340,15 @@ class TFormatter {
         return true;
       case TValueKind::Collection:
         if (v.Items().empty()) {
-          out_ += "<>";
+          out_ += "<>"sv;
           break;
         }
         out_ += '<';
         stack_.push_back({TFrameKind::Collection, level, &v.Items()});
         return true;
+      default:
+        AppendScalar(out_, v, level);
+        break;
     }
     return false;
   }
@@ -411,13 +430,24 @@ class TFormatter {
   std::vector<TFrame> stack_;
 };
 
+// A string or double equal to its declared default is left out; without
+// one, the empty string and zero (negative zero too) are.
+bool IsDefaultString(const rtl::TPropInfo& prop, const std::string& s) {
+  return prop.StringDefault ? s == *prop.StringDefault : s.empty();
+}
+bool IsDefaultDouble(const rtl::TPropInfo& prop, double v) {
+  return prop.FloatDefault ? v == *prop.FloatDefault : v == 0;
+}
+
 // What is written of a component, and in what order, decided here alone for
 // both the tree and the text: its stored published properties in declaration
-// order, leaving out empty strings, integers at their declared default and
-// zero doubles (collections are always written), then its design position;
-// the items of a collection in turn, each with its own properties. Each
-// choice goes to out as it is made. An explicit stack stands in for
-// recursion into collections.
+// order, each left out at its default (strings empty, doubles zero, integers
+// at a declared default; collections are always written; the other kinds as
+// WrittenValue decides), then its design position; the items of a collection
+// in turn, each with its own properties; a sub-object's properties at its
+// place, each named after the sub-object's path and a dot. Each choice goes
+// to out as it is made. An explicit stack stands in for recursion into
+// collections and sub-objects.
 template <class Out>
 void WalkSelection(const rtl::TComponent& component, Out& out) {
   // The properties of Object (Items null), or the items of the collection
@@ -427,10 +457,13 @@ void WalkSelection(const rtl::TComponent& component, Out& out) {
     const rtl::TComponent* Component;  // Object as a component, for its design position
     const rtl::TCollection* Items;
     int Level;
-    std::size_t Index = 0;  // next property or item
+    std::size_t Index = 0;         // next property or item
+    std::string_view Prefix = {};  // a sub-object's path and dot, before its properties' names
   };
   std::vector<TWalkFrame> stack{{&component, &component, nullptr, 1}};
-  std::string scratch;  // a string property's value when a getter makes it
+  std::string scratch;               // a string property's value when a getter makes it
+  std::string path;                  // a name after a sub-object's path
+  std::deque<std::string> prefixes;  // the sub-objects' paths; frames view them
   while (!stack.empty()) {
     TWalkFrame& f = stack.back();
     const int level = f.Level;
@@ -448,30 +481,37 @@ void WalkSelection(const rtl::TComponent& component, Out& out) {
     }
     const rtl::TPersistent& object = *f.Object;
     const auto& props = object.ClassType().Properties;
+    const std::string_view prefix = f.Prefix;
     bool opened = false;
     while (!opened && f.Index < props.size()) {  // f is stale once opened
       const rtl::TPropInfo& prop = props[f.Index++];
       if (!prop.IsStored(object)) continue;
+      std::string_view name = prop.Name;
+      if (!prefix.empty()) {
+        path.assign(prefix);
+        path += name;
+        name = path;
+      }
       switch (prop.Kind) {
         case rtl::TPropKind::String: {
           const std::string& s = prop.GetString(object, scratch);
-          if (!s.empty()) out.String(prop.Name, s, level);
+          if (!IsDefaultString(prop, s)) out.String(name, s, level);
           break;
         }
         case rtl::TPropKind::Integer: {
           const std::int32_t v = prop.GetInteger(object);
-          if (!(prop.Default && *prop.Default == v)) out.Integer(prop.Name, v, level);
+          if (!(prop.Default && *prop.Default == v)) out.Integer(name, v, level);
           break;
         }
         case rtl::TPropKind::Double: {
           const double v = prop.GetDouble(object);
-          if (v != 0) out.Double(prop.Name, v, level);  // negative zero is left out too
+          if (!IsDefaultDouble(prop, v)) out.Double(name, v, level);
           break;
         }
         case rtl::TPropKind::Collection: {
           const rtl::TCollection* items = prop.GetCollection(object);
           const int count = items ? items->Count() : 0;
-          out.BeginCollection(prop.Name, count, level);
+          out.BeginCollection(name, count, level);
           if (count == 0) {
             out.EndCollection(level);
             break;
@@ -480,7 +520,18 @@ void WalkSelection(const rtl::TComponent& component, Out& out) {
           opened = true;
           break;
         }
+        case rtl::TPropKind::Object: {
+          const rtl::TPersistent* sub = prop.GetObject(object);
+          if (!sub) break;
+          std::string& subPrefix = prefixes.emplace_back(name);
+          subPrefix += '.';
+          stack.push_back({sub, nullptr, nullptr, level, 0, subPrefix});  // f is stale from here
+          opened = true;
+          break;
+        }
         default:
+          if (std::optional<TObjectTextValue> v = detail::WrittenValue(object, prop))
+            out.Value(name, std::move(*v), level);
           break;
       }
     }
@@ -508,6 +559,7 @@ class TTreeOut {
   void Double(std::string_view name, double v, int) {
     Add(name, TObjectTextValue::Extended(TExtended::FromDouble(v)));
   }
+  void Value(std::string_view name, TObjectTextValue&& v, int) { Add(name, std::move(v)); }
   void BeginCollection(std::string_view name, int count, int) {
     std::vector<TObjectTextItem>& items = Add(name, TObjectTextValue::Collection({})).Value.Items();
     items.reserve(static_cast<std::size_t>(count));
@@ -520,8 +572,11 @@ class TTreeOut {
 
  private:
   TObjectTextProperty& Add(std::string_view name, TObjectTextValue&& value) {
-    // Braces: clang 14 makes no aggregate from parentheses.
-    return targets_.back()->emplace_back(TObjectTextProperty{std::string(name), std::move(value)});
+    // Member by member: clang 14 has no parenthesised aggregate initialisation.
+    TObjectTextProperty& property = targets_.back()->emplace_back();
+    property.Name = name;
+    property.Value = std::move(value);
+    return property;
   }
 
   std::vector<std::vector<TObjectTextProperty>*> targets_;  // innermost last
@@ -595,6 +650,11 @@ class TTextOut {
   [[gnu::noinline]] void Double(std::string_view name, double v, int level) {
     AppendPropertyHead(out_, level, name);
     AppendNumber(out_, v);
+    AppendPropertyEnd(out_);
+  }
+  [[gnu::noinline]] void Value(std::string_view name, TObjectTextValue&& v, int level) {
+    AppendPropertyHead(out_, level, name);
+    AppendScalar(out_, v, level);
     AppendPropertyEnd(out_);
   }
   void BeginCollection(std::string_view name, int, int level) {

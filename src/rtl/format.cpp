@@ -10,10 +10,11 @@ std::string IntToStr(std::int64_t value) {
   return std::string(buffer, end);
 }
 
-std::string Format(std::string_view pattern, std::initializer_list<FormatArg> args) {
+std::string detail::FormatArgs(std::string_view pattern, const FormatArg* args, std::size_t count) {
   std::string out;
   out.reserve(pattern.size() + 32);
-  auto next = args.begin();
+  const FormatArg* next = args;
+  const FormatArg* const end = args + count;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     char c = pattern[i];
     if (c != '%' || i + 1 == pattern.size()) {
@@ -25,7 +26,7 @@ std::string Format(std::string_view pattern, std::initializer_list<FormatArg> ar
       out += '%';
       continue;
     }
-    if ((conversion == 's' || conversion == 'd') && next != args.end()) {
+    if ((conversion == 's' || conversion == 'd') && next != end) {
       if (auto* s = std::get_if<std::string_view>(&*next))
         out += *s;
       else

@@ -1,5 +1,7 @@
 #include <objecttext/rtl/registry.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,11 +31,15 @@ Registry& TheRegistry() {
   return registry;
 }
 
-[[noreturn]] void Refuse(std::string_view message, std::initializer_list<FormatArg> args) {
-  throw ERegistrationError(Format(message, args));
+template <std::size_t N>
+[[noreturn]] void Refuse(std::type_identity_t<TFormatString<N>> message,
+                         const FormatArg (&args)[N]) {
+  throw ERegistrationError(Format<N>(message, args));
 }
 
-// Whether the property holds its declared default; none when it declares none.
+// Whether the property holds its default, the value that writing leaves out:
+// the declared one, or for strings, floats and binary values without one the
+// empty or zero value. None for a property written whatever it holds.
 std::optional<bool> HoldsDefault(const TPropInfo& p, const TPersistent& o) {
   switch (p.Kind) {
     case TPropKind::Integer:
@@ -50,21 +56,26 @@ std::optional<bool> HoldsDefault(const TPropInfo& p, const TPersistent& o) {
       if (p.Default && p.GetOrdinal) return p.GetOrdinal(o) == *p.Default;
       break;
     case TPropKind::Double:
-      if (p.FloatDefault && p.GetDouble) return p.GetDouble(o) == *p.FloatDefault;
+      if (p.GetDouble) return p.GetDouble(o) == p.FloatDefault.value_or(0);
       break;
     case TPropKind::Single:
-      if (p.FloatDefault && p.GetSingle)
-        return static_cast<double>(p.GetSingle(o)) == *p.FloatDefault;
+      if (p.GetSingle) return static_cast<double>(p.GetSingle(o)) == p.FloatDefault.value_or(0);
       break;
     case TPropKind::String:
     case TPropKind::WideString:
-      if (p.StringDefault && p.GetString) {
+      if (p.GetString) {
         std::string scratch;
-        return p.GetString(o, scratch) == *p.StringDefault;
+        const std::string& v = p.GetString(o, scratch);
+        return p.StringDefault ? v == *p.StringDefault : v.empty();
+      }
+      break;
+    case TPropKind::Binary:
+      if (p.GetBinary) {
+        std::vector<std::byte> scratch;
+        return p.GetBinary(o, scratch).empty();
       }
       break;
     case TPropKind::Collection:
-    case TPropKind::Binary:
     case TPropKind::Object:
       break;
   }
@@ -73,8 +84,8 @@ std::optional<bool> HoldsDefault(const TPropInfo& p, const TPersistent& o) {
 
 // The checks of one registration, each class once: a new object of the class
 // (or the sub-object that stands for one) must report its own class and hold
-// every declared default, since a written default is left out and reading
-// starts from a new object.
+// the default of every stored property, since a default is left out of the
+// text and reading starts from a new object.
 class DeclarationCheck {
  public:
   explicit DeclarationCheck(Registry& r) : r_(r) {}
@@ -112,7 +123,9 @@ class DeclarationCheck {
   void CheckObject(const TClassInfo& cls, const TPersistent& object) {
     if (&object.ClassType() != &cls) Refuse(msg::ClassTypeDiffers, {cls.Name, object.ClassName()});
     for (const TPropInfo& p : cls.Properties) {
-      if (HoldsDefault(p, object) == false) Refuse(msg::DefaultDiffers, {cls.Name, p.Name});
+      // What is never written loses nothing by its default.
+      if (p.Stored && HoldsDefault(p, object) == false)
+        Refuse(msg::DefaultDiffers, {cls.Name, p.Name});
       if (p.Kind == TPropKind::Collection && p.GetCollection) {
         if (const TCollection* list = p.GetCollection(object)) Visit(list->ItemClass(), nullptr);
       } else if (p.Kind == TPropKind::Object && p.GetObject) {
@@ -160,6 +173,20 @@ const TClassInfo* GetClass(std::string_view name) {
   std::lock_guard guard(r.lock);
   auto it = r.classes.find(key);
   return it == r.classes.end() ? nullptr : it->second;
+}
+
+std::vector<const TClassInfo*> RegisteredClasses() {
+  Registry& r = TheRegistry();
+  std::vector<std::pair<std::string, const TClassInfo*>> byName;
+  {
+    std::lock_guard guard(r.lock);
+    byName.assign(r.classes.begin(), r.classes.end());
+  }
+  std::sort(byName.begin(), byName.end());
+  std::vector<const TClassInfo*> classes;
+  classes.reserve(byName.size());
+  for (const auto& entry : byName) classes.push_back(entry.second);
+  return classes;
 }
 
 std::mutex& NamingLock() {

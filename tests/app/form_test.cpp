@@ -20,8 +20,8 @@
 #include "app/shown_box.h"
 #include "demo/sample.h"
 #include "demo/settings.h"
-#include <objecttext/rtl/strings.h>
 #include "sample_text.h"
+#include "support/listing.h"
 
 using testing_fixtures::CloseTheBoxWhenItShows;
 using testing_fixtures::ShownBox;
@@ -45,9 +45,7 @@ QByteArray Bytes(const std::string& s) {
 
 // The listing of the sample, lines each ending with CR LF.
 std::string SampleListing() {
-  rtl::TStringList lines;
-  demo::BuildSampleTrackData()->_debug(lines);
-  return lines.Text();
+  return testsupport::ListingText(*demo::BuildSampleTrackData());
 }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
@@ -93,6 +91,7 @@ class FormTest : public QObject {
 
   void AnyMouseButtonOnTheStatusBarOpensTheWebPage_data();
   void AnyMouseButtonOnTheStatusBarOpensTheWebPage();
+  void DoubleClickOnTheStatusBarOpensTheWebPageTwice();
 
  private:
   UrlCatcher urls_;
@@ -318,6 +317,17 @@ void FormTest::AnyMouseButtonOnTheStatusBarOpensTheWebPage() {
   QCOMPARE(urls_.opened, QList<QUrl>{QUrl(WebAddress() + "/")});
   QTest::mouseRelease(form_->StatusBar1(), button, modifiers, QPoint(20, 5));
   QCOMPARE(urls_.opened.size(), qsizetype{1});  // the press opens it, the release does not
+}
+
+void FormTest::DoubleClickOnTheStatusBarOpensTheWebPageTwice() {
+  // Through the window, as the desktop delivers them: press, release, and a
+  // second press soon enough to make a double click.
+  QTest::mouseDClick(form_->windowHandle(), Qt::LeftButton, {}, OnStatusBar(*form_));
+  const QUrl page(WebAddress() + "/");
+  QCOMPARE(urls_.opened, (QList<QUrl>{page, page}));
+  // Another double click with the right button, a little later: two more.
+  QTest::mouseDClick(form_->windowHandle(), Qt::RightButton, {}, OnStatusBar(*form_));
+  QCOMPARE(urls_.opened.size(), qsizetype{4});
 }
 
 }  // namespace

@@ -178,8 +178,9 @@ TEST(ObjtextArguments, HelpAndVersion) {
     TRun run = RunTool(args);
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Err, "");
-    for (const char* word : {"sample", "list", "convert", "format", "FILE", "--encoding", "utf-8",
-                             "windows-1252", "--help", "-h", "--version"}) {
+    for (const char* word :
+         {"sample", "list", "convert", "format", "check", "classes", "CLASS", "FILE", "--encoding",
+          "--output-encoding", "utf-8", "windows-1252", "--help", "-h", "--version"}) {
       EXPECT_NE(run.Out.find(word), std::string::npos) << word;
     }
   }
@@ -204,6 +205,11 @@ TEST(ObjtextArguments, UsageErrorsNameTheProblemAndExitTwo) {
       {{"sample", "FILE"}, "FILE"},
       {{"list", "--encoding"}, "--encoding"},
       {{"list", "--encoding=latin-1"}, "latin-1"},
+      {{"list", "--output-encoding"}, "--output-encoding"},
+      {{"list", "--output-encoding=ascii"}, "ascii"},
+      {{"list", "--output-encodingX"}, "--output-encodingX"},
+      {{"classes", "TNoSuchClass"}, "TNoSuchClass"},
+      {{"classes", "TTrack", "TTrackData"}, "TTrackData"},
       {{"list", missing}, missing},
       {{"list", ::testing::TempDir()}, ::testing::TempDir()},
   };
@@ -348,6 +354,300 @@ TEST(ObjtextEncoding, InvalidUtf8IsRefusedWithItsOffset) {
   TRun run = RunTool({"convert", "--encoding=windows-1252"}, TextEntry("'\xFF'"));
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_NE(run.Out.find("  Text = #255\r\n"), std::string::npos) << run.Out;
+}
+
+// ---- check ----
+
+// A text with a failure deep in the items: the second point of the first
+// track names a property that points do not publish.
+const std::string kDeepText =
+    "object TTrackData\r\n"
+    "  TrackList = <\r\n"
+    "    item\r\n"
+    "      TrackName = 'a'\r\n"
+    "      TrackPoints = <\r\n"
+    "        item\r\n"
+    "          Lat = '1'\r\n"
+    "        end\r\n"
+    "        item\r\n"
+    "          Lonx = 2\r\n"
+    "        end>\r\n"
+    "    end>\r\n"
+    "end\r\n";
+
+TEST(ObjtextCheck, ATextThatReadsPrintsNothing) {
+  const std::string childBlocks =
+      "object TTrackData\r\n  object C1: TComponent\r\n    Tag = 7\r\n  end\r\nend\r\n";
+  for (const std::string& text : {SampleObjectText(), childBlocks}) {
+    for (const char* input : {"FILE", "-", ""}) {
+      std::vector<std::string> args = {"check"};
+      if (*input != '\0') args.push_back(input);
+      TRun run = RunTool(args, text);
+      EXPECT_EQ(run.Status, 0) << run.Err;
+      EXPECT_EQ(run.Out, "");
+      EXPECT_EQ(run.Err, "");
+    }
+  }
+}
+
+TEST(ObjtextCheck, EachKindOfFailureWithItsPlaceCaretAndNotes) {
+  struct Case {
+    std::string what;
+    std::string text;
+    std::string err;  // NAME stands for the input's name
+  };
+  const std::vector<Case> cases = {
+      {"syntax", "object TTrackData\r\n  Version 'v'\r\nend\r\n",
+       "NAME:2:11: error: ''='' expected on line 2\n"
+       "  Version 'v'\n"
+       "          ^\n"},
+      {"syntax at the end of the text", "object TTrackData\r\n  Version = 'v'",
+       "NAME:2:16: error: Identifier expected on line 2\n"
+       "  Version = 'v'\n"
+       "               ^\n"},
+      {"number, after a tab that counts one", "object TTrackData\r\n\tVersion = 1-2\r\nend\r\n",
+       "NAME:2:12: error: '1-2' is not a valid floating point value\n"
+       "\tVersion = 1-2\n"
+       "\t          ^\n"},
+      {"letters outside ASCII count one each",
+       "object TTrackData\r\n  Text = 'Importaci\xC3\xB3n' $\r\nend\r\n",
+       "NAME:2:24: error: Identifier expected on line 2\n"
+       "  Text = 'Importaci\xC3\xB3n' $\n"
+       "                       ^\n"},
+      {"class of the root", "object Data1: TBogus\r\nend\r\n",
+       "NAME:1:15: error: Class TBogus not found\n"
+       "object Data1: TBogus\n"
+       "              ^\n"},
+      {"property deep in the items, with the closest name", kDeepText,
+       "NAME:10:11: error: Error reading TTrackData.TrackList: Error reading TTrack.TrackPoints: "
+       "Error reading TPointInfo.Lonx: Property Lonx does not exist\n"
+       "          Lonx = 2\n"
+       "          ^\n"
+       "NAME:10:11: note: while reading TrackList[0].TrackPoints[1].Lonx\n"
+       "NAME:10:11: note: did you mean 'Lon'?\n"},
+      {"property with a slip in a track",
+       "object TTrackData\r\n  TrackList = <item end item TrakNmae = 'x' end>\r\nend\r\n",
+       "NAME:2:30: error: Error reading TTrackData.TrackList: Error reading TTrack.TrakNmae: "
+       "Property TrakNmae does not exist\n"
+       "  TrackList = <item end item TrakNmae = 'x' end>\n"
+       "                             ^\n"
+       "NAME:2:30: note: while reading TrackList[1].TrakNmae\n"
+       "NAME:2:30: note: did you mean 'TrackName'?\n"},
+      {"property with no name close to it", "object TTrackData\r\n  Foo = 1\r\nend\r\n",
+       "NAME:2:3: error: Error reading TTrackData.Foo: Property Foo does not exist\n"
+       "  Foo = 1\n"
+       "  ^\n"
+       "NAME:2:3: note: while reading Foo\n"},
+      {"value of the wrong kind",
+       "object TTrackData\r\n  TrackList = <\r\n    item\r\n      PaintWidth = 3.5\r\n"
+       "    end>\r\nend\r\n",
+       "NAME:4:20: error: Error reading TTrackData.TrackList: Error reading TTrack.PaintWidth: "
+       "Invalid property value\n"
+       "      PaintWidth = 3.5\n"
+       "                   ^\n"
+       "NAME:4:20: note: while reading TrackList[0].PaintWidth\n"},
+      {"child block entry",
+       "object TTrackData\r\n  object C1: TComponent\r\n    Tag = 'x'\r\n  end\r\nend\r\n",
+       "NAME:3:11: error: Error reading C1.Tag: Invalid property value\n"
+       "    Tag = 'x'\n"
+       "          ^\n"
+       "NAME:3:11: note: while reading C1.Tag\n"},
+      {"child block class", "object TTrackData\r\n  object C1: TTrack\r\n  end\r\nend\r\n",
+       "NAME:2:14: error: Class TTrack not found\n"
+       "  object C1: TTrack\n"
+       "             ^\n"
+       "NAME:2:14: note: while reading C1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* input : {"FILE", "-"}) {
+      TRun run = RunTool({"check", input}, c.text);
+      std::string expected = c.err;
+      const std::string name = *input == '-' ? "<stdin>" : "";
+      if (!name.empty()) {
+        for (std::size_t at; (at = expected.find("NAME")) != std::string::npos;)
+          expected.replace(at, 4, name);
+        EXPECT_EQ(run.Err, expected);
+      } else {
+        // The file's name is a temporary path: compare what follows it.
+        std::string err = run.Err;
+        const std::string path = err.substr(0, err.find(':'));
+        for (std::size_t at; (at = expected.find("NAME")) != std::string::npos;)
+          expected.replace(at, 4, path);
+        EXPECT_NE(path.find("objtext_test_"), std::string::npos) << err;
+        EXPECT_EQ(err, expected);
+      }
+      EXPECT_EQ(run.Status, 1);
+      EXPECT_EQ(run.Out, "");
+    }
+  }
+}
+
+TEST(ObjtextCheck, ALineTooLongIsShownWithTheCaretAtItsStart) {
+  const std::string text = "object TTrackData\r\n  Text = '" + std::string(5000, 'x') +
+                           "'\r\nend\r\n" + std::string(100, '\n');
+  TRun run = RunTool({"check"}, text);
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err, "<stdin>:2:1: error: Line too long on line 2\n  Text = '" +
+                         std::string(5000, 'x') + "'\n^\n");
+}
+
+// ---- classes ----
+
+TEST(ObjtextClasses, ListsTheClassesWithTheirBases) {
+  TRun run = RunTool({"classes"});
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(run.Out,
+            "Class            Base             Made by\n"
+            "TCollection      TPersistent\n"
+            "TCollectionItem  TPersistent\n"
+            "TComponent       TPersistent\n"
+            "TPersistent      -\n"
+            "TTrack           TCollectionItem\n"
+            "TTrackData       TComponent\n"
+            "TTrackList       TCollection\n"
+            "TPointInfo       TCollectionItem  items of TTrack.TrackPoints, not registered\n"
+            "TWayPoint        TPointInfo       items of TTrackData.WayPointList, not registered\n");
+}
+
+TEST(ObjtextClasses, OneClassGivesItsPropertiesInOrder) {
+  struct Case {
+    std::string name;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"ttrack",  // any letter case
+       "TTrack: collection item class, base TCollectionItem\n"
+       "Property     Kind                      Default  Stored\n"
+       "TrackPoints  collection of TPointInfo  -        yes\n"
+       "TrackName    string                    -        yes\n"
+       "PaintWidth   integer                   -        yes\n"
+       "PaintColor   integer                   -        yes\n"},
+      {"TComponent",
+       "TComponent: component class, base TPersistent\n"
+       "Property  Kind     Default  Stored\n"
+       "Name      string   -        no\n"
+       "Tag       integer  0        yes\n"
+       "A component also takes Left and Top, integers that are not published.\n"},
+      {"TWayPoint",
+       "TWayPoint: collection item class, base TPointInfo, items of TTrackData.WayPointList, not "
+       "registered\n"
+       "Property  Kind    Default  Stored\n"
+       "Lat       string  -        yes\n"
+       "Lon       string  -        yes\n"
+       "Ele       string  -        yes\n"
+       "Time      string  -        yes\n"
+       "LatF      double  -        yes\n"
+       "LonF      double  -        yes\n"
+       "Nombre    string  -        yes\n"
+       "Desc      string  -        yes\n"
+       "Simbolo   string  -        yes\n"},
+      {"TTrackList", "TTrackList: collection class, base TCollection\nNo published properties.\n"},
+  };
+  for (const auto& c : cases) {
+    TRun run = RunTool({"classes", c.name});
+    EXPECT_EQ(run.Status, 0) << c.name;
+    EXPECT_EQ(run.Out, c.out);
+    EXPECT_EQ(run.Err, "");
+  }
+}
+
+// ---- what reaches standard error ----
+
+TEST(ObjtextMessages, TextFromTheInputIsPrintedInTheOutputEncoding) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string typed;    // the name between the quotes, in the input's encoding
+    std::string printed;  // the name in the message
+  };
+  const std::vector<Case> cases = {
+      {{}, "a\xC3\xB3", "a\xC3\xB3"},
+      {{"--encoding", "windows-1252"}, "a\xF3", "a\xF3"},
+      {{"--output-encoding", "windows-1252"}, "a\xC3\xB3", "a\xF3"},
+      {{"--encoding=windows-1252", "--output-encoding=utf-8"}, "a\xF3", "a\xC3\xB3"},
+      {{}, "a'#8364'", "a\xE2\x82\xAC"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = "object TTrackData\r\n  Name = '" + c.typed + "'\r\nend\r\n";
+    for (const char* command : {"list", "convert"}) {
+      std::vector<std::string> args = c.options;
+      args.push_back(command);
+      TRun run = RunTool(args, text);
+      SCOPED_TRACE(command + (" " + c.printed));
+      EXPECT_EQ(run.Status, 1);
+      EXPECT_EQ(run.Err, "objtext: EReadError: Error reading TTrackData.Name: ''" + c.printed +
+                             "'' is not a valid component name\n");
+    }
+    std::vector<std::string> args = c.options;
+    args.push_back("check");
+    TRun check = RunTool(args, text);
+    EXPECT_EQ(check.Err.substr(0, check.Err.find('\n')),
+              "<stdin>:2:10: error: Error reading TTrackData.Name: ''" + c.printed +
+                  "'' is not a valid component name");
+    // The line of the text as typed, in the output encoding too.
+    const std::string& typed = c.typed.find('#') == std::string::npos ? c.printed : c.typed;
+    EXPECT_EQ(check.Err.substr(check.Err.find('\n') + 1, 12 + typed.size()),
+              "  Name = '" + typed + "'\n");
+  }
+}
+
+TEST(ObjtextMessages, ControlCharactersAreShownVisibly) {
+  struct Case {
+    std::string escapes;  // the rejected name, as escapes in the text
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"'a'#27'[31m'", "a\\x1b[31m"}, {"'a'#13#10'b'", "a\\r\\nb"}, {"'a'#0'b'", "a\\x00b"},
+      {"'a'#9#127", "a\\t\\x7f"},     {"'a'#157", "a\\x9d"},  // a C1 character, Windows-1252's
+                                                              // undefined 0x9D
+  };
+  for (const auto& c : cases) {
+    const std::string text = "object TTrackData\r\n  Name = " + c.escapes + "\r\nend\r\n";
+    for (const char* encoding : {"utf-8", "windows-1252"}) {
+      TRun run = RunTool({"convert", "--output-encoding", encoding}, text);
+      SCOPED_TRACE(c.escapes + " " + encoding);
+      EXPECT_EQ(run.Status, 1);
+      EXPECT_EQ(run.Err, "objtext: EReadError: Error reading TTrackData.Name: ''" + c.shown +
+                             "'' is not a valid component name\n");
+    }
+  }
+  // A line of the text that check shows, the caret still under its column
+  // (ESC is a blank to the parser), and a file name in a usage error.
+  TRun check = RunTool({"check"}, "object TTrackData\r\n  \x1bName = 'a b'\r\nend\r\n");
+  EXPECT_EQ(check.Err,
+            "<stdin>:2:11: error: Error reading TTrackData.Name: ''a b'' is not a valid component "
+            "name\n"
+            "  \\x1bName = 'a b'\n"
+            "             ^\n"
+            "<stdin>:2:11: note: while reading Name\n");
+  TRun open = RunTool({"list", "no\x1b]0;such\r"});
+  EXPECT_EQ(open.Status, 2);
+  EXPECT_NE(open.Err.find("'no\\x1b]0;such\\r'"), std::string::npos) << open.Err;
+  EXPECT_TRUE(IsOneLine(open.Err)) << open.Err;
+}
+
+TEST(ObjtextEncoding, TheListingsEncodingIsChosenApartFromTheInputs) {
+  std::string sample1252 = SampleObjectText();
+  struct Case {
+    std::vector<std::string> args;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {{"list", "--encoding", "windows-1252", "--output-encoding", "utf-8"}, kListingUtf8},
+      {{"list", "--output-encoding=windows-1252"}, kListing1252},
+      {{"list", "--output-encoding", "utf-8", "--encoding=windows-1252"}, kListingUtf8},
+      {{"list", "--output-encoding", "windows-1252", "--encoding=windows-1252"}, kListing1252},
+  };
+  for (const auto& c : cases) {
+    TRun run = RunTool(c.args, SampleObjectText());
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, c.expected) << c.args[2];
+  }
+  // The input's encoding still decides how the input is read.
+  TRun run =
+      RunTool({"list", "--output-encoding", "windows-1252"}, TextEntry("'Importaci\xC3\xB3n'"));
+  EXPECT_NE(run.Out.find("\nText: Importaci\xF3n\n"), std::string::npos) << run.Out;
 }
 
 }  // namespace

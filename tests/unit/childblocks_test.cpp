@@ -7,11 +7,14 @@
 #include <objecttext/conversions.h>
 #include <objecttext/rtl/exceptions.h>
 #include <objecttext/rtl/registry.h>
-#include <objecttext/rtl/strings.h>
+#include "support/lines.h"
+#include "support/listing.h"
 #include "trackdata/UTTrackData.h"
 
 using namespace objecttext;
 using rtl::TComponent;
+using testsupport::Lines;
+using testsupport::ListingLines;
 
 namespace {
 
@@ -55,12 +58,6 @@ class ChildBlocks : public ::testing::Test {
   void SetUp() override { TProbe::log.clear(); }
   void TearDown() override { EXPECT_EQ(TProbe::live, 0); }
 };
-
-std::string Lines(std::initializer_list<const char*> lines) {
-  std::string text;
-  for (const char* line : lines) text.append(line).append("\r\n");
-  return text;
-}
 
 struct FailureCase {
   std::string text;
@@ -158,10 +155,8 @@ TEST_F(ChildBlocks, ChildrenDoNotShowInListingOrText) {
   auto plain = StringToClasses(entries + "end\r\n");
   auto withChild = StringToClasses(entries + Lines({"  object Extra: TComponent", "  end", "end"}));
   ASSERT_EQ(withChild->ComponentCount(), 1);
-  rtl::TStringList plainListing, childListing;
-  static_cast<trackdata::TTrackData&>(*plain)._debug(plainListing);
-  static_cast<trackdata::TTrackData&>(*withChild)._debug(childListing);
-  EXPECT_EQ(childListing.Lines(), plainListing.Lines());
+  EXPECT_EQ(ListingLines(static_cast<trackdata::TTrackData&>(*withChild)),
+            ListingLines(static_cast<trackdata::TTrackData&>(*plain)));
   EXPECT_EQ(ClassesToString(*withChild), ClassesToString(*plain));
 }
 

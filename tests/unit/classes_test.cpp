@@ -187,6 +187,17 @@ class TWithBadItems : public rtl::TComponent {
   static auto Published() { return rtl::Properties(rtl::Prop<&TWithBadItems::Items>("Items")); }
 };
 
+// Without a declared default a double's default is zero: a price that a
+// new object already has would not come back as 0.
+class TPriced : public rtl::TComponent {
+  OBJECTTEXT_CLASS(TPriced, rtl::TComponent)
+
+ public:
+  using Inherited::Inherited;
+  double Price = 9.99;
+  static auto Published() { return rtl::Properties(rtl::Prop<&TPriced::Price>("Price")); }
+};
+
 class TTwice : public rtl::TComponent {
   OBJECTTEXT_CLASS(TTwice, rtl::TComponent)
 
@@ -231,11 +242,13 @@ TEST(Registration, RefusesWhatWouldLoseData) {
       {impostor::TTrackData::StaticClass(),
        "Class name TTrackData is already registered for another class"},
       {TBadDefault::StaticClass(),
-       "Property TBadDefault.N declares a default that a new object does not have"},
+       "Property TBadDefault.N has a default that a new object does not have"},
       {TWithBadFont::StaticClass(),
-       "Property TBadFont.Face declares a default that a new object does not have"},
+       "Property TBadFont.Face has a default that a new object does not have"},
       {TWithBadItems::StaticClass(),
-       "Property TBadItem.Weight declares a default that a new object does not have"},
+       "Property TBadItem.Weight has a default that a new object does not have"},
+      {TPriced::StaticClass(),
+       "Property TPriced.Price has a default that a new object does not have"},
       {TTwice::StaticClass(), "Class TTwice publishes the property a twice"},
       {forgetful, "A new object of class TForgetful reports the class TComponent"},
       {noConstructor, "Class TNoConstructor has no virtual constructor"},

@@ -187,7 +187,7 @@ std::uint32_t Bits(float v) {
   return bits;
 }
 
-// The old rounding of a count: halves to even on the hardware type.
+// A count rounded on the hardware type, halves to even, and its range checked.
 bool HardwareCount(long double v, std::int64_t& count) {
   long double a = std::fabs(v);
   long double r = std::floor(a);

@@ -18,6 +18,8 @@
 #include <objecttext/writer.h>
 #include "extended_value.h"
 #include "sample_text.h"
+#include "support/piece_source.h"
+#include "support/tree_dump.h"
 
 namespace {
 
@@ -34,107 +36,13 @@ using objecttext::TValueKind;
 namespace msg = rtl::msg;
 using V = TObjectTextValue;
 using testvalues::Ext;
+using testsupport::Dump;
+using testsupport::TPieceSource;
+
+// Pieces of 1 to 7 characters, in turn.
+const std::vector<std::size_t> kSmallPieces{1, 2, 3, 4, 5, 6, 7};
 
 // ---- helpers ----
-
-std::string Hex(const objecttext::TExtended& v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%c%04x:%016llx", v.Negative ? '-' : '+', v.Exponent,
-                static_cast<unsigned long long>(v.Significand));
-  return buf;
-}
-
-std::string Hex(double v) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::hex);
-  return std::string(buf, r.ptr);
-}
-
-std::string Units(const std::u16string& s) {
-  std::string out;
-  for (char16_t u : s) {
-    if (u >= 32 && u < 127 && u != '\\') {
-      out += static_cast<char>(u);
-    } else {
-      char buf[8];
-      auto r = std::to_chars(buf, buf + sizeof buf, static_cast<unsigned>(u), 16);
-      out += "\\u" + std::string(buf, r.ptr) + ";";
-    }
-  }
-  return out;
-}
-
-// An exact rendering of a tree, so that trees compare as strings and a
-// mismatch shows where it is. Floats are shown in hexadecimal, signs included.
-std::string Dump(const TObjectTextValue& v);
-
-std::string Dump(const std::vector<TObjectTextProperty>& properties) {
-  std::string out;
-  for (const auto& p : properties) out += p.Name + "=" + Dump(p.Value) + ";";
-  return out;
-}
-
-std::string Dump(const TObjectTextValue& v) {
-  switch (v.Kind()) {
-    case TValueKind::Integer:
-      return "int " + std::to_string(v.Int());
-    case TValueKind::Int64:
-      return "int64 " + std::to_string(v.Int());
-    case TValueKind::Extended:
-      return "ext " + Hex(v.ExtendedValue());
-    case TValueKind::Single:
-      return "single " + Hex(v.SingleValue());
-    case TValueKind::Currency:
-      return "cur " + std::to_string(v.Int());
-    case TValueKind::Date:
-      return "date " + Hex(v.DateValue());
-    case TValueKind::String:
-      return "str '" + Units(v.Str()) + "'";
-    case TValueKind::Ident:
-      return "ident " + v.Name();
-    case TValueKind::False:
-      return "false";
-    case TValueKind::True:
-      return "true";
-    case TValueKind::Nil:
-      return "nil";
-    case TValueKind::Null:
-      return "null";
-    case TValueKind::Set: {
-      std::string out = "set[";
-      for (const auto& n : v.Names()) out += n + "|";
-      return out + "]";
-    }
-    case TValueKind::List: {
-      std::string out = "list(";
-      for (const auto& e : v.Values()) out += Dump(e) + " ";
-      return out + ")";
-    }
-    case TValueKind::Binary: {
-      std::string out = "bin{";
-      for (auto b : v.Bytes()) out += std::to_string(b) + " ";
-      return out + "}";
-    }
-    case TValueKind::Collection: {
-      std::string out = "coll<";
-      for (const auto& item : v.Items())
-        out += "item" + (item.Index ? "[" + std::to_string(*item.Index) + "]" : ""s) + " " +
-               Dump(item.Properties) + " end ";
-      return out + ">";
-    }
-  }
-  return "?";
-}
-
-std::string Dump(const TObjectTextNode& node) {
-  static const char* const kinds[] = {"object", "inherited", "inline"};
-  std::string out = kinds[static_cast<int>(node.Kind)] + " "s + node.ObjectName + ":" +
-                    node.ClassName +
-                    (node.ChildPos ? "[" + std::to_string(*node.ChildPos) + "]" : ""s) + " " +
-                    Dump(node.Properties);
-  for (const auto& child : node.Children) out.append(" ").append(Dump(child));
-  return out + " end";
-}
 
 std::string Syntax(std::string_view text, int line) {
   return rtl::Format(msg::ParseError, {text, std::int64_t{line}});
@@ -163,7 +71,7 @@ std::string ParserError(std::string_view text, int line) {
   return "EParserError: " + Syntax(text, line);
 }
 std::string ConvertError(std::string_view pattern, std::string_view token) {
-  return "EConvertError: " + rtl::Format(pattern, {token});
+  return "EConvertError: " + rtl::FormatRuntime(pattern, {token});
 }
 
 // The value of the single property P of a one-line object text.
@@ -172,26 +80,6 @@ TObjectTextValue ValueOf(const std::string& valueText) {
   EXPECT_EQ(node.Properties.size(), 1u) << valueText;
   return node.Properties.empty() ? V{} : node.Properties[0].Value;
 }
-
-// Hands the text over in pieces of 1 to 7 characters and counts what it gave.
-class TPieceSource final : public objecttext::TTextSource {
- public:
-  explicit TPieceSource(std::string_view text, bool pieces = true) : text_(text), pieces_(pieces) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    std::size_t n = std::min({size, text_.size(), pieces_ ? next_ : size});
-    next_ = next_ % 7 + 1;
-    text_.copy(buffer, n);
-    text_.remove_prefix(n);
-    given += n;
-    return n;
-  }
-  std::size_t given = 0;
-
- private:
-  std::string_view text_;
-  bool pieces_;
-  std::size_t next_ = 1;
-};
 
 // ---- the sample and round trips ----
 
@@ -237,12 +125,12 @@ TEST(Parser, WritingTheParsedTreeGivesTheTextBack) {
       "  When = 45000.5d\r\n"
       "  Str = 'it'#39's'#13#10'x'#8364\r\n"
       "  Empty = ''\r\n"
-      "  Id = clRed.Dark\r\n"
+      "  Id = Red.Dark\r\n"
       "  No = False\r\n"
       "  Yes = True\r\n"
       "  Ref = nil\r\n"
       "  Var = Null\r\n"
-      "  Style = [fsBold, fsItalic, 3]\r\n"
+      "  Style = [Bold, Italic, 3]\r\n"
       "  None = []\r\n"
       "  L = (\r\n"
       "    1\r\n"
@@ -392,7 +280,7 @@ TEST(Parser, ValuesOfEveryKind) {
       {"'a' +\r\n  '\x80' + #256", V::String(u"a\u20AC\u0100")},  // each token on its own
       {"'\t\x01'", V::String(u"\t\u0001")},
       // identifiers and words
-      {"clRed", V::Ident("clRed")},
+      {"Red", V::Ident("Red")},
       {"a.b_2._c", V::Ident("a.b_2._c")},
       {"FALSE", V::Word(TValueKind::False)},
       {"true", V::Word(TValueKind::True)},
@@ -454,9 +342,9 @@ TEST(Parser, CodeZeroEndsTheInput) {
 TEST(Parser, HugeRestAfterASmallFirstBlockIsNotRead) {
   std::string text = "object T\r\n  A = 1\r\nend next\r\n";
   while (text.size() < (1u << 20)) text += "junk that is never looked at\r\n";
-  TPieceSource source(text, false);
+  TPieceSource source(text);
   EXPECT_EQ(ParseObjectText(source).Properties.size(), 1u);
-  EXPECT_LE(source.given, 4096u);
+  EXPECT_LE(source.Given(), 4096u);
 }
 
 TEST(Parser, PiecesOfAnySizeGiveTheSameTree) {
@@ -465,9 +353,9 @@ TEST(Parser, PiecesOfAnySizeGiveTheSameTree) {
     longText += "  P" + std::to_string(i) + " = '" + std::string(i % 97, 'v') + "' + #243\r\n";
   longText += "end\r\n";
   for (const std::string& text : {testing_fixtures::SampleObjectText(), longText}) {
-    TPieceSource source(text);
+    TPieceSource source(text, kSmallPieces);
     EXPECT_EQ(Dump(ParseObjectText(source)), Dump(ParseObjectText(text)));
-    EXPECT_EQ(source.given, text.size());
+    EXPECT_EQ(source.Given(), text.size());
   }
 }
 

@@ -14,18 +14,14 @@
 #include <objecttext/rtl/strings.h>
 #include "demo/sample.h"
 #include "sample_text.h"
+#include "support/listing.h"
 #include "trackdata/UTTrackData.h"
 
 using namespace objecttext;
+using testsupport::ListingLines;
 using trackdata::TTrackData;
 
 namespace {
-
-std::vector<std::string> Listing(const TTrackData& data) {
-  rtl::TStringList lines;
-  data._debug(lines);
-  return lines.Lines();
-}
 
 // Object texts that place entries at the root, in a track item, or in a point
 // item of a track.
@@ -51,7 +47,7 @@ TEST(Reader, SampleTextRebuildsTheSample) {
   auto sample = demo::BuildSampleTrackData();
   auto read = ReadTrackData(testing_fixtures::SampleObjectText());
   ASSERT_NE(read, nullptr);
-  EXPECT_EQ(Listing(*read), Listing(*sample));
+  EXPECT_EQ(ListingLines(*read), ListingLines(*sample));
   EXPECT_TRUE(read->Name().empty());
   EXPECT_FALSE(read->IsLoading());
   EXPECT_FALSE(read->IsReading());
@@ -139,7 +135,7 @@ TEST(Reader, FailuresCarryTheirKindAndExactMessage) {
       // Values of the wrong kind.
       {InTrack("PaintWidth = 3.5"), "EReadError", kInvalidInTrack},
       {InTrack("PaintWidth = 'x'"), "EReadError", kInvalidInTrack},
-      {InTrack("PaintWidth = clRed"), "EReadError", kInvalidInTrack},
+      {InTrack("PaintWidth = Red"), "EReadError", kInvalidInTrack},
       {InTrack("PaintWidth = 2147483648"), "EReadError", kInvalidInTrack},
       {InTrack("PaintWidth = -2147483649"), "EReadError", kInvalidInTrack},
       {InTrack("PaintWidth = True"), "EReadError", kInvalidInTrack},
@@ -223,7 +219,7 @@ TEST(Reader, RootEntriesThatDoNotShowInTheListing) {
   EXPECT_EQ(read->Tag(), 7);
   EXPECT_EQ(read->DesignLeft(), 10);
   EXPECT_EQ(read->DesignTop(), -20);
-  EXPECT_EQ(Listing(*read), Listing(TTrackData(nullptr)));
+  EXPECT_EQ(ListingLines(*read), ListingLines(TTrackData(nullptr)));
 }
 
 TEST(Reader, RootNames) {

@@ -44,11 +44,25 @@ TEST(CodePage, Utf8) {
   }
 }
 
+TEST(CodePage, Utf8AndUtf16WithoutTheCodePage) {
+  // Every character survives, the ones beyond Windows-1252 and the BMP included.
+  const std::string utf8 = "a\xC3\xB3\xE2\x82\xAC\xC4\x80\xF0\x9F\x98\x80";
+  const std::u16string utf16 = u"a\u00F3\u20AC\u0100\U0001F600";
+  EXPECT_EQ(rtl::Utf8ToUnicode(utf8), utf16);
+  EXPECT_EQ(rtl::UnicodeToUtf8(utf16), utf8);
+  // What is not well formed becomes U+FFFD, one for each byte or lone surrogate.
+  EXPECT_EQ(rtl::Utf8ToUnicode("x\xFF\xC3"), u"x\uFFFD\uFFFD");
+  EXPECT_EQ(rtl::Utf8ToUnicode("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");
+  EXPECT_EQ(rtl::UnicodeToUtf8(std::u16string(u"\xD800z\xDC00", 3)), "\xEF\xBF\xBDz\xEF\xBF\xBD");
+}
+
 TEST(Format, PlaceholdersInOrder) {
   EXPECT_EQ(rtl::Format("%s on line %d", {"Line too long", std::int64_t{7}}),
             "Line too long on line 7");
   EXPECT_EQ(rtl::Format("''%s'' expected", {"="}), "''='' expected");
   EXPECT_EQ(rtl::Format("%d%%", {std::int64_t{-5}}), "-5%");
+  // A pattern known only at run time is not checked: what has no argument stays.
+  EXPECT_EQ(rtl::FormatRuntime("%s and %s", {"this"}), "this and %s");
   EXPECT_EQ(rtl::IntToStr(INT64_MIN), "-9223372036854775808");
 }
 

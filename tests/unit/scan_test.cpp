@@ -36,19 +36,31 @@ void CheckRuns(std::string_view text) {
   const char* const e = b + text.size();
   const std::size_t blanks = RunLength(text, IsBlank);
   int lineFeeds = 0;
-  for (std::size_t i = 0; i < blanks; ++i) lineFeeds += text[i] == '\n';
+  std::ptrdiff_t lineStart = -1;
+  for (std::size_t i = 0; i < blanks; ++i) {
+    if (text[i] == '\n') {
+      ++lineFeeds;
+      lineStart = static_cast<std::ptrdiff_t>(i) + 1;
+    }
+  }
   const std::size_t quoted = RunLength(text, [](unsigned char c) { return !IsQuoteStop(c); });
   const std::size_t ident = RunLength(text, IsIdentChar);
 
   const TBlankRun plainRun = plain::SkipBlanks(b, e);
   EXPECT_EQ(plainRun.End - b, static_cast<std::ptrdiff_t>(blanks));
   EXPECT_EQ(plainRun.LineFeeds, lineFeeds);
+  if (lineFeeds != 0) {
+    EXPECT_EQ(plainRun.LineStart - b, lineStart);
+  }
   EXPECT_EQ(plain::SkipQuoted(b, e) - b, static_cast<std::ptrdiff_t>(quoted));
   EXPECT_EQ(plain::SkipIdentifier(b, e) - b, static_cast<std::ptrdiff_t>(ident));
 #if defined(OBJECTTEXT_SCAN_WIDE)
   const TBlankRun wideRun = wide::SkipBlanks(b, e);
   EXPECT_EQ(wideRun.End - b, static_cast<std::ptrdiff_t>(blanks));
   EXPECT_EQ(wideRun.LineFeeds, lineFeeds);
+  if (lineFeeds != 0) {
+    EXPECT_EQ(wideRun.LineStart - b, lineStart);
+  }
   EXPECT_EQ(wide::SkipQuoted(b, e) - b, static_cast<std::ptrdiff_t>(quoted));
   EXPECT_EQ(wide::SkipIdentifier(b, e) - b, static_cast<std::ptrdiff_t>(ident));
 #endif

@@ -14,6 +14,7 @@
 
 #include "demo/sample.h"
 #include "sample_text.h"
+#include "support/lines.h"
 #include "trackdata/UTTrackData.h"
 
 namespace {
@@ -26,20 +27,11 @@ using objecttext::TObjectTextProperty;
 using objecttext::TObjectTextValue;
 using objecttext::TValueKind;
 using objecttext::WriteObjectText;
+using testsupport::Lines;
 using trackdata::TPointInfo;
 using trackdata::TTrack;
 using trackdata::TTrackData;
 using trackdata::TWayPoint;
-
-// Lines joined with CR LF, each one ending with it.
-std::string Lines(std::initializer_list<std::string_view> lines) {
-  std::string text;
-  for (std::string_view line : lines) {
-    text += line;
-    text += "\r\n";
-  }
-  return text;
-}
 
 std::string Repeat(std::string_view s, int n) {
   std::string r;
@@ -97,12 +89,12 @@ TEST(Writer, EveryValueKindInItsWrittenForm) {
       {"Dat", TObjectTextValue::Date(41275.5)},
       {"Str", TObjectTextValue::String(u"it's")},
       {"Empty", TObjectTextValue::String(u"")},
-      {"Font.Color", TObjectTextValue::Ident("clRed")},
+      {"Font.Color", TObjectTextValue::Ident("Red")},
       {"F", TObjectTextValue::Word(TValueKind::False)},
       {"T", TObjectTextValue::Word(TValueKind::True)},
       {"N", TObjectTextValue::Word(TValueKind::Nil)},
       {"Nu", TObjectTextValue::Word(TValueKind::Null)},
-      {"Set", TObjectTextValue::Set({"fsBold", "fsItalic"})},
+      {"Set", TObjectTextValue::Set({"Bold", "Italic"})},
       {"NoSet", TObjectTextValue::Set({})},
       {"Bin", TObjectTextValue::Binary({0x00, 0xAB, 0x7F})},
       {"NoBin", TObjectTextValue::Binary({})},
@@ -145,12 +137,12 @@ TEST(Writer, EveryValueKindInItsWrittenForm) {
       "  Dat = 41275.5d",
       "  Str = 'it'#39's'",
       "  Empty = ''",
-      "  Font.Color = clRed",
+      "  Font.Color = Red",
       "  F = False",
       "  T = True",
       "  N = nil",
       "  Nu = Null",
-      "  Set = [fsBold, fsItalic]",
+      "  Set = [Bold, Italic]",
       "  NoSet = []",
       "  Bin = {00AB7F}",
       "  NoBin = {}",

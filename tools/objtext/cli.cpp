@@ -2,13 +2,15 @@
 
 #include <new>
 
-#include "demo/sample.h"
 #include <objecttext/conversions.h>
 #include <objecttext/parser.h>
-#include <objecttext/writer.h>
+#include <objecttext/rtl/ascii.h>
 #include <objecttext/rtl/codepage.h>
 #include <objecttext/rtl/exceptions.h>
 #include <objecttext/rtl/strings.h>
+#include <objecttext/writer.h>
+#include "classlist.h"
+#include "demo/sample.h"
 #include "trackdata/UTTrackData.h"
 
 namespace objtext {
@@ -18,6 +20,8 @@ namespace {
 constexpr std::string_view kProgram = "objtext";
 constexpr std::string_view kSeeHelp = " (see objtext --help)";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+constexpr std::string_view kStdinName = "<stdin>";
 
 constexpr std::string_view kHelp =
     "Usage: objtext COMMAND [FILE] [OPTIONS]\n"
@@ -29,29 +33,41 @@ constexpr std::string_view kHelp =
     "  convert [FILE]  read the first object of FILE, print its object text\n"
     "  format [FILE]   parse the first object block of FILE and print it laid out\n"
     "                  again; no objects are made\n"
+    "  check [FILE]    read the first object of FILE as convert does; print nothing\n"
+    "                  when it reads, else FILE:LINE:COLUMN: error: MESSAGE, the\n"
+    "                  line with a caret under the column, and notes\n"
+    "  classes [CLASS] list the classes a text may name, or the published\n"
+    "                  properties of CLASS with kind, default and stored flag\n"
     "FILE is standard input when absent or \"-\".\n"
     "\n"
     "Options (before or after the command):\n"
     "  --encoding utf-8|windows-1252\n"
-    "                  encoding of FILE and of the printed listing (default\n"
-    "                  utf-8); object text is always printed as ASCII\n"
+    "                  encoding of FILE (default utf-8); object text is always\n"
+    "                  printed as ASCII\n"
+    "  --output-encoding utf-8|windows-1252\n"
+    "                  encoding of the printed listing and messages (default:\n"
+    "                  that of FILE)\n"
     "  -h, --help      print this help\n"
     "  --version       print the version\n"
     "\n"
     "Exit status: 0 done, 1 the text could not be read, 2 usage or input error.\n";
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
+constexpr std::string_view kEncoding = "--encoding";
+constexpr std::string_view kOutputEncoding = "--output-encoding";
+
+// Which encoding option arg is, alone or with "=value".
+std::optional<std::string_view> EncodingOption(std::string_view arg) noexcept {
+  for (std::string_view option : {kEncoding, kOutputEncoding}) {
+    if (arg == option ||
+        (arg.starts_with(option) && arg.size() > option.size() && arg[option.size()] == '='))
+      return option;
   }
-  return true;
+  return std::nullopt;
 }
 
 std::optional<TEncoding> EncodingNamed(std::string_view name) noexcept {
-  if (EqualsIgnoringAsciiCase(name, "utf-8")) return TEncoding::Utf8;
-  if (EqualsIgnoringAsciiCase(name, "windows-1252")) return TEncoding::Windows1252;
+  if (rtl::SameText(name, "utf-8")) return TEncoding::Utf8;
+  if (rtl::SameText(name, "windows-1252")) return TEncoding::Windows1252;
   return std::nullopt;
 }
 
@@ -60,12 +76,14 @@ std::optional<TCommand> CommandNamed(std::string_view word) noexcept {
   if (word == "list") return TCommand::List;
   if (word == "convert") return TCommand::Convert;
   if (word == "format") return TCommand::Format;
+  if (word == "check") return TCommand::Check;
+  if (word == "classes") return TCommand::Classes;
   return std::nullopt;
 }
 
-TParsedArguments UsageError(std::string message) {
+TParsedArguments UsageError(std::string_view message) {
   TParsedArguments result;
-  result.Error = std::move(message);
+  result.Error = Visible(message);
   result.Error += kSeeHelp;
   return result;
 }
@@ -107,6 +125,10 @@ std::string ListingText(const trackdata::TTrackData& data, TEncoding encoding) {
   return out;
 }
 
+TEncoding OutputEncoding(const TOptions& options) {
+  return options.OutputEncoding.value_or(options.Encoding);
+}
+
 TOutcome RunOnText(TCommand command, std::string_view text, TEncoding encoding) {
   switch (command) {
     case TCommand::List: {
@@ -114,7 +136,8 @@ TOutcome RunOnText(TCommand command, std::string_view text, TEncoding encoding) 
       const auto* data = dynamic_cast<const trackdata::TTrackData*>(object.get());
       if (data == nullptr) {
         return Failure(ExitFailure, "list needs a TTrackData, but the text holds a " +
-                                        object->ClassName() + " (convert prints any object)");
+                                        ShownText(object->ClassName(), encoding) +
+                                        " (convert prints any object)");
       }
       return Success(ListingText(*data, encoding));
     }
@@ -122,6 +145,9 @@ TOutcome RunOnText(TCommand command, std::string_view text, TEncoding encoding) 
       return Success(objecttext::ClassesToString(*objecttext::StringToClasses(text)));
     case TCommand::Format:
       return Success(objecttext::FormatObjectText(objecttext::ParseObjectText(text)));
+    case TCommand::Check:
+      objecttext::StringToClasses(text);
+      return Success({});
     default:
       return Failure(ExitUsage, "this command reads no text");
   }
@@ -132,7 +158,7 @@ TOutcome RunOnText(TCommand command, std::string_view text, TEncoding encoding) 
 TParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
   TParsedArguments result;
   std::optional<TCommand> command;
-  std::optional<std::string_view> file;  // as written; "-" is standard input
+  std::optional<std::string_view> file;  // as written; "-" is standard input; CLASS for classes
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -154,32 +180,40 @@ TParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
     } else if (arg == "--version") {
       result.Options.Command = TCommand::Version;
       return result;
-    } else if (arg == "--encoding" || arg.starts_with("--encoding=")) {
+    } else if (std::optional<std::string_view> option = EncodingOption(arg)) {
       std::string_view value;
-      if (arg == "--encoding") {
-        if (i + 1 == args.size()) return UsageError("--encoding needs utf-8 or windows-1252");
+      if (arg == *option) {
+        if (i + 1 == args.size())
+          return UsageError(std::string(*option) + " needs utf-8 or windows-1252");
         value = args[++i];
       } else {
-        value = arg.substr(sizeof("--encoding=") - 1);
+        value = arg.substr(option->size() + 1);
       }
       auto encoding = EncodingNamed(value);
       if (!encoding) {
         return UsageError("unknown encoding " + Quoted(value) + ", use utf-8 or windows-1252");
       }
-      result.Options.Encoding = *encoding;
+      if (*option == kEncoding)
+        result.Options.Encoding = *encoding;
+      else
+        result.Options.OutputEncoding = *encoding;
     } else {
       return UsageError("unknown option " + Quoted(arg));
     }
   }
   if (!command) return UsageError("no command given");
-  if (file && !ReadsInput(*command)) return UsageError("sample reads no FILE");
+  if (file && *command == TCommand::Sample) return UsageError("sample reads no FILE");
   result.Options.Command = *command;
-  if (file && *file != "-") result.Options.File = std::string(*file);
+  if (file && *command == TCommand::Classes)
+    result.Options.ClassName = std::string(*file);
+  else if (file && *file != "-")
+    result.Options.File = std::string(*file);
   return result;
 }
 
 bool ReadsInput(TCommand command) noexcept {
-  return command == TCommand::List || command == TCommand::Convert || command == TCommand::Format;
+  return command == TCommand::List || command == TCommand::Convert || command == TCommand::Format ||
+         command == TCommand::Check;
 }
 
 std::string InputName(const TOptions& options) {
@@ -192,32 +226,47 @@ TOutcome Run(const TOptions& options, std::string input) {
       return Success(std::string(HelpText()));
     case TCommand::Version:
       return Success(VersionText());
+    case TCommand::Classes:
+      if (!options.ClassName) return Success(ClassesText());
+      if (std::optional<std::string> text = ClassText(*options.ClassName))
+        return Success(std::move(*text));
+      return Failure(ExitUsage, Visible("no class named " + Quoted(*options.ClassName) +
+                                        "; objtext classes lists them"));
     default:
       break;
   }
+  const TEncoding output = OutputEncoding(options);
+  std::string converted;
+  std::string_view text = input;  // the Windows-1252 text that is read
   try {
     if (options.Command == TCommand::Sample) {
       return Success(objecttext::ClassesToString(*demo::BuildSampleTrackData()));
     }
-    if (options.Encoding == TEncoding::Windows1252) {
-      return RunOnText(options.Command, input, options.Encoding);
+    if (options.Encoding == TEncoding::Utf8) {
+      // A byte order mark is no part of the text; offsets still count it.
+      std::string_view utf8 = input;
+      const std::size_t skipped = utf8.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
+      utf8.remove_prefix(skipped);
+      if (auto error = rtl::Utf8ToAnsi(utf8, converted)) {
+        return Failure(ExitUsage, Visible(InputName(options)) +
+                                      " is not valid UTF-8 at byte offset " +
+                                      std::to_string(error->offset + skipped) +
+                                      "; for Windows-1252 text use --encoding windows-1252");
+      }
+      std::string().swap(input);  // only the converted text is needed from here on
+      text = converted;
     }
-    // A byte order mark is no part of the text; offsets still count it.
-    std::string_view utf8 = input;
-    const std::size_t skipped = utf8.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
-    utf8.remove_prefix(skipped);
-    std::string text;
-    if (auto error = rtl::Utf8ToAnsi(utf8, text)) {
-      return Failure(ExitUsage, InputName(options) + " is not valid UTF-8 at byte offset " +
-                                    std::to_string(error->offset + skipped) +
-                                    "; for Windows-1252 text use --encoding windows-1252");
-    }
-    std::string().swap(input);  // only the converted text is needed from here on
-    return RunOnText(options.Command, text, options.Encoding);
+    return RunOnText(options.Command, text, output);
   } catch (const rtl::Exception& e) {
+    if (options.Command == TCommand::Check) {
+      TOutcome outcome;
+      outcome.Status = ExitFailure;
+      outcome.Err = CheckDiagnostic(options.File ? *options.File : kStdinName, text, e, output);
+      return outcome;
+    }
     std::string message(e.ClassName());
     message += ": ";
-    message += e.Message();
+    message += ShownText(e.Message(), output);
     return Failure(ExitFailure, message);
   } catch (const std::bad_alloc&) {
     return Failure(ExitFailure, "out of memory");

@@ -7,13 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "diagnostic.h"
+
 namespace objtext {
 
-enum class TCommand { Sample, List, Convert, Format, Help, Version };
-
-// How the input bytes and the printed listing are encoded. Object text output
-// is ASCII either way.
-enum class TEncoding { Utf8, Windows1252 };
+enum class TCommand { Sample, List, Convert, Format, Check, Classes, Help, Version };
 
 // Exit statuses.
 inline constexpr int ExitOk = 0;
@@ -22,8 +20,10 @@ inline constexpr int ExitUsage = 2;    // bad arguments, unreadable or undecodab
 
 struct TOptions {
   TCommand Command = TCommand::Help;
-  TEncoding Encoding = TEncoding::Utf8;
-  std::optional<std::string> File;  // absent: standard input
+  TEncoding Encoding = TEncoding::Utf8;     // of the input bytes
+  std::optional<TEncoding> OutputEncoding;  // of the listing and messages; absent: the input's
+  std::optional<std::string> File;          // absent: standard input
+  std::optional<std::string> ClassName;     // classes: the one class to describe
 };
 
 // The options, or a usage error (one line, without the program name prefix).
@@ -40,7 +40,8 @@ TParsedArguments ParseArguments(const std::vector<std::string_view>& args);
 bool ReadsInput(TCommand command) noexcept;
 
 // What a run prints: Out on standard output, Err (empty or complete lines,
-// each starting with the program name) on standard error.
+// each starting with the program name, or check's diagnostic) on standard
+// error, with control characters shown visibly.
 struct TOutcome {
   int Status = ExitOk;
   std::string Out;

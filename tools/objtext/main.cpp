@@ -13,9 +13,11 @@
 
 namespace {
 
+// A file name or a system message may hold control characters too.
 void PrintError(std::string_view message) {
+  const std::string shown = objtext::Visible(message);
   std::fputs("objtext: ", stderr);
-  std::fwrite(message.data(), 1, message.size(), stderr);
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
   std::fputc('\n', stderr);
 }
 

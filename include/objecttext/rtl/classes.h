@@ -86,7 +86,7 @@ OBJECTTEXT_API const TClassInfo& ClassInfoOf<TCollectionItem>(std::string_view n
                                                         \
  private:
 
-enum class TPropKind {
+enum class TPropKind : std::uint8_t {
   String,       // std::string in the ANSI code page
   Integer,      // std::int32_t
   Double,       // double
@@ -149,17 +149,13 @@ class TSet {
 };
 
 // One published property: its name, kind, writing rules and accessors. Only
-// the accessors of its kind are set.
+// the accessors of its kind are set. What writing and reading the common
+// kinds use comes first, close together.
 struct TPropInfo {
   std::string_view Name;
   TPropKind Kind = TPropKind::String;
   bool Stored = true;                                // false: never written
   bool (*StoredWhen)(const TPersistent&) = nullptr;  // asked when Stored is true
-  // Declared defaults; a value equal to its default is not written.
-  std::optional<std::int64_t> Default;       // Integer, Int64, Boolean, Enumeration, Set (bits)
-  std::optional<double> FloatDefault;        // Double, Single; zero when none is declared
-  std::optional<std::string> StringDefault;  // String, WideString; empty when none
-  const TEnumInfo* Enum = nullptr;           // Enumeration, Set
 
   bool IsStored(const TPersistent& object) const {
     return Stored && (!StoredWhen || StoredWhen(object));
@@ -167,13 +163,21 @@ struct TPropInfo {
 
   // A getter that makes its value returns it in scratch; a field is returned as it is.
   const std::string& (*GetString)(const TPersistent&, std::string& scratch) = nullptr;
-  void (*SetString)(TPersistent&, std::string) = nullptr;
   std::int32_t (*GetInteger)(const TPersistent&) = nullptr;
+  double (*GetDouble)(const TPersistent&) = nullptr;
+  TCollection* (*GetCollection)(const TPersistent&) = nullptr;
+  void (*SetString)(TPersistent&, std::string) = nullptr;
   void (*SetInteger)(TPersistent&, std::int32_t) = nullptr;
+  void (*SetDouble)(TPersistent&, double) = nullptr;
+
+  // Declared defaults; a value equal to its default is not written.
+  std::optional<std::int64_t> Default;       // Integer, Int64, Boolean, Enumeration, Set (bits)
+  std::optional<double> FloatDefault;        // Double, Single; zero when none is declared
+  std::optional<std::string> StringDefault;  // String, WideString; empty when none
+  const TEnumInfo* Enum = nullptr;           // Enumeration, Set
+
   std::int64_t (*GetInt64)(const TPersistent&) = nullptr;
   void (*SetInt64)(TPersistent&, std::int64_t) = nullptr;
-  double (*GetDouble)(const TPersistent&) = nullptr;
-  void (*SetDouble)(TPersistent&, double) = nullptr;
   float (*GetSingle)(const TPersistent&) = nullptr;
   void (*SetSingle)(TPersistent&, float) = nullptr;
   bool (*GetBoolean)(const TPersistent&) = nullptr;
@@ -184,7 +188,6 @@ struct TPropInfo {
   const std::vector<std::byte>& (*GetBinary)(const TPersistent&,
                                              std::vector<std::byte>& scratch) = nullptr;
   void (*SetBinary)(TPersistent&, std::vector<std::byte>) = nullptr;
-  TCollection* (*GetCollection)(const TPersistent&) = nullptr;
   TPersistent* (*GetObject)(const TPersistent&) = nullptr;
 };
 
@@ -298,7 +301,7 @@ class OBJECTTEXT_API TComponent : public TPersistent {
 
  private:
   friend class objecttext::detail::TReadingMarks;
-  void SetLoading() noexcept { loading_ = true; }
+  void SetLoading(bool loading = true) noexcept { loading_ = loading; }
   void SetReading(bool reading) noexcept { reading_ = reading; }
 
   void InsertComponent(TComponent* component);

@@ -1,5 +1,6 @@
 // The system's ANSI code page, Windows-1252, and its conversions to and from
-// UTF-16 (object text strings, the window's text) and UTF-8 (terminals).
+// UTF-16 (object text strings, the window's text) and UTF-8 (terminals);
+// and UTF-8 to and from UTF-16 for Unicode string properties.
 #pragma once
 
 #include <cstddef>
@@ -35,5 +36,11 @@ struct Utf8Error {
 OBJECTTEXT_API std::optional<Utf8Error> Utf8ToAnsi(std::string_view utf8, std::string& out);
 
 OBJECTTEXT_API std::string AnsiToUtf8(std::string_view ansi);
+
+// UTF-8 to UTF-16 and back without the code page, so that every character
+// survives. A byte that is not part of well-formed UTF-8, or a surrogate
+// without its partner, becomes U+FFFD.
+OBJECTTEXT_API std::u16string Utf8ToUnicode(std::string_view utf8);
+OBJECTTEXT_API std::string UnicodeToUtf8(std::u16string_view text);
 
 }  // namespace rtl

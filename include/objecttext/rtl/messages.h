@@ -33,6 +33,9 @@ inline constexpr std::string_view InvalidName = "''%s'' is not a valid component
 inline constexpr std::string_view DuplicateName = "A component named %s already exists";
 inline constexpr std::string_view ErrorReading = "Error reading %s%s%s: %s";
 inline constexpr std::string_view AncestorNotFound = "Ancestor for '%s' not found";
+// Reading into a root the caller made.
+inline constexpr std::string_view RootClassDiffers =
+    "Object text of class %s cannot be read into a %s";
 
 // Registering classes: declarations that would lose data are refused.
 inline constexpr std::string_view ClassNameTaken =
@@ -41,7 +44,7 @@ inline constexpr std::string_view NoVirtualConstructor = "Class %s has no virtua
 inline constexpr std::string_view ClassTypeDiffers =
     "A new object of class %s reports the class %s";
 inline constexpr std::string_view DefaultDiffers =
-    "Property %s.%s declares a default that a new object does not have";
+    "Property %s.%s has a default that a new object does not have";
 inline constexpr std::string_view PropertyTwice = "Class %s publishes the property %s twice";
 
 }  // namespace rtl::msg

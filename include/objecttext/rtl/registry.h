@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include <objecttext/rtl/classes.h>
 
@@ -18,11 +19,15 @@ namespace rtl {
 // another class, when a component class has no virtual constructor, or when
 // (checked once per class, for the class, its bases, its collections' item
 // classes and its sub-objects' classes) a new object reports another class,
-// lacks a declared default or publishes a name twice.
+// or lacks the default of a stored property (the declared one; without one,
+// the empty string, zero float or empty binary value that writing leaves
+// out), or the class publishes a name twice.
 OBJECTTEXT_API void RegisterClass(const TClassInfo& cls);
 OBJECTTEXT_API void UnRegisterClass(const TClassInfo& cls);
 // The registered class of that name, ignoring the case of ASCII letters, or null.
 OBJECTTEXT_API const TClassInfo* GetClass(std::string_view name);
+// Every registered class, in order of name (ASCII letters compared without case).
+OBJECTTEXT_API std::vector<const TClassInfo*> RegisteredClasses();
 
 // The same for a declared class; refuses at compile time a class that lacks
 // its own OBJECTTEXT_CLASS and so would be registered and written as its base.

@@ -1,0 +1,162 @@
+#include "objecttext/propertyvalues.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <objecttext/rtl/codepage.h>
+#include <objecttext/rtl/exceptions.h>
+#include <objecttext/rtl/messages.h>
+
+namespace objecttext::detail {
+namespace {
+
+[[noreturn]] void InvalidValue() {
+  throw rtl::EReadError(std::string(rtl::msg::InvalidPropertyValue));
+}
+
+bool IsDefault(const rtl::TPropInfo& prop, std::int64_t v) {
+  return prop.Default && *prop.Default == v;
+}
+
+// The element names of a set's bits, in the order of the values.
+std::vector<std::string> SetNames(const rtl::TEnumInfo& names, std::uint64_t bits) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < names.Names.size() && i < 64; ++i)
+    if ((bits >> i) & 1) out.emplace_back(names.Names[i]);
+  return out;
+}
+
+// The nearest single of an extended value; one whose nearest single would be
+// an infinity overflows, as a double does.
+float ToSingle(const TExtended& value) {
+  const float f = value.ToSingle();
+  if (std::isinf(f)) throw rtl::EOverflow(std::string(rtl::msg::FloatOverflow));
+  return f;
+}
+
+}  // namespace
+
+bool IsValueKind(rtl::TPropKind kind) noexcept {
+  switch (kind) {
+    case rtl::TPropKind::Boolean:
+    case rtl::TPropKind::Enumeration:
+    case rtl::TPropKind::Set:
+    case rtl::TPropKind::Int64:
+    case rtl::TPropKind::Single:
+    case rtl::TPropKind::WideString:
+    case rtl::TPropKind::Binary:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::optional<TObjectTextValue> WrittenValue(const rtl::TPersistent& object,
+                                             const rtl::TPropInfo& prop) {
+  switch (prop.Kind) {
+    case rtl::TPropKind::Boolean: {
+      const bool v = prop.GetBoolean(object);
+      if (IsDefault(prop, v)) return std::nullopt;
+      return TObjectTextValue::Word(v ? TValueKind::True : TValueKind::False);
+    }
+    case rtl::TPropKind::Enumeration: {
+      const std::int64_t v = prop.GetOrdinal(object);
+      if (IsDefault(prop, v)) return std::nullopt;
+      // A value without a name is written as its number, which reading
+      // refuses: a clear failure instead of another value.
+      if (v < 0 || static_cast<std::uint64_t>(v) >= prop.Enum->Names.size())
+        return TObjectTextValue::IntegerOf(v);
+      return TObjectTextValue::Ident(std::string(prop.Enum->Names[static_cast<std::size_t>(v)]));
+    }
+    case rtl::TPropKind::Set: {
+      const std::int64_t bits = prop.GetOrdinal(object);
+      if (IsDefault(prop, bits)) return std::nullopt;
+      return TObjectTextValue::Set(SetNames(*prop.Enum, static_cast<std::uint64_t>(bits)));
+    }
+    case rtl::TPropKind::Int64: {
+      const std::int64_t v = prop.GetInt64(object);
+      if (IsDefault(prop, v)) return std::nullopt;
+      return TObjectTextValue::IntegerOf(v);
+    }
+    case rtl::TPropKind::Single: {
+      const float v = prop.GetSingle(object);
+      if (prop.FloatDefault ? static_cast<double>(v) == *prop.FloatDefault : v == 0)
+        return std::nullopt;
+      return TObjectTextValue::Single(v);
+    }
+    case rtl::TPropKind::WideString: {
+      std::string scratch;
+      const std::string& v = prop.GetString(object, scratch);
+      if (prop.StringDefault ? v == *prop.StringDefault : v.empty()) return std::nullopt;
+      return TObjectTextValue::String(rtl::Utf8ToUnicode(v));
+    }
+    case rtl::TPropKind::Binary: {
+      std::vector<std::byte> scratch;
+      const std::vector<std::byte>& v = prop.GetBinary(object, scratch);
+      if (v.empty()) return std::nullopt;
+      std::vector<std::uint8_t> bytes(v.size());
+      for (std::size_t i = 0; i < v.size(); ++i) bytes[i] = static_cast<std::uint8_t>(v[i]);
+      return TObjectTextValue::Binary(std::move(bytes));
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+void StoreValue(rtl::TPersistent& object, const rtl::TPropInfo& prop,
+                const TObjectTextValue& value) {
+  switch (prop.Kind) {
+    case rtl::TPropKind::Boolean:
+      if (value.Kind() != TValueKind::True && value.Kind() != TValueKind::False) InvalidValue();
+      prop.SetBoolean(object, value.Kind() == TValueKind::True);
+      return;
+    case rtl::TPropKind::Enumeration: {
+      if (value.Kind() != TValueKind::Ident) InvalidValue();
+      const int v = prop.Enum->Find(value.Name());
+      if (v < 0) InvalidValue();
+      prop.SetOrdinal(object, v);
+      return;
+    }
+    case rtl::TPropKind::Set: {
+      if (value.Kind() != TValueKind::Set) InvalidValue();
+      std::uint64_t bits = 0;
+      for (const std::string& element : value.Names()) {
+        const int v = prop.Enum->Find(element);
+        if (v < 0) InvalidValue();
+        bits |= std::uint64_t{1} << v;
+      }
+      prop.SetOrdinal(object, static_cast<std::int64_t>(bits));
+      return;
+    }
+    case rtl::TPropKind::Int64:
+      if (value.Kind() != TValueKind::Integer && value.Kind() != TValueKind::Int64) InvalidValue();
+      prop.SetInt64(object, value.Int());
+      return;
+    case rtl::TPropKind::Single:
+      if (value.Kind() == TValueKind::Single)
+        prop.SetSingle(object, value.SingleValue());
+      else if (value.Kind() == TValueKind::Extended)
+        prop.SetSingle(object, ToSingle(value.ExtendedValue()));
+      else
+        InvalidValue();
+      return;
+    case rtl::TPropKind::WideString:
+      if (value.Kind() != TValueKind::String) InvalidValue();
+      prop.SetString(object, rtl::UnicodeToUtf8(value.Str()));
+      return;
+    case rtl::TPropKind::Binary: {
+      if (value.Kind() != TValueKind::Binary) InvalidValue();
+      const std::vector<std::uint8_t>& bytes = value.Bytes();
+      std::vector<std::byte> v(bytes.size());
+      for (std::size_t i = 0; i < bytes.size(); ++i) v[i] = static_cast<std::byte>(bytes[i]);
+      prop.SetBinary(object, std::move(v));
+      return;
+    }
+    default:
+      InvalidValue();
+  }
+}
+
+}  // namespace objecttext::detail
