@@ -247,4 +247,60 @@ PlainTrackData RapidJsonRead(std::string_view text, bool countHeap) {
   return countHeap ? ReadDocument<CountingDocument>(text) : ReadDocument<rapidjson::Document>(text);
 }
 
+// ---- simdjson On Demand: fields looked up by name in the order the text has
+// them, which its lookup makes one step each; every failure throws ----
+
+namespace {
+
+using simdjson::ondemand::object;
+
+std::string Text(object obj, std::string_view key) {
+  return std::string(std::string_view(obj[key]));
+}
+
+PlainPoint ReadPoint(object p) {
+  PlainPoint point;
+  point.Lat = Text(p, "Lat");
+  point.Lon = Text(p, "Lon");
+  point.Ele = Text(p, "Ele");
+  point.Time = Text(p, "Time");
+  point.LatF = double(p["LatF"]);
+  point.LonF = double(p["LonF"]);
+  return point;
+}
+
+}  // namespace
+
+PlainTrackData SimdJsonRead(const simdjson::padded_string& text,
+                            simdjson::ondemand::parser& parser) {
+  simdjson::ondemand::document doc = parser.iterate(text);
+  object root = doc.get_object();
+  PlainTrackData d;
+  d.Creator = Text(root, "Creator");
+  d.Version = Text(root, "Version");
+  d.Xsi = Text(root, "Xsi");
+  d.HRef = Text(root, "HRef");
+  d.Text = Text(root, "Text");
+  d.Time = Text(root, "Time");
+  d.MinLat = Text(root, "MinLat");
+  d.MinLon = Text(root, "MinLon");
+  d.MaxLat = Text(root, "MaxLat");
+  d.MaxLon = Text(root, "MaxLon");
+  for (object t : root["TrackList"].get_array()) {
+    PlainTrack& track = d.TrackList.emplace_back();
+    for (object p : t["TrackPoints"].get_array()) track.TrackPoints.push_back(ReadPoint(p));
+    track.TrackName = Text(t, "TrackName");
+    track.PaintWidth = static_cast<std::int32_t>(std::int64_t(t["PaintWidth"]));
+    track.PaintColor = static_cast<std::int32_t>(std::int64_t(t["PaintColor"]));
+  }
+  for (object w : root["WayPointList"].get_array()) {
+    PlainWayPoint& wayPoint = d.WayPointList.emplace_back();
+    wayPoint.Point = ReadPoint(w);
+    wayPoint.Nombre = Text(w, "Nombre");
+    wayPoint.Desc = Text(w, "Desc");
+    wayPoint.Simbolo = Text(w, "Simbolo");
+  }
+  return d;
+}
+
 }  // namespace bench

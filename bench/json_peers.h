@@ -1,9 +1,10 @@
-// The same track data written and read by two JSON libraries, the yardsticks
+// The same track data written and read by three JSON libraries, the yardsticks
 // for the object text conversions: each library used the way its own
 // documentation suggests, with two-blank indented output.
 #pragma once
 
 #include <rapidjson/stringbuffer.h>
+#include <simdjson.h>
 
 #include <string>
 #include <string_view>
@@ -22,5 +23,10 @@ void RapidJsonWrite(const PlainTrackData& data, rapidjson::StringBuffer& out);
 // Document parse (DOM), then the structs filled from the DOM. With
 // countHeap the document takes its memory through the heap counter.
 PlainTrackData RapidJsonRead(std::string_view text, bool countHeap = false);
+
+// simdjson's On Demand API, reading the RapidJSON text into the same structs.
+// It reads only from a text with its padding after it (a padded_string, as
+// its loading functions make), and a parser is meant to be kept and reused.
+PlainTrackData SimdJsonRead(const simdjson::padded_string& text, simdjson::ondemand::parser& parser);
 
 }  // namespace bench

@@ -37,20 +37,24 @@ def mark(ok):
 
 def main(paths):
     med, mem = load(paths)
-    print("| N | write ns/point: object text / RapidJSON / nlohmann | write vs RapidJSON (< 1) "
-          "| nlohmann vs write (>= 4) | read ns/point: object text / RapidJSON / nlohmann "
-          "| read vs RapidJSON (< 1) | nlohmann vs read (>= 4) | parse alone | listing "
-          "| peak read memory / text (<= 2) |")
-    print("|---|---|---|---|---|---|---|---|---|---|")
+    print("| N | write ns/point: object text / RapidJSON / nlohmann | write vs RapidJSON (<= 0.6) "
+          "| nlohmann vs write (>= 6) | read ns/point: object text / RapidJSON / simdjson / nlohmann "
+          "| read vs RapidJSON (<= 0.6) | read vs simdjson (<= 1.5) | nlohmann vs read (>= 6) "
+          "| parse alone, vs read (<= 1) | listing | peak memory / text: read (<= 1.2), parse (<= 2) |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|")
     for n in SIZES:
         w, wr, wn = (ns(med[(k, n)]) for k in ("ObjectText_Write", "RapidJson_Write", "Nlohmann_Write"))
-        r, rr, rn = (ns(med[(k, n)]) for k in ("ObjectText_Read", "RapidJson_Read", "Nlohmann_Read"))
+        r, rr, rs, rn = (ns(med[(k, n)]) for k in
+                         ("ObjectText_Read", "RapidJson_Read", "SimdJson_Read", "Nlohmann_Read"))
         parse, listing = ns(med[("ObjectText_Parse", n)]), ns(med[("Listing", n)])
         peak = mem[("ObjectText_ReadMemory", n)]["peak_per_text"]
-        print(f"| {n:,} | {w:.0f} / {wr:.0f} / {wn:.0f} | {w / wr:.2f} {mark(w < wr)} "
-              f"| {wn / w:.2f} {mark(wn / w >= 4)} | {r:.0f} / {rr:.0f} / {rn:.0f} "
-              f"| {r / rr:.2f} {mark(r < rr)} | {rn / r:.2f} {mark(rn / r >= 4)} "
-              f"| {parse:.0f} | {listing:.0f} | {peak:.2f} {mark(peak <= 2)} |")
+        parsePeak = mem[("ObjectText_ParseMemory", n)]["peak_per_text"]
+        print(f"| {n:,} | {w:.0f} / {wr:.0f} / {wn:.0f} | {w / wr:.2f} {mark(w / wr <= 0.6)} "
+              f"| {wn / w:.2f} {mark(wn / w >= 6)} | {r:.0f} / {rr:.0f} / {rs:.0f} / {rn:.0f} "
+              f"| {r / rr:.2f} {mark(r / rr <= 0.6)} | {r / rs:.2f} {mark(r / rs <= 1.5)} "
+              f"| {rn / r:.2f} {mark(rn / r >= 6)} | {parse:.0f}, {parse / r:.2f} {mark(parse <= r)} "
+              f"| {listing:.0f} | {peak:.2f} {mark(peak <= 1.2)}, "
+              f"{parsePeak:.2f} {mark(parsePeak <= 2)} |")
     print()
     for name in ("ObjectText_Write", "ObjectText_Read"):
         big, mid = ns(med[(name, 1_000_000)]), ns(med[(name, 100_000)])

@@ -1,4 +1,4 @@
-// Object text writing and reading of generated track data sets, with two
+// Object text writing and reading of generated track data sets, with three
 // JSON libraries on the same data as yardsticks. Every row reports the time
 // per point (track points and waypoints) and the bytes of text it handles.
 #include <benchmark/benchmark.h>
@@ -168,6 +168,20 @@ void RapidJson_Read(benchmark::State& state) {
   });
 }
 
+void SimdJson_Read(benchmark::State& state) {
+  Guarded(state, [&] {
+    DataSet& set = GetDataSet(state.range(0));
+    // The text RapidJSON wrote, copied once with the padding simdjson reads
+    // past its end, as its own loading functions would hand it over.
+    const simdjson::padded_string text(set.RapidJsonText());
+    simdjson::ondemand::parser parser;
+    if (!(SimdJsonRead(text, parser) == set.PlainUtf8()))
+      throw std::runtime_error("simdjson did not read the RapidJSON text to the same data");
+    for (auto _ : state) benchmark::DoNotOptimize(SimdJsonRead(text, parser));
+    Report(state, set.Points(), text.size());
+  });
+}
+
 void RapidJson_Parse(benchmark::State& state) {
   Guarded(state, [&] {
     DataSet& set = GetDataSet(state.range(0));
@@ -266,6 +280,7 @@ BENCHMARK(RapidJson_Write)->Apply(Sizes);
 BENCHMARK(Nlohmann_Write)->Apply(Sizes);
 BENCHMARK(ObjectText_Read)->Apply(Sizes);
 BENCHMARK(RapidJson_Read)->Apply(Sizes);
+BENCHMARK(SimdJson_Read)->Apply(Sizes);
 BENCHMARK(Nlohmann_Read)->Apply(Sizes);
 BENCHMARK(ObjectText_Parse)->Apply(Sizes);
 BENCHMARK(RapidJson_Parse)->Apply(Sizes);

@@ -7,7 +7,7 @@ packages=(
   g++ cmake make pkg-config locales
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libxkbcommon-dev fonts-dejavu-core
-  nlohmann-json3-dev rapidjson-dev
+  nlohmann-json3-dev rapidjson-dev libsimdjson-dev
   clang-14 libclang-rt-14-dev
   g++-aarch64-linux-gnu libc6-arm64-cross qemu-user file
 )

@@ -84,5 +84,8 @@ class OBJECTTEXT_API TObjectTextSink {
 };
 
 OBJECTTEXT_API void ParseObjectText(TTextSource& source, TObjectTextSink& sink);
+// The same over a whole text in memory, read where it stands rather than
+// copied block by block.
+OBJECTTEXT_API void ParseObjectText(std::string_view text, TObjectTextSink& sink);
 
 }  // namespace objecttext

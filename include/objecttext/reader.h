@@ -24,6 +24,8 @@ OBJECTTEXT_API std::unique_ptr<rtl::TComponent> ReadObjectTextNode(TObjectTextNo
 // entry, with the results and failures of reading its parsed tree; only the
 // objects grow with the text, never a tree of it.
 OBJECTTEXT_API std::unique_ptr<rtl::TComponent> ReadObjectText(TTextSource& source);
+// The same over a whole text in memory, read where it stands.
+OBJECTTEXT_API std::unique_ptr<rtl::TComponent> ReadObjectText(std::string_view text);
 
 // The same into a root the caller made and keeps: the text's class must be
 // the root's (else "Object text of class %s cannot be read into a %s",

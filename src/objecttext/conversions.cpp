@@ -13,8 +13,7 @@ std::string ClassesToString(const rtl::TComponent& instance) {
 // still wins over every reading failure, as when the whole block is parsed
 // first, but the block is never held as a tree.
 std::unique_ptr<rtl::TComponent> StringToClasses(std::string_view text) {
-  TStringSource source(text);
-  return ReadObjectText(source);
+  return ReadObjectText(text);
 }
 
 std::unique_ptr<rtl::TComponent> StringToClasses(TTextSource& source) {

@@ -25,12 +25,13 @@ rtl::TTextPlace TextPlace(TTokenPlace at) {
 // Starts the next block at the characters after the current one, filled up
 // from the source. False when the text has no more characters.
 bool TLexer::LoadBlock() {
+  lineStart_ -= static_cast<std::ptrdiff_t>(blockEnd_);
+  if (!source_) return CutWholeBlock();
   std::memmove(buf_.data(), buf_.data() + blockEnd_, filled_ - blockEnd_);
   filled_ -= blockEnd_;
-  lineStart_ -= static_cast<std::ptrdiff_t>(blockEnd_);
   pos_ = blockEnd_ = 0;
   while (filled_ < kBlockSize && !sourceDone_) {
-    std::size_t n = source_.Read(buf_.data() + filled_, kBlockSize - filled_);
+    std::size_t n = source_->Read(buf_.data() + filled_, kBlockSize - filled_);
     if (n == 0) sourceDone_ = true;
     filled_ += n;
   }
@@ -48,29 +49,50 @@ bool TLexer::LoadBlock() {
   FailSyntax(rtl::msg::LineTooLong, {line_, 1});
 }
 
+// LoadBlock over a whole text: the block starts where the last one ended and
+// ends where a block copied from a source would, so that blocks, and so every
+// token and failure, are the same either way.
+bool TLexer::CutWholeBlock() {
+  data_ += blockEnd_;
+  filled_ -= blockEnd_;
+  pos_ = blockEnd_ = 0;
+  if (filled_ < kBlockSize) {
+    blockEnd_ = filled_;  // the rest of the text
+    return filled_ > 0;
+  }
+  // The last LF among the 2nd to 4095th characters.
+  const std::size_t lf = std::string_view(data_, kBlockSize - 1).rfind('\n');
+  if (lf == std::string_view::npos || lf == 0) FailSyntax(rtl::msg::LineTooLong, {line_, 1});
+  blockEnd_ = lf + 1;
+  return true;
+}
+
 // Quoted runs and #escapes with nothing between them, checked here and
-// taken apart by WalkString when the units are asked for. A token with no
-// escape above 127 is narrow.
+// taken apart by WalkString when the units are asked for, unless the token
+// is one quoted run and so its value as it stands. A token with no escape
+// above 127 is narrow.
 void TLexer::ScanString() {
   Kind = TTokenKind::String;
   Wide = false;
   strStart_ = pos_;
-  for (;;) {
+  int parts = 0;  // quoted runs, doubled quotes and escapes
+  for (;; ++parts) {
     int c = Peek();
     if (c == '\'') {
       ++pos_;
       for (;;) {
-        while (pos_ < blockEnd_ && !Is(buf_[pos_], kQuoteStop)) ++pos_;
+        pos_ = static_cast<std::size_t>(scan::SkipQuoted(data_ + pos_, data_ + blockEnd_) - data_);
         if (Peek() != '\'') FailSyntax(rtl::msg::InvalidString, Place());
         ++pos_;
         if (Peek() != '\'') break;
         ++pos_;  // a doubled quote stands for one
+        ++parts;
       }
     } else if (c == '#') {
       ++pos_;
       std::uint32_t value = 0;
       while (IsDigit(Peek())) {
-        value = value * 10 + static_cast<std::uint32_t>(buf_[pos_++] - '0');
+        value = value * 10 + static_cast<std::uint32_t>(data_[pos_++] - '0');
         if (value > 127) Wide = true;
         value %= 65536;
       }
@@ -79,13 +101,14 @@ void TLexer::ScanString() {
     }
   }
   strEnd_ = pos_;
+  simple_ = parts == 1 && data_[strStart_] == '\'';
 }
 
 // Calls onRun(first, last) for each run of quoted characters (a doubled
 // quote as a run of one quote) and onEscape(value) for each escape, in order.
 template <class OnRun, class OnEscape>
 void TLexer::WalkString(OnRun onRun, OnEscape onEscape) const {
-  const char* const b = buf_.data();
+  const char* const b = data_;
   std::size_t i = strStart_;
   while (i < strEnd_) {
     if (b[i] == '\'') {
@@ -123,7 +146,7 @@ void TLexer::AppendUnits(std::u16string& out) const {
       });
 }
 
-void TLexer::AppendAnsi(std::string& out) const {
+void TLexer::AppendParts(std::string& out) const {
   WalkString(
       [&](const char* first, const char* last) {
         out.append(std::string_view(first, static_cast<std::size_t>(last - first)));
@@ -134,30 +157,31 @@ void TLexer::AppendAnsi(std::string& out) const {
 // "-" or a digit, then digits; going on with digits, ".", "e", "E", "+" or
 // "-" makes it a float token, and so does a suffix letter.
 void TLexer::ScanNumber() {
-  auto isFloatChar = [](int c) {
-    return IsDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
-  };
+  const char* const start = data_ + pos_;
+  const char* const end = data_ + blockEnd_;
+  const char* p = scan::SkipDigits(start + 1, end);
   Kind = TTokenKind::Integer;
-  std::size_t start = pos_++;
-  while (IsDigit(Peek())) ++pos_;
-  if (isFloatChar(Peek())) {
+  if (const char* q = scan::SkipNumberChars(p, end); q != p) {
     Kind = TTokenKind::Float;
-    while (isFloatChar(Peek())) ++pos_;
+    p = q;
   }
-  Text = std::string_view(buf_.data() + start, pos_ - start);
-  switch (Peek()) {
-    case 'c':
-    case 'C':
-    case 'd':
-    case 'D':
-    case 's':
-    case 'S':
-      Kind = TTokenKind::Float;
-      Suffix = static_cast<char>(rtl::AsciiLower(buf_[pos_++]));
-      break;
-    default:
-      break;
+  Text = std::string_view(start, static_cast<std::size_t>(p - start));
+  if (p != end) {
+    switch (*p) {
+      case 'c':
+      case 'C':
+      case 'd':
+      case 'D':
+      case 's':
+      case 'S':
+        Kind = TTokenKind::Float;
+        Suffix = rtl::AsciiLower(*p++);
+        break;
+      default:
+        break;
+    }
   }
+  pos_ = static_cast<std::size_t>(p - data_);
 }
 
 }  // namespace objecttext::detail

@@ -13,6 +13,8 @@
 #include <objecttext/rtl/ascii.h>
 #include <objecttext/rtl/exceptions.h>
 
+#include "objecttext/scan.h"
+
 namespace objecttext::detail {
 
 // The text is taken in blocks of at most this many characters, each cut back
@@ -31,24 +33,6 @@ constexpr bool IsIdentStart(int c) {
 constexpr bool IsIdentChar(int c) {
   return IsIdentStart(c) || IsDigit(c);
 }
-// What the lexer's inner loops ask of a character, one table lookup each.
-enum : std::uint8_t {
-  kIdentChar = 1,  // letter, digit or "_"
-  kQuoteStop = 2,  // ends a quoted run: the quote, CR, LF or code 0
-};
-constexpr auto kCharClass = [] {
-  std::array<std::uint8_t, 256> table{};
-  for (int c = 0; c < 256; ++c) {
-    if (IsIdentChar(c)) table[static_cast<std::size_t>(c)] |= kIdentChar;
-    if (c == '\'' || c == '\r' || c == '\n' || c == 0)
-      table[static_cast<std::size_t>(c)] |= kQuoteStop;
-  }
-  return table;
-}();
-inline bool Is(char c, std::uint8_t what) {
-  return (kCharClass[static_cast<unsigned char>(c)] & what) != 0;
-}
-
 inline int HexValue(int c) {
   if (IsDigit(c)) return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -64,12 +48,16 @@ rtl::TTextPlace TextPlace(TTokenPlace at);
 
 enum class TTokenKind { End, Ident, String, Integer, Float, Char };
 
-// Scans tokens over a block buffer. The current token is the only one
+// Scans tokens over blocks of the text. The current token is the only one
 // scanned; the next is scanned on Next(). Grammar rules that read characters
 // directly (binary values, dotted identifier values) use the raw access.
 class TLexer {
  public:
-  explicit TLexer(TTextSource& source) : source_(source) {}
+  // Over a source: each block is copied into a buffer of the lexer's own.
+  explicit TLexer(TTextSource& source) : source_(&source) { data_ = buf_.data(); }
+  // Over a whole text in memory: the blocks are cut where a copied block
+  // would end, but read where they stand.
+  explicit TLexer(std::string_view whole) : data_(whole.data()), filled_(whole.size()) {}
 
   // The current token.
   TTokenKind Kind = TTokenKind::End;
@@ -89,7 +77,12 @@ class TLexer {
   void AppendUnits(std::u16string& out) const;
   // A narrow string token as the code page's bytes: the units' own bytes,
   // since every byte maps to one unit and back.
-  void AppendAnsi(std::string& out) const;
+  void AppendAnsi(std::string& out) const {
+    if (simple_)
+      out.append(data_ + strStart_ + 1, strEnd_ - strStart_ - 2);
+    else
+      AppendParts(out);
+  }
 
   // The current token's place, while it is the current one.
   TTokenPlace Place() const { return {Line, ColumnAt(tokenStart_)}; }
@@ -101,7 +94,7 @@ class TLexer {
 
   // Raw access: the character at the reading position within the current
   // block (kNone at its end), moving past it, and its place.
-  int Peek() const { return pos_ < blockEnd_ ? static_cast<unsigned char>(buf_[pos_]) : kNone; }
+  int Peek() const { return pos_ < blockEnd_ ? static_cast<unsigned char>(data_[pos_]) : kNone; }
   void Skip() { ++pos_; }
   TTokenPlace RawPlace() const { return {line_, ColumnAt(pos_)}; }
   // Skips blanks, across blocks; returns the next character, kNone at the end
@@ -111,61 +104,65 @@ class TLexer {
   void TakeIdentifier(std::string& out) { out.append(ScanIdentifier()); }
   // The identifier characters at the reading position, moving past them.
   std::string_view ScanIdentifier() {
-    const char* const start = buf_.data() + pos_;
-    const char* const end = buf_.data() + blockEnd_;
-    const char* p = start;
-    while (p != end && Is(*p, kIdentChar)) ++p;
-    pos_ += static_cast<std::size_t>(p - start);
-    return {start, static_cast<std::size_t>(p - start)};
+    const char* const start = data_ + pos_;
+    const char* const end = scan::SkipIdentifier(start, data_ + blockEnd_);
+    pos_ += static_cast<std::size_t>(end - start);
+    return {start, static_cast<std::size_t>(end - start)};
   }
 
  private:
   bool LoadBlock();
+  bool CutWholeBlock();
   int ColumnAt(std::size_t pos) const {
     return static_cast<int>(static_cast<std::ptrdiff_t>(pos) - lineStart_) + 1;
   }
   void ScanString();
+  void AppendParts(std::string& out) const;
   void ScanNumber();
   template <class OnRun, class OnEscape>
   void WalkString(OnRun onRun, OnEscape onEscape) const;
 
-  TTextSource& source_;
+  TTextSource* source_ = nullptr;  // null over a whole text
   std::array<char, kBlockSize> buf_;
-  std::size_t pos_ = 0;       // reading position
-  std::size_t blockEnd_ = 0;  // end of the current block
-  std::size_t filled_ = 0;    // characters in buf_: the block and what follows it
+  const char* data_ = nullptr;  // the block: buf_, or where it stands in the whole text
+  std::size_t pos_ = 0;         // reading position, from data_
+  std::size_t blockEnd_ = 0;    // end of the current block
+  std::size_t filled_ = 0;      // characters at data_: the block and what follows it
   bool sourceDone_ = false;
   int line_ = 1;  // 1 + line feeds before pos_
-  // Where in buf_ the line of pos_ begins; only blanks hold line feeds, so
-  // only SkipBlanks moves it. Every block but the end of the text begins a
-  // line, so it is negative only there, after the text's last block.
+  // Where from data_ the line of pos_ begins; only blanks hold line feeds,
+  // so only SkipBlanks moves it. Every block but the end of the text begins
+  // a line, so it is negative only there, after the text's last block.
   std::ptrdiff_t lineStart_ = 0;
-  std::size_t tokenStart_ = 0;  // where the current token begins in buf_
-  // The current string token's characters in buf_: no blanks stand inside
-  // one, so it never straddles two blocks and stays put until Next.
+  std::size_t tokenStart_ = 0;  // where the current token begins, from data_
+  // The current string token's characters in the block: no blanks stand
+  // inside one, so it never straddles two blocks and stays put until Next.
   std::size_t strStart_ = 0;
   std::size_t strEnd_ = 0;
+  bool simple_ = false;  // one quoted run, no doubled quote: its inside is the value
 };
 
 // Next and SkipBlanks run once per token and stay inline in the grammar's loops.
 
 inline int TLexer::SkipBlanks() {
+  // Between the tokens of a line stands one blank or none: those are settled
+  // before the wide scan, which pays off only for longer runs.
+  const char* p = data_ + pos_;
+  const char* const end = data_ + blockEnd_;
+  if (p != end && *p == ' ') ++p;
+  if (p != end && static_cast<unsigned char>(*p) > ' ') {
+    pos_ = static_cast<std::size_t>(p - data_);
+    return static_cast<unsigned char>(*p);
+  }
   for (;;) {
-    const char* const start = buf_.data() + pos_;
-    const char* const end = buf_.data() + blockEnd_;
-    const char* p = start;
-    // Codes 1 to 32 are blanks; code 0 and everything above 32 end the run.
-    // The blanks between line feeds have a loop of their own, so that a line
-    // feed costs only the step out of it and back in.
-    for (;;) {
-      while (p != end && *p != '\n' && static_cast<unsigned char>(*p - 1) < ' ') ++p;
-      if (p == end || *p != '\n') break;
-      ++line_;
-      lineStart_ = ++p - buf_.data();
+    const scan::TBlankRun run = scan::SkipBlanks(data_ + pos_, data_ + blockEnd_);
+    if (run.LineFeeds != 0) {
+      line_ += run.LineFeeds;
+      lineStart_ = run.LineStart - data_;
     }
-    pos_ += static_cast<std::size_t>(p - start);
-    if (p != end) {
-      auto c = static_cast<unsigned char>(*p);
+    pos_ = static_cast<std::size_t>(run.End - data_);
+    if (pos_ != blockEnd_) {
+      auto c = static_cast<unsigned char>(data_[pos_]);
       return c == 0 ? kNone : c;  // code 0 ends the input; staying on it keeps it ended
     }
     if (!LoadBlock()) return kNone;
@@ -189,7 +186,7 @@ inline void TLexer::Next() {
     Kind = TTokenKind::Integer;
     std::size_t start = pos_++;
     while (HexValue(Peek()) >= 0) ++pos_;
-    Text = std::string_view(buf_.data() + start, pos_ - start);
+    Text = std::string_view(data_ + start, pos_ - start);
   } else if (c == '-' || IsDigit(c)) {
     ScanNumber();
   } else {

@@ -27,16 +27,36 @@ struct Decimal {
   int Exponent = 0;
 };
 
-// Fills d from a 15-digit significand (10^14 <= s < 10^15).
-void SetSignificand(Decimal& d, std::uint64_t s, int exponent) {
-  char buf[kDigits];
-  for (int i = kDigits - 1; i >= 0; --i) {
-    buf[i] = static_cast<char>('0' + s % 10);
-    s /= 10;
+// "00" to "99": two digits per division instead of one.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
   }
+  return pairs;
+}();
+
+// The n decimal digits of v < 10^n (n even), two at a time from the end.
+void WritePairs(char* out, std::uint32_t v, int n) {
+  for (int i = n - 2; i >= 0; i -= 2) {
+    std::memcpy(out + i, &kDigitPairs[2 * (v % 100)], 2);
+    v /= 100;
+  }
+}
+
+// Fills d from a 15-digit significand (10^14 <= s < 10^15). The significand
+// is split into a 7-digit and an 8-digit half, each small enough for 32-bit
+// steps, and the two halves do not wait for each other.
+void SetSignificand(Decimal& d, std::uint64_t s, int exponent) {
+  char buf[kDigits + 1];
+  const auto high = static_cast<std::uint32_t>(s / 100'000'000);  // 10^6 <= high < 10^7
+  const auto low = static_cast<std::uint32_t>(s % 100'000'000);
+  WritePairs(buf, high, 8);  // with a leading zero, dropped below
+  WritePairs(buf + 8, low, 8);
   int count = kDigits;
-  while (count > 1 && buf[count - 1] == '0') --count;
-  for (int i = 0; i < count; ++i) d.Digits[i] = buf[i];
+  while (count > 1 && buf[count] == '0') --count;
+  std::memcpy(d.Digits, buf + 1, static_cast<std::size_t>(count));
   d.Count = count;
   d.Exponent = exponent;
 }
@@ -195,10 +215,18 @@ bool RoundDouble(Decimal& d, double magnitude) {
   return true;
 }
 
-void AppendExponent(std::string& out, int e) {
-  char buf[16];
-  auto r = std::to_chars(buf, buf + sizeof buf, e);
-  out.append(buf, r.ptr);
+char* WriteExponent(char* out, int e) {
+  return std::to_chars(out, out + 8, e).ptr;  // at most "-4951" or so
+}
+
+char* WriteRun(char* out, const char* from, int count) {
+  std::memcpy(out, from, static_cast<std::size_t>(count));
+  return out + count;
+}
+
+char* WriteZeros(char* out, int count) {
+  std::memset(out, '0', static_cast<std::size_t>(count));
+  return out + count;
 }
 
 }  // namespace
@@ -207,9 +235,9 @@ void AppendExponent(std::string& out, int e) {
 namespace detail {
 namespace {
 
-// Writes a finite non-zero magnitude; exactDouble is its value when that is
-// exactly a double, which the fast paths take.
-void AppendMagnitude(std::string& out, bool negative, const TExtended& magnitude,
+// Writes a finite non-zero magnitude at out and returns the end; exactDouble
+// is its value when that is exactly a double, which the fast paths take.
+char* WriteMagnitude(char* out, bool negative, const TExtended& magnitude,
                      const double* exactDouble) {
   Decimal d;
   if (!exactDouble || (!RoundDoubleInRange(d, *exactDouble) && !RoundDouble(d, *exactDouble))) {
@@ -218,66 +246,75 @@ void AppendMagnitude(std::string& out, bool negative, const TExtended& magnitude
     Normalize(magnitude, m, q);
     RoundExact(d, m, q);
   }
-  if (negative) out += '-';
+  if (negative) *out++ = '-';
   const int e = d.Exponent;
   if (e >= -3 && e <= 15) {
     if (e > 0) {
-      if (d.Count <= e) {
-        out.append(d.Digits, static_cast<std::size_t>(d.Count));
-        out.append(static_cast<std::size_t>(e - d.Count), '0');
-      } else {
-        out.append(d.Digits, static_cast<std::size_t>(e));
-        out += '.';
-        out.append(d.Digits + e, static_cast<std::size_t>(d.Count - e));
-      }
-    } else {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-e), '0');
-      out.append(d.Digits, static_cast<std::size_t>(d.Count));
+      if (d.Count <= e) return WriteZeros(WriteRun(out, d.Digits, d.Count), e - d.Count);
+      out = WriteRun(out, d.Digits, e);
+      *out++ = '.';
+      return WriteRun(out, d.Digits + e, d.Count - e);
     }
-    return;
+    *out++ = '0';
+    *out++ = '.';
+    return WriteRun(WriteZeros(out, -e), d.Digits, d.Count);
   }
-  out += d.Digits[0];
+  *out++ = d.Digits[0];
   if (d.Count > 1) {
-    out += '.';
-    out.append(d.Digits + 1, static_cast<std::size_t>(d.Count - 1));
+    *out++ = '.';
+    out = WriteRun(out, d.Digits + 1, d.Count - 1);
   }
-  out += 'E';
-  AppendExponent(out, e - 1);
+  *out++ = 'E';
+  return WriteExponent(out, e - 1);
 }
 
-// The special values; false for the others.
-bool AppendSpecial(std::string& out, bool negative, bool nan, bool infinity, bool zero) {
+// The special values at out, returning the end; null for the others.
+char* WriteSpecial(char* out, bool negative, bool nan, bool infinity, bool zero) {
+  const char* text = nullptr;
   if (nan)
-    out += negative ? "-NAN" : "NAN";
+    text = negative ? "-NAN" : "NAN";
   else if (infinity)
-    out += negative ? "-INF" : "INF";
+    text = negative ? "-INF" : "INF";
   else if (zero)
-    out += '0';
+    text = "0";
   else
-    return false;
-  return true;
+    return nullptr;
+  const std::size_t n = std::strlen(text);
+  std::memcpy(out, text, n);
+  return out + n;
 }
 
 }  // namespace
 }  // namespace detail
 
-void AppendNumber(std::string& out, const TExtended& value) {
-  if (detail::AppendSpecial(out, value.Negative, value.IsNaN(), value.IsInfinity(), value.IsZero()))
-    return;
+char* WriteNumber(char* out, const TExtended& value) {
+  if (char* end = detail::WriteSpecial(out, value.Negative, value.IsNaN(), value.IsInfinity(),
+                                       value.IsZero()))
+    return end;
   TExtended magnitude = value;
   magnitude.Negative = false;
   const double asDouble = magnitude.ToDouble();
   const bool exactDouble = std::isfinite(asDouble) && TExtended::FromDouble(asDouble) == magnitude;
-  detail::AppendMagnitude(out, value.Negative, magnitude, exactDouble ? &asDouble : nullptr);
+  return detail::WriteMagnitude(out, value.Negative, magnitude, exactDouble ? &asDouble : nullptr);
+}
+
+char* WriteNumber(char* out, double value) {
+  const bool negative = std::signbit(value);
+  if (char* end =
+          detail::WriteSpecial(out, negative, std::isnan(value), std::isinf(value), value == 0))
+    return end;
+  const double magnitude = std::fabs(value);
+  return detail::WriteMagnitude(out, negative, TExtended::FromDouble(magnitude), &magnitude);
+}
+
+void AppendNumber(std::string& out, const TExtended& value) {
+  char buf[kMaxNumberLength];
+  out.append(buf, WriteNumber(buf, value));
 }
 
 void AppendNumber(std::string& out, double value) {
-  const bool negative = std::signbit(value);
-  if (detail::AppendSpecial(out, negative, std::isnan(value), std::isinf(value), value == 0))
-    return;
-  const double magnitude = std::fabs(value);
-  detail::AppendMagnitude(out, negative, TExtended::FromDouble(magnitude), &magnitude);
+  char buf[kMaxNumberLength];
+  out.append(buf, WriteNumber(buf, value));
 }
 
 std::string FormatNumber(const TExtended& value) {

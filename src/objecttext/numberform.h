@@ -3,6 +3,7 @@
 // never depending on any locale.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include <objecttext/export.h>
@@ -19,5 +20,14 @@ OBJECTTEXT_API std::string FormatNumber(double value);
 // Appends the same form to out (no temporary string in the writer's loop).
 OBJECTTEXT_API void AppendNumber(std::string& out, const TExtended& value);
 OBJECTTEXT_API void AppendNumber(std::string& out, double value);
+
+// The most characters the form takes: a sign, "0.", three zeros and 15
+// digits, or a sign, 15 digits, a point, "E" and an exponent of five.
+inline constexpr std::size_t kMaxNumberLength = 32;
+
+// Writes the same form at out, which has room for kMaxNumberLength
+// characters, and returns its end.
+OBJECTTEXT_API char* WriteNumber(char* out, const TExtended& value);
+OBJECTTEXT_API char* WriteNumber(char* out, double value);
 
 }  // namespace objecttext

@@ -17,6 +17,7 @@
 #include <objecttext/rtl/messages.h>
 
 #include "objecttext/extendedmath.h"
+#include "objecttext/grammar.h"
 #include "objecttext/lexer.h"
 #include "objecttext/numberread.h"
 
@@ -34,151 +35,12 @@ namespace {
 
 using namespace detail;
 
-// Appends to a name without letting it grow past the longest name the tree holds.
-void AppendName(std::string& name, std::string_view part) {
-  if (name.size() < MaxNameLength) name.append(part.substr(0, MaxNameLength - name.size()));
-}
-
-std::string CutName(std::string_view text) {
-  return std::string(text.substr(0, std::min(text.size(), MaxNameLength)));
-}
-
-// Adds an entry made in place where the compiler makes aggregates from
-// parentheses (clang 14 does not), saving a move of its value per entry.
-TObjectTextProperty& EmplaceEntry(std::vector<TObjectTextProperty>& entries, std::string&& name,
-                                  TObjectTextValue&& value) {
-#if defined(__cpp_aggregate_paren_init)
-  return entries.emplace_back(std::move(name), std::move(value));
-#else
-  return entries.emplace_back(TObjectTextProperty{std::move(name), std::move(value)});
-#endif
-}
-
-// Lists of entries, items, values and blocks are collected in scratch vectors,
-// one per list open at a time and reused by the lists that follow, and then
-// moved into a vector of exactly their size: a vector grown by doubling keeps
-// up to half its room unused, for every list of the tree.
-template <class T>
-class TScratch {
- public:
-  // Out of line, as is Close: the recursive rules that call them keep small
-  // stack frames, and nesting at the limit stays far from the end of the stack.
-  [[gnu::noinline]] std::vector<T>& Open() {
-    if (open_ == vectors_.size()) vectors_.emplace_back();
-    top_ = &vectors_[open_++];
-    return *top_;
-  }
-  // Moves the innermost open list into list at exact size; its scratch is
-  // kept for the next.
-  [[gnu::noinline]] void Close(std::vector<T>& list) {
-    list.assign(std::make_move_iterator(top_->begin()), std::make_move_iterator(top_->end()));
-    Drop();
-  }
-  // Closes the innermost open list, dropping what it holds.
-  [[gnu::noinline]] void Drop() {
-    std::vector<T>& scratch = *top_;
-    scratch.clear();
-    // A huge list's room is handed back rather than held to the end of the parse.
-    if (scratch.capacity() > kKeptCapacity) std::vector<T>().swap(scratch);
-    --open_;
-    top_ = open_ == 0 ? nullptr : &vectors_[open_ - 1];
-  }
-  // The innermost open list.
-  std::vector<T>& Top() { return *top_; }
-
- private:
-  static constexpr std::size_t kKeptCapacity = 1024;
-  std::deque<std::vector<T>> vectors_;  // a deque: open vectors stay put as it grows
-  std::size_t open_ = 0;
-  std::vector<T>* top_ = nullptr;  // the innermost open list, looked up once per list
-};
-
-// A block's header as the grammar reads it, before any sink takes it.
-struct THeader {
-  TNodeKind Kind = TNodeKind::Object;
-  std::string ObjectName;
-  std::string ClassName;
-  std::optional<std::int32_t> ChildPos;
-  THeaderPlaces At;
-};
-
-// The grammar's sinks take what the rules read, in text order:
-//   BeginBlock(header), then the block's entries, EndEntries(), its child
-//   blocks, EndBlock();
-//   Entry(name, value, at) for an entry, or, when kAnsiStrings,
-//   StringEntry(name, bytes, at) for one whose value is a string;
-//   BeginCollection(name, at), then per item BeginItem(index), its entries,
-//   EndItem(), and EndCollection() for an entry whose value is a collection.
-// at holds the places of the entry's tokens, for a sink that reports them.
-// A sink may take the strings it is handed.
-
-// Builds the tree: every list is collected in a scratch vector and moved at
-// exact size into its place once complete.
-class TTreeSink {
- public:
-  static constexpr bool kAnsiStrings = false;
-
-  TObjectTextNode TakeRoot() { return std::move(root_); }
-
-  void BeginBlock(THeader& header) {
-    TObjectTextNode& node = open_.empty() ? root_ : nodes_.Top().emplace_back();
-    node.Kind = header.Kind;
-    node.ObjectName = std::move(header.ObjectName);
-    node.ClassName = std::move(header.ClassName);
-    node.ChildPos = header.ChildPos;
-    open_.push_back(&node);
-    properties_.Open();
-  }
-  void EndEntries() {
-    properties_.Close(open_.back()->Properties);
-    nodes_.Open();
-  }
-  void EndBlock() {
-    nodes_.Close(open_.back()->Children);
-    open_.pop_back();
-  }
-
-  void Entry(std::string& name, TObjectTextValue&& value, const TEntryPlaces&) {
-    EmplaceEntry(properties_.Top(), std::move(name), std::move(value));
-  }
-
-  void BeginCollection(std::string& name, const TEntryPlaces&) {
-    properties_.Top().emplace_back().Name = std::move(name);
-    items_.Open();
-  }
-  void BeginItem(std::optional<std::int32_t> index) {
-    items_.Top().emplace_back().Index = index;
-    properties_.Open();
-  }
-  void EndItem() { properties_.Close(items_.Top().back().Properties); }
-  void EndCollection() {
-    std::vector<TObjectTextItem> items;
-    items_.Close(items);
-    properties_.Top().back().Value = TObjectTextValue::Collection(std::move(items));
-  }
-
-  // A collection that is a value of a list rather than of an entry: built as
-  // the one entry of a list of its own, then taken out of it.
-  void BeginHeld() { properties_.Open(); }
-  TObjectTextValue EndHeld() {
-    TObjectTextValue value = std::move(properties_.Top().back().Value);
-    properties_.Drop();
-    return value;
-  }
-
- private:
-  TObjectTextNode root_;
-  std::vector<TObjectTextNode*> open_;  // the blocks begun and not ended, innermost last
-  TScratch<TObjectTextProperty> properties_;
-  TScratch<TObjectTextItem> items_;
-  TScratch<TObjectTextNode> nodes_;
-};
-
 // Hands what the grammar reads to a caller's sink; the item index and the
 // child position are not passed on.
 class TCallerSink {
  public:
   static constexpr bool kAnsiStrings = true;
+  static constexpr bool kPlainNumbers = false;
 
   explicit TCallerSink(TObjectTextSink& sink) : sink_(sink) {}
 
@@ -204,109 +66,9 @@ class TCallerSink {
   TObjectTextSink& sink_;
 };
 
-// The grammar: one function per rule, driving a sink.
-class TParser {
- public:
-  explicit TParser(TTextSource& source) : lex_(source) {}
+}  // namespace
 
-  TObjectTextNode Run() {
-    Placed([&] {
-      lex_.Next();
-      ObjectBlock(tree_, 0);
-    });
-    return tree_.TakeRoot();
-  }
-
-  void Run(TObjectTextSink& sink) {
-    TCallerSink caller(sink);
-    Placed([&] {
-      lex_.Next();
-      ObjectBlock(caller, 0);
-    });
-  }
-
- private:
-  // Number conversions fail without knowing where; they always fail on the
-  // current token, so that is their place.
-  template <class Rules>
-  void Placed(Rules&& rules) {
-    try {
-      rules();
-    } catch (rtl::EConvertError& e) {
-      if (!e.Place()) e.SetPlace(TextPlace(lex_.Place()));
-      throw;
-    }
-  }
-
-  [[noreturn]] void Fail(std::string_view text) { FailSyntax(text, lex_.Place()); }
-
-  // The current token opens a block, list or collection at this level.
-  void CheckLevel(int level) {
-    if (level > MaxNestingDepth)
-      Fail(rtl::Format(rtl::msg::NestingTooDeep, {std::int64_t{MaxNestingDepth}}));
-  }
-
-  std::string Identifier() {
-    if (lex_.Kind != TTokenKind::Ident) Fail(rtl::msg::IdentifierExpected);
-    std::string name = CutName(lex_.Text);
-    lex_.Next();
-    return name;
-  }
-
-  bool AtBlockWord() const {
-    return lex_.IsWord("end") || lex_.IsWord("object") || lex_.IsWord("inherited") ||
-           lex_.IsWord("inline");
-  }
-
-  template <class Sink>
-  void ObjectBlock(Sink& sink, int depth);
-  TNodeKind BlockKind();
-  void Header(THeader& header);
-  std::int64_t BracketNumber();
-  template <class Sink>
-  void PropertyEntry(Sink& sink, int depth);
-  void EntryName(std::string& name);
-  TObjectTextValue Value(int depth);
-  template <class Take>
-  void StringJoin(Take take);
-  TObjectTextValue UnitsString();
-  template <class Sink>
-  void AnsiStringEntry(Sink& sink, std::string& name, const TEntryPlaces& at);
-  TObjectTextValue IdentifierValue();
-  TObjectTextValue FloatNumber();
-  TObjectTextValue Set();
-  TObjectTextValue List(int depth);
-  TObjectTextValue Binary();
-  template <class Sink>
-  void Collection(Sink& sink, std::string& name, const TEntryPlaces& at, int depth);
-  TObjectTextValue CollectionValue(int depth);
-  template <class Sink>
-  void Item(Sink& sink, int depth);
-  template <class Sink>
-  void ChildBlocks(Sink& sink, int depth);
-
-  TLexer lex_;
-  // The tree being built, or only the collections inside lists when a
-  // caller's sink takes the rest.
-  TTreeSink tree_;
-  TScratch<TObjectTextValue> values_;
-};
-
-// object block = ("object" | "inherited" | "inline") header {property entry} child blocks "end"
-template <class Sink>
-void TParser::ObjectBlock(Sink& sink, int depth) {
-  THeader header;
-  header.Kind = BlockKind();
-  CheckLevel(depth);
-  lex_.Next();
-  Header(header);
-  sink.BeginBlock(header);
-  while (!AtBlockWord()) PropertyEntry(sink, depth);
-  sink.EndEntries();
-  ChildBlocks(sink, depth);
-  sink.EndBlock();
-  lex_.Next();  // past "end": the one token after it is scanned, no more
-}
+namespace detail {
 
 TNodeKind TParser::BlockKind() {
   if (lex_.IsWord("object")) return TNodeKind::Object;
@@ -344,31 +106,11 @@ std::int64_t TParser::BracketNumber() {
   return value;
 }
 
-// property entry = identifier {"." identifier} "=" value
-template <class Sink>
-void TParser::PropertyEntry(Sink& sink, int depth) {
-  std::string name;
-  TEntryPlaces at;
-  at.Name = lex_.Place();
-  EntryName(name);
-  at.Value = lex_.Place();
-  // A collection comes item by item, and a string in the form the sink takes.
-  if (lex_.IsChar('<')) {
-    Collection(sink, name, at, depth);
-    return;
-  }
-  if constexpr (Sink::kAnsiStrings) {
-    if (lex_.Kind == TTokenKind::String) {
-      AnsiStringEntry(sink, name, at);
-      return;
-    }
-  }
-  sink.Entry(name, Value(depth), at);
-}
-
 // The entry's name up to and past its "=".
 void TParser::EntryName(std::string& name) {
-  name = Identifier();
+  if (lex_.Kind != TTokenKind::Ident) Fail(rtl::msg::IdentifierExpected);
+  name.assign(lex_.Text.substr(0, MaxNameLength));  // Identifier, without a string of its own
+  lex_.Next();
   while (lex_.IsChar('.')) {
     lex_.Next();
     if (lex_.Kind != TTokenKind::Ident) Fail(rtl::msg::IdentifierExpected);
@@ -414,49 +156,11 @@ TObjectTextValue TParser::Value(int depth) {
   Fail(rtl::msg::InvalidPropertyValue);
 }
 
-// string join = string {"+" string}; take() collects the current string token
-template <class Take>
-void TParser::StringJoin(Take take) {
-  take();
-  lex_.Next();
-  while (lex_.IsChar('+')) {
-    lex_.Next();
-    if (lex_.Kind != TTokenKind::String) Fail(rtl::msg::StringExpected);
-    take();
-    lex_.Next();
-  }
-}
-
 // A string join as a value: its UTF-16 code units.
 TObjectTextValue TParser::UnitsString() {
   std::u16string joined;
   StringJoin([&] { lex_.AppendUnits(joined); });
   return TObjectTextValue::String(std::move(joined));
-}
-
-// A string join for a sink that takes strings as the code page's bytes:
-// those bytes while every token is narrow; once one is wide (an escape above
-// 127), the whole string as UTF-16 code units, the narrow part converted, so
-// that a Unicode string property gets every character.
-template <class Sink>
-void TParser::AnsiStringEntry(Sink& sink, std::string& name, const TEntryPlaces& at) {
-  std::string ansi;
-  std::u16string units;
-  bool wide = false;
-  StringJoin([&] {
-    if (lex_.Wide && !wide) {
-      units = rtl::AnsiToUnicode(ansi);
-      wide = true;
-    }
-    if (wide)
-      lex_.AppendUnits(units);
-    else
-      lex_.AppendAnsi(ansi);
-  });
-  if (wide)
-    sink.Entry(name, TObjectTextValue::String(std::move(units)), at);
-  else
-    sink.StringEntry(name, std::move(ansi), at);
 }
 
 // identifier value = identifier {"." identifier}, no blanks around the dots
@@ -562,20 +266,6 @@ TObjectTextValue TParser::Binary() {
   return TObjectTextValue::Binary(std::move(bytes));
 }
 
-// collection = "<" {item} ">"
-template <class Sink>
-void TParser::Collection(Sink& sink, std::string& name, const TEntryPlaces& at, int depth) {
-  CheckLevel(depth + 1);
-  sink.BeginCollection(name, at);
-  lex_.Next();
-  while (!lex_.IsChar('>')) {
-    if (!lex_.IsWord("item")) Fail(rtl::Format(rtl::msg::Expected, {"item"}));
-    Item(sink, depth + 1);
-  }
-  lex_.Next();
-  sink.EndCollection();
-}
-
 // A collection inside a list, which no sink takes item by item: built whole.
 TObjectTextValue TParser::CollectionValue(int depth) {
   tree_.BeginHeld();
@@ -584,33 +274,19 @@ TObjectTextValue TParser::CollectionValue(int depth) {
   return tree_.EndHeld();
 }
 
-// item = "item" ["[" integer "]"] {property entry} "end"
-template <class Sink>
-void TParser::Item(Sink& sink, int depth) {
-  lex_.Next();
-  std::optional<std::int32_t> index;
-  if (lex_.IsChar('[')) {
-    std::int64_t number = BracketNumber();
-    if (number != -1 && number >= INT32_MIN && number <= INT32_MAX)
-      index = static_cast<std::int32_t>(number);
-  }
-  sink.BeginItem(index);
-  while (!lex_.IsWord("end")) PropertyEntry(sink, depth);
-  sink.EndItem();
-  lex_.Next();
-}
+}  // namespace detail
 
-// child blocks = {object block}, until "end"
-template <class Sink>
-void TParser::ChildBlocks(Sink& sink, int depth) {
-  while (!lex_.IsWord("end")) ObjectBlock(sink, depth + 1);
-}
-
-}  // namespace
+using detail::TParser;
 
 TObjectTextNode ParseObjectText(std::string_view text) {
-  TStringSource source(text);
-  return ParseObjectText(source);
+  TParser parser(text);
+  return parser.Run();
+}
+
+void ParseObjectText(std::string_view text, TObjectTextSink& sink) {
+  TParser parser(text);
+  TCallerSink caller(sink);
+  parser.Run(caller);
 }
 
 TObjectTextNode ParseObjectText(TTextSource& source) {
@@ -620,7 +296,8 @@ TObjectTextNode ParseObjectText(TTextSource& source) {
 
 void ParseObjectText(TTextSource& source, TObjectTextSink& sink) {
   TParser parser(source);
-  parser.Run(sink);
+  TCallerSink caller(sink);
+  parser.Run(caller);
 }
 
 }  // namespace objecttext

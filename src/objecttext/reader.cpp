@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,9 @@
 #include <objecttext/rtl/format.h>
 #include <objecttext/rtl/messages.h>
 #include <objecttext/rtl/registry.h>
+
+#include "objecttext/grammar.h"
+#include "objecttext/propertytable.h"
 #include "objecttext/propertyvalues.h"
 
 namespace objecttext {
@@ -34,6 +38,7 @@ class detail::TReadingMarks {
 
 namespace {
 
+using detail::TPropertyTable;
 using detail::TReadingMarks;
 
 using rtl::TComponent;
@@ -279,6 +284,8 @@ void ApplyProperty(TPersistent& instance, const std::string& name,
   Release<Consume, TObjectTextValue>(value);
 }
 
+void ApplyAnsi(TPersistent& object, const rtl::TPropInfo& prop, std::string&& ansi);
+
 // ApplyProperty for a string value already in the code page: only a string
 // property takes one, or a Unicode string one, for which every byte of the
 // code page has its character.
@@ -286,15 +293,56 @@ void ApplyString(TPersistent& instance, const std::string& name, std::string&& a
   try {
     const TPathEnd end = ResolvePath(instance, name);
     if (!end.Prop) InvalidValue();
-    if (end.Prop->Kind == rtl::TPropKind::WideString)
-      end.Prop->SetString(*end.Object, rtl::AnsiToUtf8(ansi));
-    else if (end.Prop->Kind == rtl::TPropKind::String)
-      end.Prop->SetString(*end.Object, std::move(ansi));
-    else
-      InvalidValue();
+    ApplyAnsi(*end.Object, *end.Prop, std::move(ansi));
   } catch (const rtl::Exception& e) {
     throw Wrapped(instance, name, e);
   }
+}
+
+// Runs step, a failure of it wrapped as the failure of the entry name on
+// instance.
+template <class Step>
+void AsEntry(const TPersistent& instance, const std::string& name, Step&& step) {
+  try {
+    step();
+  } catch (const rtl::Exception& e) {
+    throw Wrapped(instance, name, e);
+  }
+}
+
+// An integer for prop, the common kinds set straight away: an integer
+// property takes one that fits 32 bits, a double property any (see
+// ApplyValue); every other kind takes it as ApplyValue does.
+void ApplyInteger(TPersistent& object, const rtl::TPropInfo& prop, std::int64_t v) {
+  if (prop.Kind == rtl::TPropKind::Integer && v >= INT32_MIN && v <= INT32_MAX) {
+    prop.SetInteger(object, static_cast<std::int32_t>(v));
+  } else if (prop.Kind == rtl::TPropKind::Double) {
+    prop.SetDouble(object, static_cast<double>(v));
+  } else {
+    TObjectTextValue value = TObjectTextValue::IntegerOf(v);
+    ApplyValue<true>(object, prop, value);
+  }
+}
+
+// A float without suffix for prop: a double property set straight away,
+// every other kind as ApplyValue does.
+void ApplyExtended(TPersistent& object, const rtl::TPropInfo& prop, const TExtended& v) {
+  if (prop.Kind == rtl::TPropKind::Double) {
+    prop.SetDouble(object, ToDouble(v));
+  } else {
+    TObjectTextValue value = TObjectTextValue::Extended(v);
+    ApplyValue<true>(object, prop, value);
+  }
+}
+
+// A string in the code page for prop, as ApplyString takes it.
+void ApplyAnsi(TPersistent& object, const rtl::TPropInfo& prop, std::string&& ansi) {
+  if (prop.Kind == rtl::TPropKind::String)
+    prop.SetString(object, std::move(ansi));
+  else if (prop.Kind == rtl::TPropKind::WideString)
+    prop.SetString(object, rtl::AnsiToUtf8(ansi));
+  else
+    InvalidValue();
 }
 
 // A tree keeps no places.
@@ -311,12 +359,18 @@ auto EntryToken(const TEntryPlaces& at) {
 // ever held) or by a walk over a parsed tree. A failure of the reading is
 // kept, with the wrapping that the enclosing entries give it; whatever comes
 // after it is only parsed, so that a syntax error further on still wins, as
-// when the whole block is parsed first.
-class TReadingSink final : public TObjectTextSink {
+// when the whole block is parsed first. It is the grammar's sink (see
+// grammar.h) with the numbers and strings handed over as they are.
+class TReadingSink {
  public:
+  static constexpr bool kAnsiStrings = true;
+  static constexpr bool kPlainNumbers = true;
+
   // Reads into a new root, or into the caller's root when one is given.
   explicit TReadingSink(TComponent* existing = nullptr) : existing_(existing) {}
-  ~TReadingSink() override {
+  TReadingSink(const TReadingSink&) = delete;
+  TReadingSink& operator=(const TReadingSink&) = delete;
+  ~TReadingSink() {
     Unwind();
     if (!finished_) Abandon();
   }
@@ -329,8 +383,11 @@ class TReadingSink final : public TObjectTextSink {
     return std::move(root_);
   }
 
+  void BeginBlock(detail::THeader& header) {
+    BeginBlock(header.Kind, header.ObjectName, header.ClassName, header.At);
+  }
   void BeginBlock(TNodeKind kind, const std::string& objectName, const std::string& className,
-                  const THeaderPlaces& at) override {
+                  const THeaderPlaces& at) {
     if (failure_) return;
     const bool root = frames_.empty();
     auto where = [&](const rtl::Exception& e) {
@@ -349,7 +406,9 @@ class TReadingSink final : public TObjectTextSink {
           });
   }
 
-  void EndBlock() override {
+  void EndEntries() {}
+
+  void EndBlock() {
     if (failure_) return;
     TFrame& block = frames_.back();
     if (frames_.size() == 1) {
@@ -362,10 +421,37 @@ class TReadingSink final : public TObjectTextSink {
     frames_.pop_back();
   }
 
-  void Entry(const std::string& name, TObjectTextValue&& value, const TEntryPlaces& at) override {
+  // Each kind of entry is applied straight to the property of that name in
+  // the instance's class when there is one; any other name (a path, the
+  // design position, an unknown name) takes the way that resolves paths.
+  void Entry(const std::string& name, TObjectTextValue&& value, const TEntryPlaces& at) {
     if (failure_) return;
     TPersistent& instance = *frames_.back().Instance;
-    Guard(EntryToken(at), {}, [&] { ApplyProperty<true>(instance, name, value); });
+    if (const rtl::TPropInfo* prop = frames_.back().Table->Find(name))
+      Guard(EntryToken(at), {},
+            [&] { AsEntry(instance, name, [&] { ApplyValue<true>(instance, *prop, value); }); });
+    else
+      Guard(EntryToken(at), {}, [&] { ApplyProperty<true>(instance, name, value); });
+  }
+
+  void IntegerEntry(const std::string& name, std::int64_t number, const TEntryPlaces& at) {
+    if (failure_) return;
+    TPersistent& instance = *frames_.back().Instance;
+    if (const rtl::TPropInfo* prop = frames_.back().Table->Find(name))
+      Guard(EntryToken(at), {},
+            [&] { AsEntry(instance, name, [&] { ApplyInteger(instance, *prop, number); }); });
+    else
+      Entry(name, TObjectTextValue::IntegerOf(number), at);
+  }
+
+  void ExtendedEntry(const std::string& name, const TExtended& number, const TEntryPlaces& at) {
+    if (failure_) return;
+    TPersistent& instance = *frames_.back().Instance;
+    if (const rtl::TPropInfo* prop = frames_.back().Table->Find(name))
+      Guard(EntryToken(at), {},
+            [&] { AsEntry(instance, name, [&] { ApplyExtended(instance, *prop, number); }); });
+    else
+      Entry(name, TObjectTextValue::Extended(number), at);
   }
 
   // An entry of a tree that the caller keeps: applied without taking it.
@@ -377,13 +463,17 @@ class TReadingSink final : public TObjectTextSink {
 
   bool Failed() const noexcept { return failure_ != nullptr; }
 
-  void StringEntry(const std::string& name, std::string&& ansi, const TEntryPlaces& at) override {
+  void StringEntry(const std::string& name, std::string&& ansi, const TEntryPlaces& at) {
     if (failure_) return;
     TPersistent& instance = *frames_.back().Instance;
-    Guard(EntryToken(at), {}, [&] { ApplyString(instance, name, std::move(ansi)); });
+    if (const rtl::TPropInfo* prop = frames_.back().Table->Find(name))
+      Guard(EntryToken(at), {},
+            [&] { AsEntry(instance, name, [&] { ApplyAnsi(instance, *prop, std::move(ansi)); }); });
+    else
+      Guard(EntryToken(at), {}, [&] { ApplyString(instance, name, std::move(ansi)); });
   }
 
-  void BeginCollection(const std::string& name, const TEntryPlaces& at) override {
+  void BeginCollection(const std::string& name, const TEntryPlaces& at) {
     if (failure_) return;
     TPersistent& instance = *frames_.back().Instance;
     frames_.emplace_back(TFrame::Entry, &instance);
@@ -395,22 +485,23 @@ class TReadingSink final : public TObjectTextSink {
     });
   }
 
-  void BeginItem() override {
+  // The item index is not consulted.
+  void BeginItem(std::optional<std::int32_t> /*index*/ = std::nullopt) {
     if (failure_) return;
     TFrame& list = frames_.back();
     // An empty value keeps what the list holds; any item replaces it all.
     if (!list.Cleared) list.Collection->Clear();
     list.Cleared = true;
-    rtl::TCollectionItem* made = list.Collection->Add();  // the item index is not consulted
-    frames_.emplace_back(TFrame::Item, made);
+    rtl::TCollectionItem* made = list.Collection->Add();
+    frames_.emplace_back(TFrame::Item, made).Table = &TableOf(made->ClassType());
   }
 
-  void EndItem() override {
+  void EndItem() {
     if (failure_) return;
     frames_.pop_back();
   }
 
-  void EndCollection() override {
+  void EndCollection() {
     if (failure_) return;
     frames_.back().Collection->EndUpdate();
     frames_.pop_back();  // the list
@@ -424,6 +515,7 @@ class TReadingSink final : public TObjectTextSink {
 
     TKind Kind;
     TPersistent* Instance;             // what entries inside apply to: a block's component, an item
+    TPropertyTable* Table = nullptr;   // Block, Item: of the instance's class
     TComponent* Component = nullptr;   // Block
     std::unique_ptr<TComponent> Made;  // Block: a child made for it, until complete
     TComponent* AncestorOwner = nullptr;     // Block: where inherited blocks look names up
@@ -490,6 +582,7 @@ class TReadingSink final : public TObjectTextSink {
   void PushBlock(TComponent* component, std::unique_ptr<TComponent> made,
                  TComponent* ancestorOwner) {
     TFrame& block = frames_.emplace_back(TFrame::Block, component);
+    block.Table = &TableOf(component->ClassType());
     block.Component = component;
     block.Made = std::move(made);
     block.AncestorOwner = ancestorOwner;
@@ -578,6 +671,17 @@ class TReadingSink final : public TObjectTextSink {
     }
   }
 
+  // The table of a class, made on its first use in this reading; mostly the
+  // one asked for last is asked for again.
+  TPropertyTable& TableOf(const rtl::TClassInfo& cls) {
+    if (lastTable_ && lastTable_->Class() == &cls) return *lastTable_;
+    for (TPropertyTable& t : tables_)
+      if (t.Class() == &cls) return *(lastTable_ = &t);
+    return *(lastTable_ = &tables_.emplace_back(cls));
+  }
+
+  std::deque<TPropertyTable> tables_;  // a deque: tables stay put as it grows
+  TPropertyTable* lastTable_ = nullptr;
   TComponent* existing_;               // the caller's root, or null
   std::unique_ptr<TComponent> root_;   // before frames_, which may free children it owns
   std::vector<TComponent*> children_;  // completed children this reading made
@@ -621,21 +725,30 @@ std::unique_ptr<TComponent> ReadNode(TTreePart<Consume, TObjectTextNode>& node) 
   return sink.Finish();
 }
 
-}  // namespace
-
-std::unique_ptr<TComponent> ReadObjectText(TTextSource& source) {
+// Parses and reads from a source or a whole text, into a new root or into
+// the caller's root when one is given.
+template <class Text>
+std::unique_ptr<TComponent> ParseAndRead(Text& text, TComponent* existing = nullptr) {
   // Naming lock first; the registry takes its own lock inside.
   std::lock_guard naming(rtl::NamingLock());
-  TReadingSink sink;
-  ParseObjectText(source, sink);
+  TReadingSink sink(existing);
+  detail::TParser parser(text);
+  parser.Run(sink);
   return sink.Finish();
 }
 
+}  // namespace
+
+std::unique_ptr<TComponent> ReadObjectText(TTextSource& source) {
+  return ParseAndRead(source);
+}
+
+std::unique_ptr<TComponent> ReadObjectText(std::string_view text) {
+  return ParseAndRead(text);
+}
+
 void ReadObjectText(TTextSource& source, TComponent& root) {
-  std::lock_guard naming(rtl::NamingLock());
-  TReadingSink sink(&root);
-  ParseObjectText(source, sink);
-  sink.Finish();
+  ParseAndRead(source, &root);
 }
 
 std::unique_ptr<TComponent> ReadObjectTextNode(const TObjectTextNode& node) {

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "objecttext/numberform.h"
 #include "objecttext/propertyvalues.h"
+#include "objecttext/textbuffer.h"
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -20,6 +23,8 @@ namespace objecttext {
 
 namespace {
 
+using detail::TTextBuffer;
+
 // Literals as views: appending one never measures it at run time, whatever
 // the compiler inlines.
 using namespace std::string_view_literals;
@@ -27,27 +32,38 @@ using namespace std::string_view_literals;
 constexpr std::size_t kLinePart = 64;     // code units of a string per line
 constexpr std::size_t kBinaryGroup = 32;  // bytes per line of a long binary value
 
-void AppendBreak(std::string& out, int level) {
+void AppendBreak(TTextBuffer& out, int level) {
   out += "\r\n"sv;
   out.append(static_cast<std::size_t>(level) * 2, ' ');
 }
 
-void AppendIndent(std::string& out, int level) {
+void AppendIndent(TTextBuffer& out, int level) {
   out.append(static_cast<std::size_t>(level) * 2, ' ');
 }
 
-void AppendInteger(std::string& out, std::int64_t v) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+void AppendInteger(TTextBuffer& out, std::int64_t v) {
+  constexpr std::size_t kMost = 20;  // "-9223372036854775808"
+  char* d = out.Room(kMost);
+  out.Commit(std::to_chars(d, d + kMost, v).ptr);
+}
+
+template <class Number>
+void AppendNumber(TTextBuffer& out, const Number& v) {
+  out.Commit(WriteNumber(out.Room(kMaxNumberLength), v));
 }
 
 bool IsQuotable(char16_t c) {
   return c >= 32 && c <= 127 && c != u'\'';
 }
+// A Windows-1252 byte is quotable as its code unit would be: the code page
+// maps the bytes below 128 to themselves and every other byte to a unit of
+// 128 or more, so the byte decides without a look into the code page.
+bool IsQuotable(char c) {
+  return IsQuotable(static_cast<char16_t>(static_cast<unsigned char>(c)));
+}
 
 // "#" and the decimal code of one code unit (at most five digits).
-void AppendEscape(std::string& out, char16_t c) {
+void AppendEscape(TTextBuffer& out, char16_t c) {
   char buf[6];
   char* p = buf + sizeof buf;
   unsigned v = c;
@@ -71,33 +87,42 @@ char16_t CodeUnit(char c) {
 // One quoted run: the characters [first, last), all quotable and so ASCII,
 // in one append.
 template <class Char>
-void AppendQuoted(std::string& out, const Char* first, const Char* last) {
-  const std::size_t old = out.size();
-  out.resize(old + static_cast<std::size_t>(last - first) + 2);
-  char* d = out.data() + old;
+void AppendQuoted(TTextBuffer& out, const Char* first, const Char* last) {
+  char* d = out.Room(static_cast<std::size_t>(last - first) + 2);  // a run is at most kLinePart
   *d++ = '\'';
-  for (; first != last; ++first) *d++ = static_cast<char>(*first);
-  *d = '\'';
+  if constexpr (std::is_same_v<Char, char>) {
+    std::memcpy(d, first, static_cast<std::size_t>(last - first));
+    d += last - first;
+  } else {
+    for (; first != last; ++first) *d++ = static_cast<char>(*first);
+  }
+  *d++ = '\'';
+  out.Commit(d);
 }
 
 // A string value of UTF-16 units or of Windows-1252 bytes; the bytes are
 // written straight, without a UTF-16 copy, as their units would be.
 template <class Char>
-void AppendString(std::string& out, std::basic_string_view<Char> s, int level) {
+void AppendString(TTextBuffer& out, std::basic_string_view<Char> s, int level) {
   const std::size_t n = s.size();
   if (n == 0) {
     out += "''"sv;
     return;
   }
-  if (n > kLinePart) AppendBreak(out, level + 1);
   const Char* const data = s.data();
+  // Most strings fit one line part and are all quotable: one quoted run.
+  if (n <= kLinePart && std::all_of(data, data + n, [](Char c) { return IsQuotable(c); })) {
+    AppendQuoted(out, data, data + n);
+    return;
+  }
+  if (n > kLinePart) AppendBreak(out, level + 1);
   std::size_t i = 0;
   std::size_t part = 0;  // code units in the current line part
   while (i < n) {
-    if (IsQuotable(CodeUnit(data[i]))) {
+    if (IsQuotable(data[i])) {
       const std::size_t limit = std::min(n, i + (kLinePart - part));
       std::size_t end = i + 1;
-      while (end < limit && IsQuotable(CodeUnit(data[end]))) ++end;
+      while (end < limit && IsQuotable(data[end])) ++end;
       AppendQuoted(out, data + i, data + end);
       part += end - i;
       i = end;
@@ -114,7 +139,7 @@ void AppendString(std::string& out, std::basic_string_view<Char> s, int level) {
   }
 }
 
-void AppendBinary(std::string& out, const std::vector<std::uint8_t>& bytes, int level) {
+void AppendBinary(TTextBuffer& out, const std::vector<std::uint8_t>& bytes, int level) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   out += '{';
   const bool grouped = bytes.size() >= kBinaryGroup;
@@ -126,7 +151,7 @@ void AppendBinary(std::string& out, const std::vector<std::uint8_t>& bytes, int 
   out += '}';
 }
 
-void AppendSet(std::string& out, const std::vector<std::string>& names) {
+void AppendSet(TTextBuffer& out, const std::vector<std::string>& names) {
   out += '[';
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i != 0) out += ", "sv;
@@ -138,7 +163,7 @@ void AppendSet(std::string& out, const std::vector<std::string>& names) {
 // The layout of blocks, properties and collection items, shared by the tree
 // formatter and the selection walk's text, so both lay text out the same way.
 
-void AppendNodeHeader(std::string& out, int level, TNodeKind kind, const std::string& objectName,
+void AppendNodeHeader(TTextBuffer& out, int level, TNodeKind kind, const std::string& objectName,
                       const std::string& className, const std::optional<std::int32_t>& childPos) {
   AppendIndent(out, level);
   switch (kind) {
@@ -165,25 +190,37 @@ void AppendNodeHeader(std::string& out, int level, TNodeKind kind, const std::st
   out += "\r\n"sv;
 }
 
-void AppendNodeEnd(std::string& out, int level) {
+void AppendNodeEnd(TTextBuffer& out, int level) {
   AppendIndent(out, level);
   out += "end\r\n"sv;
 }
 
 // The start of a property line; its value follows on the same line.
-void AppendPropertyHead(std::string& out, int level, std::string_view name) {
-  AppendIndent(out, level);
-  out += name;
-  out += " = "sv;
+void AppendPropertyHead(TTextBuffer& out, int level, std::string_view name) {
+  const auto indent = static_cast<std::size_t>(level) * 2;
+  const std::size_t n = indent + name.size() + 3;
+  if (n > TTextBuffer::kRun) {
+    AppendIndent(out, level);
+    out += name;
+    out += " = "sv;
+    return;
+  }
+  // The whole head through the cursor: it is short, and one room check serves it.
+  char* d = std::fill_n(out.Room(n), indent, ' ');
+  d = std::copy(name.begin(), name.end(), d);
+  *d++ = ' ';
+  *d++ = '=';
+  *d++ = ' ';
+  out.Commit(d);
 }
 
-void AppendPropertyEnd(std::string& out) {
+void AppendPropertyEnd(TTextBuffer& out) {
   out += "\r\n"sv;
 }
 
 // An item of a collection whose property line has level `level`; its
 // properties follow at level + 2.
-void AppendItemHead(std::string& out, int level, const std::optional<std::int32_t>& index) {
+void AppendItemHead(TTextBuffer& out, int level, const std::optional<std::int32_t>& index) {
   AppendBreak(out, level + 1);
   out += "item"sv;
   if (index) {
@@ -194,14 +231,14 @@ void AppendItemHead(std::string& out, int level, const std::optional<std::int32_
   out += "\r\n"sv;
 }
 
-void AppendItemEnd(std::string& out, int level) {
+void AppendItemEnd(TTextBuffer& out, int level) {
   AppendIndent(out, level + 1);
   out += "end"sv;
 }
 
 // Writes a value of a kind other than list and collection, beginning at the
 // current position of a line of level `level`.
-void AppendScalar(std::string& out_, const TObjectTextValue& v, int level) {
+void AppendScalar(TTextBuffer& out_, const TObjectTextValue& v, int level) {
   switch (v.Kind()) {
     case TValueKind::Integer:
     case TValueKind::Int64:
@@ -266,7 +303,7 @@ struct TFrame {
 
 class TFormatter {
  public:
-  explicit TFormatter(std::string& out) : out_(out) {}
+  explicit TFormatter(TTextBuffer& out) : out_(out) {}
 
   void Run(const TObjectTextNode& root) {
     stack_.push_back({TFrameKind::Node, 0, &root});
@@ -389,7 +426,7 @@ class TFormatter {
     stack_.pop_back();
   }
 
-  std::string& out_;
+  TTextBuffer& out_;
   std::vector<TFrame> stack_;
 };
 
@@ -596,7 +633,7 @@ void PreferLargePages(std::string& out) {
 // a tree, without building the tree first.
 class TTextOut {
  public:
-  explicit TTextOut(std::string& out) : out_(out) {}
+  explicit TTextOut(TTextBuffer& out) : out_(out) {}
 
   // Out of line, as are Integer and Double: inlined into the walk, the
   // appends of every kind outgrow what the compiler inlines, and writing slows.
@@ -632,7 +669,7 @@ class TTextOut {
   }
 
  private:
-  std::string& out_;
+  TTextBuffer& out_;
 };
 
 }  // namespace
@@ -649,7 +686,10 @@ TObjectTextNode BuildObjectTextNode(const rtl::TComponent& component) {
 
 std::string FormatObjectText(const TObjectTextNode& node) {
   std::string out;
-  TFormatter(out).Run(node);
+  {
+    TTextBuffer buffer(out);
+    TFormatter(buffer).Run(node);
+  }
   return out;
 }
 
@@ -657,11 +697,14 @@ std::string WriteObjectText(const rtl::TComponent& component) {
   std::string out;
   out.reserve(EstimateSize(component));
   PreferLargePages(out);
-  AppendNodeHeader(out, 0, TNodeKind::Object, component.Name(), component.ClassName(),
-                   std::nullopt);
-  TTextOut text(out);
-  WalkSelection(component, text);
-  AppendNodeEnd(out, 0);
+  {
+    TTextBuffer buffer(out);
+    AppendNodeHeader(buffer, 0, TNodeKind::Object, component.Name(), component.ClassName(),
+                     std::nullopt);
+    TTextOut text(buffer);
+    WalkSelection(component, text);
+    AppendNodeEnd(buffer, 0);
+  }
   // Mostly skipped properties can leave the estimate far above the text.
   if (out.capacity() / 2 > out.size()) out.shrink_to_fit();
   return out;

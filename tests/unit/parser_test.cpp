@@ -58,6 +58,15 @@ std::string Failure(std::string_view text) {
   return "no failure";
 }
 
+std::string SourceFailure(objecttext::TTextSource& source) {
+  try {
+    ParseObjectText(source);
+  } catch (const rtl::Exception& e) {
+    return std::string(e.ClassName()) + ": " + e.Message();
+  }
+  return "no failure";
+}
+
 std::string ParserError(std::string_view text, int line) {
   return "EParserError: " + Syntax(text, line);
 }
@@ -391,8 +400,14 @@ TEST(Parser, LinesAndBlocks) {
       {"long line where the token after the end is", "object T end\n" + std::string(5000, 'x'),
        tooLong2},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(Failure(c.text), c.failure.empty() ? "no failure" : c.failure) << c.name;
+  // A whole text is cut into blocks where it stands, a source's text is
+  // copied block by block: the blocks, and so the failures, are the same.
+  for (const Case& c : cases) {
+    const std::string expected = c.failure.empty() ? "no failure" : c.failure;
+    EXPECT_EQ(Failure(c.text), expected) << c.name;
+    TPieceSource source(c.text);
+    EXPECT_EQ(SourceFailure(source), expected) << c.name << ", from a source";
+  }
   EXPECT_EQ(ParseObjectText(wideLines + "end\r\n").Properties.size(), 40u);
   EXPECT_EQ(ParseObjectText(OneLine(4095)).Properties.at(0).Value.Str().size(), 4095u - 20);
 }

@@ -406,6 +406,41 @@ TEST(Reader, KeptAndConsumedTreesReadAlike) {
   }
 }
 
+// Reading straight from the text finds each property by trying the one after
+// the last found first; entries in any order, repeated, in other case, with
+// paths or unknown names, read as a kept tree does, which looks every name up.
+TEST(Reader, EntriesInAnyOrderReadAsFromATree) {
+  const std::string point = "Lat = 'a'\n Lon = 'b'\n Ele = 'c'\n Time = 'd'\n LatF = 1.5\n";
+  const std::string cases[] = {
+      InPoint(point + " LonF = 2.5\n end\n item\n " + point),
+      InPoint("LonF = 2.5\n LatF = 1.5\n Time = 'd'\n Ele = 'c'\n Lon = 'b'\n Lat = 'a'"),
+      InPoint("Lat = 'a'\n Lat = 'b'\n lat = 'c'\n LATF = 3\n Time = 'd'\n end\n item\n Ele = 'e'"),
+      InPoint("Ele = 'c'\n end\n item\n Lon = 'b'\n end\n item\n LonF = 1\n Lat = 'x'"),
+      InTrack("TrackName = 'n'\n TrackPoints.Foo = 1"),
+      InTrack("PaintWidth = 2\n TrackName = 'n'\n PaintColor = 3\n Lat = 'no'"),
+      Root("Creator = 'a'\n Tag = 1\n Left = 2\n Creator = 'b'\n TrackList = <>\n Version = 'v'"),
+      // numbers of every size for every kind of property
+      InPoint("LatF = 7\n LonF = -9223372036854775808\n end\n item\n LatF = 1.5E-320"),
+      InPoint("LatF = 1E400"),
+      InPoint("Lat = 5"),
+      InPoint("Lat = 2.5"),
+      InPoint("LatF = 2.5s"),
+      InTrack("PaintWidth = 2147483647\n PaintColor = -2147483648"),
+      InTrack("PaintWidth = 2147483648"),
+      InTrack("PaintWidth = 2.0"),
+      InTrack("TrackPoints = 1"),
+      InTrack("TrackPoints = 1.5"),
+      Root("Left = 3000000000"),
+      Root("Top = 1.5"),
+  };
+  for (const std::string& text : cases) {
+    const TObjectTextNode kept = ParseObjectText(text);
+    EXPECT_EQ(Outcome([&] { return StringToClasses(text); }),
+              Outcome([&] { return ReadObjectTextNode(kept); }))
+        << text;
+  }
+}
+
 // A failing item stays in the list it was added to, and the list's
 // notifications are released again.
 TEST(Reader, FailingItemStaysAndUpdatesAreReleased) {

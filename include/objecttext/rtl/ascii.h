@@ -13,8 +13,9 @@ constexpr char AsciiLower(char c) noexcept {
 
 constexpr bool SameText(std::string_view a, std::string_view b) noexcept {
   if (a.size() != b.size()) return false;
+  // Names mostly come in the same case: equal characters need no lowering.
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    if (a[i] != b[i] && AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   return true;
 }
 

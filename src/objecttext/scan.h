@@ -1,0 +1,234 @@
+// The lexer's three character runs, found many bytes at a time: blanks (with
+// the line feeds among them), the inside of a quoted run, and an identifier.
+// Each run comes in two versions with the same results: a plain one of table
+// loops, and a wide one that looks at 16 bytes per step where the compiler
+// offers the CPU's vector instructions (SSE2 on x86-64, NEON on ARM64). The
+// lexer calls the names in objecttext::scan, which pick the wide version when
+// there is one (a build with OBJECTTEXT_PLAIN_SCAN defined uses the plain
+// version throughout); tests call both versions on the same inputs.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#if defined(OBJECTTEXT_PLAIN_SCAN)
+#elif defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define OBJECTTEXT_SCAN_SSE2 1
+#elif defined(__ARM_NEON) && defined(__aarch64__)
+#include <arm_neon.h>
+#define OBJECTTEXT_SCAN_NEON 1
+#endif
+
+namespace objecttext::scan {
+
+// Where a run of blanks ends, how many line feeds it holds, and where the
+// line after the last of them begins (meaningful only with a line feed).
+struct TBlankRun {
+  const char* End;
+  int LineFeeds;
+  const char* LineStart;
+};
+
+// ---- the plain version: one table lookup per byte ----
+namespace plain {
+
+enum : std::uint8_t {
+  kBlank = 1,       // codes 1 to 32
+  kIdentChar = 2,   // ASCII letter, digit or "_"
+  kQuoteStop = 4,   // ends a quoted run: the quote, CR, LF or code 0
+  kDigit = 8,       // "0" to "9"
+  kNumberChar = 16  // what goes on a float token: a digit, ".", "e", "E", "+" or "-"
+};
+
+inline constexpr auto kCharClass = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    std::uint8_t bits = 0;
+    if (c >= 1 && c <= 32) bits |= kBlank;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')
+      bits |= kIdentChar;
+    if (c == '\'' || c == '\r' || c == '\n' || c == 0) bits |= kQuoteStop;
+    if (c >= '0' && c <= '9') bits |= kDigit | kNumberChar;
+    if (c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-') bits |= kNumberChar;
+    table[static_cast<std::size_t>(c)] = bits;
+  }
+  return table;
+}();
+
+inline bool Is(char c, std::uint8_t what) {
+  return (kCharClass[static_cast<unsigned char>(c)] & what) != 0;
+}
+
+inline TBlankRun SkipBlanks(const char* p, const char* end) {
+  int lineFeeds = 0;
+  const char* lineStart = nullptr;
+  for (; p != end && Is(*p, kBlank); ++p) {
+    if (*p == '\n') {
+      ++lineFeeds;
+      lineStart = p + 1;
+    }
+  }
+  return {p, lineFeeds, lineStart};
+}
+
+inline const char* SkipQuoted(const char* p, const char* end) {
+  while (p != end && !Is(*p, kQuoteStop)) ++p;
+  return p;
+}
+
+inline const char* SkipIdentifier(const char* p, const char* end) {
+  while (p != end && Is(*p, kIdentChar)) ++p;
+  return p;
+}
+
+// Numbers are a few characters long: they have only the plain version.
+inline const char* SkipDigits(const char* p, const char* end) {
+  while (p != end && Is(*p, kDigit)) ++p;
+  return p;
+}
+
+inline const char* SkipNumberChars(const char* p, const char* end) {
+  while (p != end && Is(*p, kNumberChar)) ++p;
+  return p;
+}
+
+}  // namespace plain
+
+// ---- the wide version: 16 bytes per step, the plain one for the last few ----
+#if defined(OBJECTTEXT_SCAN_SSE2) || defined(OBJECTTEXT_SCAN_NEON)
+#define OBJECTTEXT_SCAN_WIDE 1
+namespace wide {
+
+constexpr std::size_t kWidth = 16;
+
+// A bit mask with bit i set when byte i of the 16 at p has the property.
+// Each test below maps a property to "byte minus a bound, taken unsigned, is
+// at most a limit": a byte below the bound wraps around to a large value, so
+// one unsigned comparison checks both ends of a range.
+#if defined(OBJECTTEXT_SCAN_SSE2)
+struct TBytes {
+  __m128i v;
+  static TBytes Load(const char* p) {
+    return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))};
+  }
+  // Bytes b with b - from <= span, unsigned: SSE2 has no unsigned compare,
+  // but min(x, span) == x says x <= span.
+  __m128i InRange(char from, char span) const {
+    const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8(from));
+    return _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(span)), x);
+  }
+  __m128i Equal(char c) const { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
+  TBytes WithBit5() const { return {_mm_or_si128(v, _mm_set1_epi8(0x20))}; }
+  static __m128i Or(__m128i a, __m128i b) { return _mm_or_si128(a, b); }
+  // movemask gathers the top bit of each byte, 0xFF or 0x00 after a compare.
+  static unsigned Mask(__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); }
+};
+#else
+struct TBytes {
+  uint8x16_t v;
+  static TBytes Load(const char* p) { return {vld1q_u8(reinterpret_cast<const std::uint8_t*>(p))}; }
+  uint8x16_t InRange(char from, char span) const {
+    const uint8x16_t x = vsubq_u8(v, vdupq_n_u8(static_cast<std::uint8_t>(from)));
+    return vcleq_u8(x, vdupq_n_u8(static_cast<std::uint8_t>(span)));
+  }
+  uint8x16_t Equal(char c) const { return vceqq_u8(v, vdupq_n_u8(static_cast<std::uint8_t>(c))); }
+  TBytes WithBit5() const { return {vorrq_u8(v, vdupq_n_u8(0x20))}; }
+  static uint8x16_t Or(uint8x16_t a, uint8x16_t b) { return vorrq_u8(a, b); }
+  // NEON has no movemask: keep one bit per byte (bit i of byte i of each
+  // half) and add the bytes of each half horizontally.
+  static unsigned Mask(uint8x16_t m) {
+    static const std::uint8_t kBits[16] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                           1, 2, 4, 8, 16, 32, 64, 128};
+    const uint8x16_t bits = vandq_u8(m, vld1q_u8(kBits));
+    const unsigned low = vaddv_u8(vget_low_u8(bits));
+    const unsigned high = vaddv_u8(vget_high_u8(bits));
+    return low | (high << 8);
+  }
+};
+#endif
+
+// The set bits of a mask of line feeds: a run of blanks holds one or two,
+// so clearing the lowest until none is left beats a population count, which
+// the baseline x86-64 lacks as an instruction.
+inline int CountBits(unsigned mask) {
+  int n = 0;
+  for (; mask != 0; mask &= mask - 1) ++n;
+  return n;
+}
+
+// The byte after the highest line feed of a nonzero mask at p.
+inline const char* AfterLastFeed(const char* p, unsigned feeds) {
+  return p + std::bit_width(feeds);
+}
+
+inline TBlankRun SkipBlanks(const char* p, const char* end) {
+  int lineFeeds = 0;
+  const char* lineStart = nullptr;
+  while (end - p >= static_cast<std::ptrdiff_t>(kWidth)) {
+    const TBytes bytes = TBytes::Load(p);
+    const unsigned blanks = TBytes::Mask(bytes.InRange(1, 31));  // codes 1 to 32
+    unsigned feeds = TBytes::Mask(bytes.Equal('\n'));
+    if (blanks != 0xFFFF) {
+      // The first byte that is no blank ends the run; only the line feeds
+      // before it count.
+      const int stop = std::countr_one(blanks);
+      feeds &= (1u << stop) - 1;
+      if (feeds != 0) lineStart = AfterLastFeed(p, feeds);
+      return {p + stop, lineFeeds + CountBits(feeds), lineStart};
+    }
+    if (feeds != 0) {
+      lineFeeds += CountBits(feeds);
+      lineStart = AfterLastFeed(p, feeds);
+    }
+    p += kWidth;
+  }
+  const TBlankRun rest = plain::SkipBlanks(p, end);
+  return {rest.End, lineFeeds + rest.LineFeeds, rest.LineFeeds != 0 ? rest.LineStart : lineStart};
+}
+
+inline const char* SkipQuoted(const char* p, const char* end) {
+  while (end - p >= static_cast<std::ptrdiff_t>(kWidth)) {
+    const TBytes bytes = TBytes::Load(p);
+    const unsigned stops = TBytes::Mask(TBytes::Or(TBytes::Or(bytes.Equal('\''), bytes.Equal('\r')),
+                                                   TBytes::Or(bytes.Equal('\n'), bytes.Equal(0))));
+    if (stops != 0) return p + std::countr_zero(stops);
+    p += kWidth;
+  }
+  return plain::SkipQuoted(p, end);
+}
+
+inline const char* SkipIdentifier(const char* p, const char* end) {
+  while (end - p >= static_cast<std::ptrdiff_t>(kWidth)) {
+    const TBytes bytes = TBytes::Load(p);
+    // Setting bit 5 (0x20) turns 'A'..'Z' into 'a'..'z' and leaves 'a'..'z'
+    // as they are; no other byte lands in 'a'..'z', as each of them has bit 5
+    // set already and so only itself and its capital as what maps to it.
+    const TBytes folded = bytes.WithBit5();
+    const unsigned ident = TBytes::Mask(TBytes::Or(
+        TBytes::Or(folded.InRange('a', 'z' - 'a'), bytes.InRange('0', 9)), bytes.Equal('_')));
+    if (ident != 0xFFFF) return p + std::countr_one(ident);
+    p += kWidth;
+  }
+  return plain::SkipIdentifier(p, end);
+}
+
+}  // namespace wide
+#endif
+
+// ---- what the lexer calls ----
+#if defined(OBJECTTEXT_SCAN_WIDE)
+using wide::SkipBlanks;
+using wide::SkipIdentifier;
+using wide::SkipQuoted;
+#else
+using plain::SkipBlanks;
+using plain::SkipIdentifier;
+using plain::SkipQuoted;
+#endif
+using plain::SkipDigits;
+using plain::SkipNumberChars;
+
+}  // namespace objecttext::scan

@@ -1,0 +1,74 @@
+// The writer's output: a raw cursor into a run buffer that is appended to
+// the text a run at a time. Internal to the writer.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace objecttext::detail {
+
+// The text as it is written: each piece goes through a raw cursor into a run
+// buffer, and the runs into the string a few kilobytes at a time, so that the
+// string is checked and grown once per run instead of once per piece.
+class TTextBuffer {
+ public:
+  explicit TTextBuffer(std::string& out) : out_(out) {}
+  TTextBuffer(const TTextBuffer&) = delete;
+  TTextBuffer& operator=(const TTextBuffer&) = delete;
+  ~TTextBuffer() { Flush(); }
+
+  // The cursor, with room for n more characters (n at most kRun); Commit
+  // moves it past what was written.
+  char* Room(std::size_t n) {
+    if (static_cast<std::size_t>(run_ + kRun - cursor_) < n) Flush();
+    return cursor_;
+  }
+  void Commit(char* end) { cursor_ = end; }
+
+  void operator+=(char c) {
+    char* d = Room(1);
+    *d = c;
+    cursor_ = d + 1;
+  }
+  void operator+=(std::string_view s) { append(s.data(), s.size()); }
+  void append(const char* first, const char* last) {
+    append(first, static_cast<std::size_t>(last - first));
+  }
+  // Pieces too long for a run go to the string whole.
+  void append(const char* p, std::size_t n) {
+    if (n > kRun) {
+      Flush();
+      out_.append(p, n);
+      return;
+    }
+    char* d = Room(n);
+    std::memcpy(d, p, n);
+    cursor_ = d + n;
+  }
+  // Indents are short: filled in place rather than through a call.
+  void append(std::size_t n, char c) {
+    if (n > kRun) {
+      Flush();
+      out_.append(n, c);
+      return;
+    }
+    cursor_ = std::fill_n(Room(n), n, c);
+  }
+
+  void Flush() {
+    out_.append(run_, cursor_);
+    cursor_ = run_;
+  }
+
+  static constexpr std::size_t kRun = 4096;
+
+ private:
+  std::string& out_;
+  char run_[kRun];
+  char* cursor_ = run_;
+};
+
+}  // namespace objecttext::detail

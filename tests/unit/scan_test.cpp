@@ -1,0 +1,123 @@
+#include "objecttext/scan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <random>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace objecttext::scan;
+
+// The runs as the lexer defines them, one character at a time.
+bool IsBlank(unsigned char c) {
+  return c >= 1 && c <= 32;
+}
+bool IsIdentChar(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+bool IsQuoteStop(unsigned char c) {
+  return c == '\'' || c == '\r' || c == '\n' || c == 0;
+}
+
+template <class Pred>
+std::size_t RunLength(std::string_view s, Pred pred) {
+  std::size_t n = 0;
+  while (n < s.size() && pred(static_cast<unsigned char>(s[n]))) ++n;
+  return n;
+}
+
+// Both versions of the three runs over the text, checked against the
+// definitions above; the text's end is the end of the range.
+void CheckRuns(std::string_view text) {
+  const char* const b = text.data();
+  const char* const e = b + text.size();
+  const std::size_t blanks = RunLength(text, IsBlank);
+  int lineFeeds = 0;
+  std::ptrdiff_t lineStart = -1;
+  for (std::size_t i = 0; i < blanks; ++i) {
+    if (text[i] == '\n') {
+      ++lineFeeds;
+      lineStart = static_cast<std::ptrdiff_t>(i) + 1;
+    }
+  }
+  const std::size_t quoted = RunLength(text, [](unsigned char c) { return !IsQuoteStop(c); });
+  const std::size_t ident = RunLength(text, IsIdentChar);
+
+  const TBlankRun plainRun = plain::SkipBlanks(b, e);
+  EXPECT_EQ(plainRun.End - b, static_cast<std::ptrdiff_t>(blanks));
+  EXPECT_EQ(plainRun.LineFeeds, lineFeeds);
+  if (lineFeeds != 0) {
+    EXPECT_EQ(plainRun.LineStart - b, lineStart);
+  }
+  EXPECT_EQ(plain::SkipQuoted(b, e) - b, static_cast<std::ptrdiff_t>(quoted));
+  EXPECT_EQ(plain::SkipIdentifier(b, e) - b, static_cast<std::ptrdiff_t>(ident));
+#if defined(OBJECTTEXT_SCAN_WIDE)
+  const TBlankRun wideRun = wide::SkipBlanks(b, e);
+  EXPECT_EQ(wideRun.End - b, static_cast<std::ptrdiff_t>(blanks));
+  EXPECT_EQ(wideRun.LineFeeds, lineFeeds);
+  if (lineFeeds != 0) {
+    EXPECT_EQ(wideRun.LineStart - b, lineStart);
+  }
+  EXPECT_EQ(wide::SkipQuoted(b, e) - b, static_cast<std::ptrdiff_t>(quoted));
+  EXPECT_EQ(wide::SkipIdentifier(b, e) - b, static_cast<std::ptrdiff_t>(ident));
+#endif
+}
+
+// Runs that end at each place of the wide steps and their tails, on the
+// characters at the edges of each class: code 0, code 32 and 33, the
+// neighbours of the letters and digits, and bytes above 127, which a signed
+// comparison would take for blanks.
+TEST(Scan, RunsEndWhereTheirClassEnds) {
+  const std::string enders[] = {std::string(1, '\0'),
+                                "!",
+                                "\x7F",
+                                "\x80",
+                                "\xA0",
+                                "\xFF",
+                                "@",
+                                "[",
+                                "`",
+                                "{",
+                                "/",
+                                ":",
+                                "'",
+                                "\r",
+                                "\n",
+                                " ",
+                                "a",
+                                "Z",
+                                "_",
+                                "5"};
+  const std::string fillers[] = {" ",         "\r\n  ",    "\t",      std::string(1, '\x01'),
+                                 "abcXYZ_09", "41.5, 'x'", "\xE9\xF1"};
+  for (const std::string& filler : fillers) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+      std::string run;
+      while (run.size() < length) run += filler;
+      run.resize(length);
+      CheckRuns(run);  // the run ends with the range
+      for (const std::string& ender : enders) {
+        SCOPED_TRACE(testing::Message() << "filler " << filler << ", length " << length);
+        CheckRuns(run + ender + "xyz");
+      }
+    }
+  }
+}
+
+// Random texts of the characters above, of every length a wide step meets.
+TEST(Scan, BothVersionsAgreeOnRandomText) {
+  const std::string alphabet = std::string(" \t\r\n\x01!'AZaz09_@[`{\x7F\x80\xFF", 21) + '\0';
+  std::mt19937 random(13);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(random() % 70, ' ');
+    const bool blanksMostly = round % 2 == 0;
+    for (char& c : text)
+      c = blanksMostly && random() % 4 != 0 ? ' ' : alphabet[random() % alphabet.size()];
+    CheckRuns(text);
+  }
+}
+
+}  // namespace
