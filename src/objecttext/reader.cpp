@@ -1,3 +1,7 @@
+// Reading: the reading sink the grammar drives, the kind table that applies
+// a value to a property, paths, child blocks and the places of failures.
+// Longer than the library's other files because the fast entry paths and
+// the general path share one failure handling that must stay in one place.
 #include <objecttext/reader.h>
 
 #include <cmath>
@@ -425,33 +429,31 @@ class TReadingSink {
   // the instance's class when there is one; any other name (a path, the
   // design position, an unknown name) takes the way that resolves paths.
   void Entry(const std::string& name, TObjectTextValue&& value, const TEntryPlaces& at) {
-    if (failure_) return;
-    TPersistent& instance = *frames_.back().Instance;
-    if (const rtl::TPropInfo* prop = frames_.back().Table->Find(name))
-      Guard(EntryToken(at), {},
-            [&] { AsEntry(instance, name, [&] { ApplyValue<true>(instance, *prop, value); }); });
-    else
-      Guard(EntryToken(at), {}, [&] { ApplyProperty<true>(instance, name, value); });
+    TableEntry(
+        name, at, [&](TPersistent& instance, const rtl::TPropInfo& prop) {
+          ApplyValue<true>(instance, prop, value);
+        },
+        [&](TPersistent& instance) {
+          Guard(EntryToken(at), {}, [&] { ApplyProperty<true>(instance, name, value); });
+        });
   }
 
   void IntegerEntry(const std::string& name, std::int64_t number, const TEntryPlaces& at) {
-    if (failure_) return;
-    TPersistent& instance = *frames_.back().Instance;
-    if (const rtl::TPropInfo* prop = frames_.back().Table->Find(name))
-      Guard(EntryToken(at), {},
-            [&] { AsEntry(instance, name, [&] { ApplyInteger(instance, *prop, number); }); });
-    else
-      Entry(name, TObjectTextValue::IntegerOf(number), at);
+    TableEntry(
+        name, at,
+        [&](TPersistent& instance, const rtl::TPropInfo& prop) {
+          ApplyInteger(instance, prop, number);
+        },
+        [&](TPersistent&) { Entry(name, TObjectTextValue::IntegerOf(number), at); });
   }
 
   void ExtendedEntry(const std::string& name, const TExtended& number, const TEntryPlaces& at) {
-    if (failure_) return;
-    TPersistent& instance = *frames_.back().Instance;
-    if (const rtl::TPropInfo* prop = frames_.back().Table->Find(name))
-      Guard(EntryToken(at), {},
-            [&] { AsEntry(instance, name, [&] { ApplyExtended(instance, *prop, number); }); });
-    else
-      Entry(name, TObjectTextValue::Extended(number), at);
+    TableEntry(
+        name, at,
+        [&](TPersistent& instance, const rtl::TPropInfo& prop) {
+          ApplyExtended(instance, prop, number);
+        },
+        [&](TPersistent&) { Entry(name, TObjectTextValue::Extended(number), at); });
   }
 
   // An entry of a tree that the caller keeps: applied without taking it.
@@ -464,13 +466,27 @@ class TReadingSink {
   bool Failed() const noexcept { return failure_ != nullptr; }
 
   void StringEntry(const std::string& name, std::string&& ansi, const TEntryPlaces& at) {
+    TableEntry(
+        name, at,
+        [&](TPersistent& instance, const rtl::TPropInfo& prop) {
+          ApplyAnsi(instance, prop, std::move(ansi));
+        },
+        [&](TPersistent& instance) {
+          Guard(EntryToken(at), {}, [&] { ApplyString(instance, name, std::move(ansi)); });
+        });
+  }
+
+  // The one way every kind of entry takes: `apply` sets the property of that
+  // name when the instance's class table has it; otherwise `other` takes the
+  // entry the way that resolves paths.
+  template <class Apply, class Other>
+  void TableEntry(const std::string& name, const TEntryPlaces& at, Apply apply, Other other) {
     if (failure_) return;
     TPersistent& instance = *frames_.back().Instance;
     if (const rtl::TPropInfo* prop = frames_.back().Table->Find(name))
-      Guard(EntryToken(at), {},
-            [&] { AsEntry(instance, name, [&] { ApplyAnsi(instance, *prop, std::move(ansi)); }); });
+      Guard(EntryToken(at), {}, [&] { AsEntry(instance, name, [&] { apply(instance, *prop); }); });
     else
-      Guard(EntryToken(at), {}, [&] { ApplyString(instance, name, std::move(ansi)); });
+      other(instance);
   }
 
   void BeginCollection(const std::string& name, const TEntryPlaces& at) {

@@ -1,3 +1,8 @@
+// Writing: the one selection walk (what is written of an object, in what
+// order) and its two outputs, the tree and the text with its layout and run
+// buffer. Longer than the library's other files because the walk and the
+// outputs it drives are read together; split, each half would need the
+// other's internals.
 #include <objecttext/writer.h>
 
 #include <algorithm>
@@ -45,6 +50,14 @@ void AppendInteger(TTextBuffer& out, std::int64_t v) {
   constexpr std::size_t kMost = 20;  // "-9223372036854775808"
   char* d = out.Room(kMost);
   out.Commit(std::to_chars(d, d + kMost, v).ptr);
+}
+
+// " [n]" after a block header or "item", when the position is given.
+void AppendPosition(TTextBuffer& out, const std::optional<std::int32_t>& position) {
+  if (!position) return;
+  out += " ["sv;
+  AppendInteger(out, *position);
+  out += ']';
 }
 
 template <class Number>
@@ -182,11 +195,7 @@ void AppendNodeHeader(TTextBuffer& out, int level, TNodeKind kind, const std::st
     out += ": "sv;
   }
   out += className;
-  if (childPos) {
-    out += " ["sv;
-    AppendInteger(out, *childPos);
-    out += ']';
-  }
+  AppendPosition(out, childPos);
   out += "\r\n"sv;
 }
 
@@ -223,11 +232,7 @@ void AppendPropertyEnd(TTextBuffer& out) {
 void AppendItemHead(TTextBuffer& out, int level, const std::optional<std::int32_t>& index) {
   AppendBreak(out, level + 1);
   out += "item"sv;
-  if (index) {
-    out += " ["sv;
-    AppendInteger(out, *index);
-    out += ']';
-  }
+  AppendPosition(out, index);
   out += "\r\n"sv;
 }
 

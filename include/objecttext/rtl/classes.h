@@ -1,6 +1,8 @@
 // The component model: persistent objects, components with owners and
 // names, collections of items, and the class descriptions that carry each
-// class's published property list and virtual constructor.
+// class's published property list and virtual constructor. Longer than the
+// library's other headers: the declaration of a class and its properties is
+// made of templates, which must be seen where users' classes are compiled.
 //
 // A class is declared once, in its body:
 //
