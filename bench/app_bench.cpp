@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <string>
 
+#include <objecttext/conversions.h>
+#include <objecttext/rtl/strings.h>
 #include "app/Unit1.h"
 #include "app/memo.h"
 #include "demo/sample.h"
-#include <objecttext/conversions.h>
-#include <objecttext/rtl/strings.h>
 
 namespace {
 

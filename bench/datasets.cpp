@@ -3,9 +3,9 @@
 #include <map>
 #include <stdexcept>
 
-#include "json_peers.h"
 #include <objecttext/conversions.h>
 #include <objecttext/rtl/strings.h>
+#include "json_peers.h"
 
 namespace bench {
 

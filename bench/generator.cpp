@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "demo/settings.h"
 #include <objecttext/rtl/codepage.h>
+#include "demo/settings.h"
 
 namespace bench {
 

@@ -27,6 +27,7 @@ PlainTrackData RapidJsonRead(std::string_view text, bool countHeap = false);
 // simdjson's On Demand API, reading the RapidJSON text into the same structs.
 // It reads only from a text with its padding after it (a padded_string, as
 // its loading functions make), and a parser is meant to be kept and reused.
-PlainTrackData SimdJsonRead(const simdjson::padded_string& text, simdjson::ondemand::parser& parser);
+PlainTrackData SimdJsonRead(const simdjson::padded_string& text,
+                            simdjson::ondemand::parser& parser);
 
 }  // namespace bench

@@ -8,13 +8,13 @@
 #include <exception>
 #include <nlohmann/json.hpp>
 
+#include <objecttext/conversions.h>
+#include <objecttext/parser.h>
+#include <objecttext/rtl/strings.h>
+#include <objecttext/writer.h>
 #include "datasets.h"
 #include "heap_counter.h"
 #include "json_peers.h"
-#include <objecttext/conversions.h>
-#include <objecttext/parser.h>
-#include <objecttext/writer.h>
-#include <objecttext/rtl/strings.h>
 
 namespace bench {
 namespace {

@@ -19,16 +19,16 @@
 #include <memory>
 #include <string>
 
-#include "app/application.h"
-#include "app/memo.h"
-#include "app/placement.h"
-#include "demo/sample.h"
-#include "demo/settings.h"
 #include <objecttext/conversions.h>
 #include <objecttext/rtl/codepage.h>
 #include <objecttext/rtl/exceptions.h>
 #include <objecttext/rtl/format.h>
 #include <objecttext/rtl/strings.h>
+#include "app/application.h"
+#include "app/memo.h"
+#include "app/placement.h"
+#include "demo/sample.h"
+#include "demo/settings.h"
 #include "trackdata/UTTrackData.h"
 
 namespace app {

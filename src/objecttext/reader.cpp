@@ -430,7 +430,8 @@ class TReadingSink {
   // design position, an unknown name) takes the way that resolves paths.
   void Entry(const std::string& name, TObjectTextValue&& value, const TEntryPlaces& at) {
     TableEntry(
-        name, at, [&](TPersistent& instance, const rtl::TPropInfo& prop) {
+        name, at,
+        [&](TPersistent& instance, const rtl::TPropInfo& prop) {
           ApplyValue<true>(instance, prop, value);
         },
         [&](TPersistent& instance) {

@@ -35,9 +35,9 @@ using objecttext::TObjectTextValue;
 using objecttext::TValueKind;
 namespace msg = rtl::msg;
 using V = TObjectTextValue;
-using testvalues::Ext;
 using testsupport::Dump;
 using testsupport::TPieceSource;
+using testvalues::Ext;
 
 // Pieces of 1 to 7 characters, in turn.
 const std::vector<std::size_t> kSmallPieces{1, 2, 3, 4, 5, 6, 7};

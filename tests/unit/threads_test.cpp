@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "demo/sample.h"
 #include <objecttext/conversions.h>
 #include <objecttext/rtl/exceptions.h>
 #include <objecttext/rtl/strings.h>
+#include "demo/sample.h"
 #include "trackdata/UTTrackData.h"
 
 namespace {

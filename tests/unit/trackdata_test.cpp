@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "demo/sample.h"
-#include "demo/settings.h"
 #include <objecttext/rtl/registry.h>
 #include <objecttext/rtl/strings.h>
+#include "demo/sample.h"
+#include "demo/settings.h"
 #include "sample_text.h"
 #include "trackdata/UTTrackData.h"
 
