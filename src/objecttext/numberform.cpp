@@ -1,6 +1,7 @@
 #include "objecttext/numberform.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -19,12 +20,16 @@ constexpr std::uint64_t kPow10_15 = 1'000'000'000'000'000ULL;
 constexpr std::uint64_t kPow10_16 = 10'000'000'000'000'000ULL;
 constexpr std::uint64_t kPow10_18 = 1'000'000'000'000'000'000ULL;
 
-// A rounded number: Count holds up to 15 decimal digits without trailing
-// zeros, the value being 0.<digits> times 10^Exponent.
+// A rounded number: Digits holds its 15 decimal digits as characters, the
+// value being 0.<digits> times 10^Exponent, and Count of them are written
+// (the rest are trailing zeros). The digits are followed by characters
+// that are never written, so that the layout can copy whole 16-byte
+// blocks instead of runs of a counted length.
 struct Decimal {
-  char Digits[kDigits];
+  char Text[32];  // a leading '0', the 15 digits, then filler
   int Count = 0;
   int Exponent = 0;
+  const char* Digits() const { return Text + 1; }
 };
 
 // "00" to "99": two digits per division instead of one.
@@ -37,26 +42,40 @@ constexpr auto kDigitPairs = [] {
   return pairs;
 }();
 
-// The n decimal digits of v < 10^n (n even), two at a time from the end.
-void WritePairs(char* out, std::uint32_t v, int n) {
-  for (int i = n - 2; i >= 0; i -= 2) {
-    std::memcpy(out + i, &kDigitPairs[2 * (v % 100)], 2);
-    v /= 100;
+// The 8 decimal digits of v < 10^8 at out, most significant first.
+void WriteEightDigits(char* out, std::uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // All 8 digits at once in one 64-bit word, its lowest byte the first
+    // digit: v splits into two 4-digit lanes of 32 bits, each lane into two
+    // 2-digit lanes of 16 bits, each of those into two 1-digit bytes. A
+    // lane's quotient comes from a product and a shift: x * 10486 >> 20 is
+    // x / 100 for x < 10^4 (10486 / 2^20 exceeds 1/100 by less than
+    // 1/(100 * 10^4)), x * 103 >> 10 is x / 10 for x < 100 (103 / 2^10
+    // exceeds 1/10 by less than 1/(10 * 100)). No lane's product reaches the
+    // lane above it, and the masks drop what a shift brings down from there.
+    const std::uint64_t fours = (v / 10000) | (std::uint64_t{v % 10000} << 32);
+    const std::uint64_t hundreds = ((fours * 10486) >> 20) & 0x0000'007F'0000'007FULL;
+    const std::uint64_t twos = hundreds | ((fours - hundreds * 100) << 16);
+    const std::uint64_t tens = ((twos * 103) >> 10) & 0x000F'000F'000F'000FULL;
+    const std::uint64_t ones = tens | ((twos - tens * 10) << 8);
+    const std::uint64_t text = ones + 0x3030'3030'3030'3030ULL;  // '0' in every byte
+    std::memcpy(out, &text, sizeof text);
+  } else {
+    for (int i = 6; i >= 0; i -= 2) {
+      std::memcpy(out + i, &kDigitPairs[2 * (v % 100)], 2);
+      v /= 100;
+    }
   }
 }
 
-// Fills d from a 15-digit significand (10^14 <= s < 10^15). The significand
-// is split into a 7-digit and an 8-digit half, each small enough for 32-bit
-// steps, and the two halves do not wait for each other.
+// Fills d from a 15-digit significand (10^14 <= s < 10^15): a 7-digit and
+// an 8-digit half, each written as 8 digits, so the first is a leading zero.
 void SetSignificand(Decimal& d, std::uint64_t s, int exponent) {
-  char buf[kDigits + 1];
-  const auto high = static_cast<std::uint32_t>(s / 100'000'000);  // 10^6 <= high < 10^7
-  const auto low = static_cast<std::uint32_t>(s % 100'000'000);
-  WritePairs(buf, high, 8);  // with a leading zero, dropped below
-  WritePairs(buf + 8, low, 8);
+  WriteEightDigits(d.Text, static_cast<std::uint32_t>(s / 100'000'000));
+  WriteEightDigits(d.Text + 8, static_cast<std::uint32_t>(s % 100'000'000));
+  std::memset(d.Text + 16, '0', 16);
   int count = kDigits;
-  while (count > 1 && buf[count] == '0') --count;
-  std::memcpy(d.Digits, buf + 1, static_cast<std::size_t>(count));
+  while (d.Digits()[count - 1] == '0') --count;  // the first digit is not 0
   d.Count = count;
   d.Exponent = exponent;
 }
@@ -157,11 +176,25 @@ constexpr auto kPow10 = [] {
   return p;
 }();
 
-// Exact rounding of a double of at least 1e-5 and below 1e15 in 128-bit
-// integers. Such a double is m * 2^-r with m < 2^53 and 3 <= r <= 69, so
-// m * 10^k for the k <= 20 that gives 15 digits fits, and one shift yields
-// the floor of x * 10^k and the exact remainder that decides the half.
-// False outside that range.
+// floor(p / 2^r + 1/2) for 1 <= r <= 127 and a result below 2^64: adding
+// half of 2^r before the shift rounds halves up, away from zero.
+std::uint64_t ShiftRounded(TUint128 p, int r) {
+  if (r <= 64) {
+    const std::uint64_t half = std::uint64_t{1} << (r - 1);
+    p.Low += half;
+    p.High += p.Low < half ? 1 : 0;  // the carry
+    return r == 64 ? p.High : (p.High << (64 - r)) | (p.Low >> r);
+  }
+  p.High += std::uint64_t{1} << (r - 65);  // the half lies in the high word
+  return p.High >> (r - 64);
+}
+
+// Exact rounding of a double of at least 1e-5 and below 1e15 with one
+// product. Such a double x is m * 2^-r with m < 2^53 and 3 <= r <= 69. For
+// the decimal exponent E of x (10^(E-1) <= x < 10^E), its 15 digits are
+// floor(x * 10^k + 1/2) with k = 15 - E <= 20: m * 10^k is an integer below
+// 2^120, exact in 128 bits, and x * 10^k is that over 2^r. False outside
+// that range.
 bool RoundDoubleInRange(Decimal& d, double magnitude) {
   if (!(magnitude >= 1e-5 && magnitude < 1e15)) return false;
   std::uint64_t bits = 0;
@@ -169,24 +202,22 @@ bool RoundDoubleInRange(Decimal& d, double magnitude) {
   const int biased = static_cast<int>(bits >> 52);
   const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
   const int r = 1075 - biased;  // magnitude = m * 2^-r
-  // magnitude lies in [2^b, 2^(b+1)); its decimal exponent is e or e + 1.
+  // magnitude lies in [2^b, 2^(b+1)); its decimal exponent E is e or e + 1.
   const std::int64_t b = biased - 1023;
   int e = static_cast<int>((b * 661971961083LL) >> 41) + 1;
   // m * 10^k; 10^20 is beyond 64 bits, m * 10 is not.
   auto scale = [m](int k) {
     return k < 20 ? Multiply(m, kPow10[static_cast<std::size_t>(k)]) : Multiply(m * 10, kPow10[19]);
   };
-  TUint128 scaled = scale(kDigits - e);
-  std::uint64_t n = ShiftRight(scaled, r).Low;
-  if (n >= kPow10_15) {
+  std::uint64_t n = ShiftRounded(scale(kDigits - e), r);
+  // With e = E the rounded n lies in [10^14, 10^15], with e = E - 1 in
+  // [10^15, 10^16]. Above 10^15, e was one short: round again. At exactly
+  // 10^15 both cases mean the same 15-digit value: x rounds to 10^e, which
+  // is 0.1 times 10^(e+1).
+  if (n > kPow10_15) {
     ++e;
-    scaled = scale(kDigits - e);
-    n = ShiftRight(scaled, r).Low;
+    n = ShiftRounded(scale(kDigits - e), r);
   }
-  // The bits below 2^r decide: at least half of 2^r goes away from zero.
-  const TUint128 half = ShiftLeft({0, 1}, r - 1);
-  const TUint128 rest = ShiftRight(ShiftLeft(scaled, 128 - r), 128 - r);
-  if (rest.High > half.High || (rest.High == half.High && rest.Low >= half.Low)) ++n;
   if (n == kPow10_15) {
     n /= 10;
     ++e;
@@ -219,51 +250,54 @@ char* WriteExponent(char* out, int e) {
   return std::to_chars(out, out + 8, e).ptr;  // at most "-4951" or so
 }
 
-char* WriteRun(char* out, const char* from, int count) {
-  std::memcpy(out, from, static_cast<std::size_t>(count));
-  return out + count;
-}
-
-char* WriteZeros(char* out, int count) {
-  std::memset(out, '0', static_cast<std::size_t>(count));
-  return out + count;
-}
-
 }  // namespace
 }  // namespace detail
 
 namespace detail {
 namespace {
 
-// Writes a finite non-zero magnitude at out and returns the end; exactDouble
-// is its value when that is exactly a double, which the fast paths take.
-char* WriteMagnitude(char* out, bool negative, const TExtended& magnitude,
-                     const double* exactDouble) {
-  Decimal d;
-  if (!exactDouble || (!RoundDoubleInRange(d, *exactDouble) && !RoundDouble(d, *exactDouble))) {
-    std::uint64_t m = 0;
-    int q = 0;
-    Normalize(magnitude, m, q);
-    RoundExact(d, m, q);
-  }
+// The exact path: any finite non-zero magnitude through big integers.
+void RoundExtended(Decimal& d, const TExtended& magnitude) {
+  std::uint64_t m = 0;
+  int q = 0;
+  Normalize(magnitude, m, q);
+  RoundExact(d, m, q);
+}
+
+// A finite non-zero magnitude that is exactly a double: the paths that know
+// doubles first.
+void RoundDoubleMagnitude(Decimal& d, double magnitude) {
+  if (!RoundDoubleInRange(d, magnitude) && !RoundDouble(d, magnitude))
+    RoundExtended(d, TExtended::FromDouble(magnitude));
+}
+
+// Lays out a rounded number at out and returns the end. The digits are
+// copied as whole 16-byte blocks (what lies past the last written digit is
+// overwritten by the next part or left past the end): each copy stays
+// within the kMaxNumberLength characters at the start of out, as the
+// widest, a sign, 14 digits, a point and 16 more, ends at 32.
+char* WriteDecimal(char* out, bool negative, const Decimal& d) {
   if (negative) *out++ = '-';
   const int e = d.Exponent;
-  if (e >= -3 && e <= 15) {
-    if (e > 0) {
-      if (d.Count <= e) return WriteZeros(WriteRun(out, d.Digits, d.Count), e - d.Count);
-      out = WriteRun(out, d.Digits, e);
-      *out++ = '.';
-      return WriteRun(out, d.Digits + e, d.Count - e);
-    }
-    *out++ = '0';
-    *out++ = '.';
-    return WriteRun(WriteZeros(out, -e), d.Digits, d.Count);
+  const int count = d.Count;
+  const char* digits = d.Digits();
+  if (e > 0 && e <= 15) {
+    std::memcpy(out, digits, 16);
+    if (count <= e) return out + e;  // the digits past Count are the zeros that fill up to E
+    out[e] = '.';
+    std::memcpy(out + e + 1, digits + e, 16);
+    return out + count + 1;
   }
-  *out++ = d.Digits[0];
-  if (d.Count > 1) {
-    *out++ = '.';
-    out = WriteRun(out, d.Digits + 1, d.Count - 1);
+  if (e <= 0 && e >= -3) {
+    std::memcpy(out, "0.000", 5);
+    out += 2 - e;
+    std::memcpy(out, digits, 16);
+    return out + count;
   }
+  out[0] = digits[0];
+  out[1] = '.';
+  std::memcpy(out + 2, digits + 1, 16);
+  out += count > 1 ? count + 1 : 1;
   *out++ = 'E';
   return WriteExponent(out, e - 1);
 }
@@ -294,8 +328,12 @@ char* WriteNumber(char* out, const TExtended& value) {
   TExtended magnitude = value;
   magnitude.Negative = false;
   const double asDouble = magnitude.ToDouble();
-  const bool exactDouble = std::isfinite(asDouble) && TExtended::FromDouble(asDouble) == magnitude;
-  return detail::WriteMagnitude(out, value.Negative, magnitude, exactDouble ? &asDouble : nullptr);
+  detail::Decimal d;
+  if (std::isfinite(asDouble) && TExtended::FromDouble(asDouble) == magnitude)
+    detail::RoundDoubleMagnitude(d, asDouble);
+  else
+    detail::RoundExtended(d, magnitude);
+  return detail::WriteDecimal(out, value.Negative, d);
 }
 
 char* WriteNumber(char* out, double value) {
@@ -303,9 +341,23 @@ char* WriteNumber(char* out, double value) {
   if (char* end =
           detail::WriteSpecial(out, negative, std::isnan(value), std::isinf(value), value == 0))
     return end;
-  const double magnitude = std::fabs(value);
-  return detail::WriteMagnitude(out, negative, TExtended::FromDouble(magnitude), &magnitude);
+  detail::Decimal d;
+  detail::RoundDoubleMagnitude(d, std::fabs(value));
+  return detail::WriteDecimal(out, negative, d);
 }
+
+namespace detail {
+
+char* WriteNumberExactly(char* out, double value) {
+  const bool negative = std::signbit(value);
+  if (char* end = WriteSpecial(out, negative, std::isnan(value), std::isinf(value), value == 0))
+    return end;
+  Decimal d;
+  RoundExtended(d, TExtended::FromDouble(std::fabs(value)));
+  return WriteDecimal(out, negative, d);
+}
+
+}  // namespace detail
 
 void AppendNumber(std::string& out, const TExtended& value) {
   char buf[kMaxNumberLength];

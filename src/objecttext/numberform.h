@@ -26,8 +26,15 @@ OBJECTTEXT_API void AppendNumber(std::string& out, double value);
 inline constexpr std::size_t kMaxNumberLength = 32;
 
 // Writes the same form at out, which has room for kMaxNumberLength
-// characters, and returns its end.
+// characters, and returns its end. Characters of that room past the end
+// may be overwritten too.
 OBJECTTEXT_API char* WriteNumber(char* out, const TExtended& value);
 OBJECTTEXT_API char* WriteNumber(char* out, double value);
+
+namespace detail {
+// The same form of a double through the exact path alone, which the fast
+// paths for doubles must agree with; for tests.
+OBJECTTEXT_API char* WriteNumberExactly(char* out, double value);
+}  // namespace detail
 
 }  // namespace objecttext

@@ -214,6 +214,48 @@ TEST(NumberForm, AgreesWithExactPrintingOnRandomValues) {
   EXPECT_LT(halves, 10);  // the comparison above is the test, not its exceptions
 }
 
+// The fast paths for doubles against the exact path on doubles of every
+// kind they take: random bits, values in the fixed form's range with all
+// 17 digits, short decimals and their neighbours, exact halves at the 16th
+// digit (few significant bits over a power of two) and powers of ten with
+// their neighbours.
+TEST(NumberForm, DoublesAgreeWithTheExactPath) {
+  std::mt19937_64 rng(19700101);
+  int checked = 0;
+  auto check = [&checked](double v) {
+    char fast[objecttext::kMaxNumberLength];
+    char exact[objecttext::kMaxNumberLength];
+    const std::string a(fast, objecttext::WriteNumber(fast, v));
+    const std::string b(exact, objecttext::detail::WriteNumberExactly(exact, v));
+    ASSERT_EQ(a, b) << std::hexfloat << v;
+    ++checked;
+  };
+  auto withNeighbours = [&check](double v) {
+    check(v);
+    check(std::nextafter(v, 0.0));
+    check(std::nextafter(v, 2 * v));
+    check(-v);
+  };
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::uniform_int_distribution<int> decade(-6, 16);
+  for (int i = 0; i < 60000; ++i) {
+    double d;
+    const std::uint64_t bits = rng();
+    std::memcpy(&d, &bits, sizeof d);
+    if (std::isfinite(d)) check(d);
+    check(unit(rng) * std::pow(10.0, decade(rng)));
+    withNeighbours(static_cast<double>(rng() % 1000000) / std::pow(10.0, decade(rng) + 6));
+    // m * 2^-t with an odd m of a few bits: its exact decimal digits end in
+    // 5, and for some t there are exactly 16 of them.
+    check(std::ldexp(static_cast<double>((rng() % 4096) | 1), -static_cast<int>(rng() % 60)));
+  }
+  for (int p = -6; p <= 16; ++p) withNeighbours(std::pow(10.0, p));
+  const double halves[] = {123456789012344.5, 12345678901234.25, 1125899906842625.0,
+                           0.5 * 0x1p-17,     999999999999999.5, 99999999999999.95};
+  for (double v : halves) withNeighbours(v);
+  EXPECT_GT(checked, 400000);  // the loops above ran
+}
+
 class CommaDecimalPoint : public std::numpunct<char> {
  protected:
   char do_decimal_point() const override { return ','; }
