@@ -1,5 +1,6 @@
 // The lexer's three character runs, found many bytes at a time: blanks (with
-// the line feeds among them), the inside of a quoted run, and an identifier.
+// the line feeds among them), the inside of a quoted run, and an identifier;
+// and the writer's one: the bytes a string writes between apostrophes.
 // Each run comes in two versions with the same results: a plain one of table
 // loops, and a wide one that looks at 16 bytes per step where the compiler
 // offers the CPU's vector instructions (SSE2 on x86-64, NEON on ARM64). The
@@ -12,6 +13,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(OBJECTTEXT_PLAIN_SCAN)
 #elif defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
@@ -36,11 +38,12 @@ struct TBlankRun {
 namespace plain {
 
 enum : std::uint8_t {
-  kBlank = 1,       // codes 1 to 32
-  kIdentChar = 2,   // ASCII letter, digit or "_"
-  kQuoteStop = 4,   // ends a quoted run: the quote, CR, LF or code 0
-  kDigit = 8,       // "0" to "9"
-  kNumberChar = 16  // what goes on a float token: a digit, ".", "e", "E", "+" or "-"
+  kBlank = 1,        // codes 1 to 32
+  kIdentChar = 2,    // ASCII letter, digit or "_"
+  kQuoteStop = 4,    // ends a quoted run: the quote, CR, LF or code 0
+  kDigit = 8,        // "0" to "9"
+  kNumberChar = 16,  // what goes on a float token: a digit, ".", "e", "E", "+" or "-"
+  kQuotable = 32     // written as it is inside apostrophes: codes 32 to 127 but the quote
 };
 
 inline constexpr auto kCharClass = [] {
@@ -53,6 +56,7 @@ inline constexpr auto kCharClass = [] {
     if (c == '\'' || c == '\r' || c == '\n' || c == 0) bits |= kQuoteStop;
     if (c >= '0' && c <= '9') bits |= kDigit | kNumberChar;
     if (c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-') bits |= kNumberChar;
+    if (c >= 32 && c <= 127 && c != '\'') bits |= kQuotable;
     table[static_cast<std::size_t>(c)] = bits;
   }
   return table;
@@ -92,6 +96,32 @@ inline const char* SkipDigits(const char* p, const char* end) {
 
 inline const char* SkipNumberChars(const char* p, const char* end) {
   while (p != end && Is(*p, kNumberChar)) ++p;
+  return p;
+}
+
+// The writer's strings are mostly a few bytes long, too short for a wide
+// step: eight bytes at a time in a 64-bit word, where the byte order lets
+// the lowest flagged byte be the first.
+inline const char* SkipQuotable(const char* p, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101'0101'0101'0101ULL;
+    constexpr std::uint64_t kTops = kOnes * 0x80;
+    while (end - p >= 8) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, p, sizeof w);
+      // A byte's top bit is set in each term when that byte is 128 or more;
+      // is below 32 (b - 32 borrows, and b itself has no top bit); is the
+      // quote (b ^ 39 is zero, and zero - 1 borrows). A borrow runs into the
+      // bytes above only from a byte that is flagged itself, so the lowest
+      // flagged byte is exact.
+      const std::uint64_t quote = w ^ (kOnes * '\'');
+      const std::uint64_t flagged =
+          (w | ((w - kOnes * 32) & ~w) | ((quote - kOnes) & ~quote)) & kTops;
+      if (flagged != 0) return p + std::countr_zero(flagged) / 8;
+      p += 8;
+    }
+  }
+  while (p != end && Is(*p, kQuotable)) ++p;
   return p;
 }
 
@@ -215,6 +245,18 @@ inline const char* SkipIdentifier(const char* p, const char* end) {
   return plain::SkipIdentifier(p, end);
 }
 
+inline const char* SkipQuotable(const char* p, const char* end) {
+  while (end - p >= static_cast<std::ptrdiff_t>(kWidth)) {
+    const TBytes bytes = TBytes::Load(p);
+    // Codes 32 to 127 in one range test; the quote among them is not.
+    const unsigned quotable =
+        TBytes::Mask(bytes.InRange(32, 127 - 32)) & ~TBytes::Mask(bytes.Equal('\''));
+    if (quotable != 0xFFFF) return p + std::countr_one(quotable);
+    p += kWidth;
+  }
+  return plain::SkipQuotable(p, end);
+}
+
 }  // namespace wide
 #endif
 
@@ -222,10 +264,12 @@ inline const char* SkipIdentifier(const char* p, const char* end) {
 #if defined(OBJECTTEXT_SCAN_WIDE)
 using wide::SkipBlanks;
 using wide::SkipIdentifier;
+using wide::SkipQuotable;
 using wide::SkipQuoted;
 #else
 using plain::SkipBlanks;
 using plain::SkipIdentifier;
+using plain::SkipQuotable;
 using plain::SkipQuoted;
 #endif
 using plain::SkipDigits;

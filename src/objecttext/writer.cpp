@@ -18,6 +18,7 @@
 
 #include "objecttext/numberform.h"
 #include "objecttext/propertyvalues.h"
+#include "objecttext/scan.h"
 #include "objecttext/textbuffer.h"
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -75,6 +76,16 @@ bool IsQuotable(char c) {
   return IsQuotable(static_cast<char16_t>(static_cast<unsigned char>(c)));
 }
 
+// Where a run of quotable characters from first ends: bytes many at a time,
+// UTF-16 units one by one.
+const char* QuotableEnd(const char* first, const char* last) {
+  return scan::SkipQuotable(first, last);
+}
+const char16_t* QuotableEnd(const char16_t* first, const char16_t* last) {
+  while (first != last && IsQuotable(*first)) ++first;
+  return first;
+}
+
 // "#" and the decimal code of one code unit (at most five digits).
 void AppendEscape(TTextBuffer& out, char16_t c) {
   char buf[6];
@@ -104,7 +115,7 @@ void AppendQuoted(TTextBuffer& out, const Char* first, const Char* last) {
   char* d = out.Room(static_cast<std::size_t>(last - first) + 2);  // a run is at most kLinePart
   *d++ = '\'';
   if constexpr (std::is_same_v<Char, char>) {
-    std::memcpy(d, first, static_cast<std::size_t>(last - first));
+    detail::CopyShort(d, first, static_cast<std::size_t>(last - first));
     d += last - first;
   } else {
     for (; first != last; ++first) *d++ = static_cast<char>(*first);
@@ -124,7 +135,7 @@ void AppendString(TTextBuffer& out, std::basic_string_view<Char> s, int level) {
   }
   const Char* const data = s.data();
   // Most strings fit one line part and are all quotable: one quoted run.
-  if (n <= kLinePart && std::all_of(data, data + n, [](Char c) { return IsQuotable(c); })) {
+  if (n <= kLinePart && QuotableEnd(data, data + n) == data + n) {
     AppendQuoted(out, data, data + n);
     return;
   }
@@ -134,8 +145,7 @@ void AppendString(TTextBuffer& out, std::basic_string_view<Char> s, int level) {
   while (i < n) {
     if (IsQuotable(data[i])) {
       const std::size_t limit = std::min(n, i + (kLinePart - part));
-      std::size_t end = i + 1;
-      while (end < limit && IsQuotable(data[end])) ++end;
+      const auto end = static_cast<std::size_t>(QuotableEnd(data + i + 1, data + limit) - data);
       AppendQuoted(out, data + i, data + end);
       part += end - i;
       i = end;

@@ -21,6 +21,10 @@ bool IsIdentChar(unsigned char c) {
 bool IsQuoteStop(unsigned char c) {
   return c == '\'' || c == '\r' || c == '\n' || c == 0;
 }
+// What the writer puts between apostrophes.
+bool IsQuotable(unsigned char c) {
+  return c >= 32 && c <= 127 && c != '\'';
+}
 
 template <class Pred>
 std::size_t RunLength(std::string_view s, Pred pred) {
@@ -45,6 +49,7 @@ void CheckRuns(std::string_view text) {
   }
   const std::size_t quoted = RunLength(text, [](unsigned char c) { return !IsQuoteStop(c); });
   const std::size_t ident = RunLength(text, IsIdentChar);
+  const std::size_t quotable = RunLength(text, IsQuotable);
 
   const TBlankRun plainRun = plain::SkipBlanks(b, e);
   EXPECT_EQ(plainRun.End - b, static_cast<std::ptrdiff_t>(blanks));
@@ -54,6 +59,7 @@ void CheckRuns(std::string_view text) {
   }
   EXPECT_EQ(plain::SkipQuoted(b, e) - b, static_cast<std::ptrdiff_t>(quoted));
   EXPECT_EQ(plain::SkipIdentifier(b, e) - b, static_cast<std::ptrdiff_t>(ident));
+  EXPECT_EQ(plain::SkipQuotable(b, e) - b, static_cast<std::ptrdiff_t>(quotable));
 #if defined(OBJECTTEXT_SCAN_WIDE)
   const TBlankRun wideRun = wide::SkipBlanks(b, e);
   EXPECT_EQ(wideRun.End - b, static_cast<std::ptrdiff_t>(blanks));
@@ -63,6 +69,7 @@ void CheckRuns(std::string_view text) {
   }
   EXPECT_EQ(wide::SkipQuoted(b, e) - b, static_cast<std::ptrdiff_t>(quoted));
   EXPECT_EQ(wide::SkipIdentifier(b, e) - b, static_cast<std::ptrdiff_t>(ident));
+  EXPECT_EQ(wide::SkipQuotable(b, e) - b, static_cast<std::ptrdiff_t>(quotable));
 #endif
 }
 
@@ -73,6 +80,7 @@ void CheckRuns(std::string_view text) {
 TEST(Scan, RunsEndWhereTheirClassEnds) {
   const std::string enders[] = {std::string(1, '\0'),
                                 "!",
+                                "\x1F",
                                 "\x7F",
                                 "\x80",
                                 "\xA0",

@@ -346,6 +346,17 @@ TEST(Writer, EveryByteWritesAsItsTreeValue) {
   TTrackData data(nullptr);
   data.SetCreator(all);
   static_cast<TTrack*>(data.TrackList()->Add())->SetTrackName(all + "''" + all);
+  // Quoted runs of every length a line part takes, alone or cut by one
+  // escape at each end or in the middle, ending at each place of a wide step.
+  for (std::size_t n = 1; n <= 130; ++n) {
+    const std::string run(n, 'q');
+    for (std::size_t at : {std::size_t{0}, n / 2, n - 1}) {
+      std::string cut = run;
+      cut[at] = at % 2 == 0 ? '\'' : '\x1F';
+      static_cast<TTrack*>(data.TrackList()->Add())->SetTrackName(cut);
+    }
+    static_cast<TTrack*>(data.TrackList()->Add())->SetTrackName(run);
+  }
   const std::string text = WriteObjectText(data);
   EXPECT_NE(text.find("#8364"), std::string::npos);  // byte 128 is the euro sign
   EXPECT_EQ(text, FormatObjectText(objecttext::BuildObjectTextNode(data)));
