@@ -601,30 +601,44 @@ class TTreeOut {
 // A rough size of the text of component, so that the output is allocated
 // once instead of growing through copies: every property line counted with
 // its indent and name and a typical value, every item with its two lines.
+// Of a collection's items only a few, spread over it, are looked at, each
+// standing for its share of the others: a look at every object would read
+// all of them from memory once more before the writing reads them again,
+// which costs about as much as the writing itself. Texts whose items differ
+// much get a string that grows or is trimmed once, as the text stays the
+// same.
 std::size_t EstimateSize(const rtl::TComponent& component) {
-  constexpr std::size_t kValue = 16;  // a typical written value
+  constexpr double kValue = 16;  // a typical written value
+  constexpr int kSamples = 5;    // items looked at per collection
   struct Pending {
     const rtl::TPersistent* Object;
     std::size_t Level;
+    double Weight;  // how many objects this one stands for
   };
-  std::vector<Pending> work{{&component, 1}};
-  std::size_t size = component.Name().size() + component.ClassName().size() + 16;
+  std::vector<Pending> work{{&component, 1, 1.0}};
+  double size = static_cast<double>(component.Name().size() + component.ClassName().size() + 16);
   while (!work.empty()) {
     const Pending next = work.back();
     work.pop_back();
+    const auto level = static_cast<double>(next.Level);
     for (const rtl::TPropInfo& prop : next.Object->ClassType().Properties) {
       if (!prop.IsStored(*next.Object)) continue;
-      size += next.Level * 2 + prop.Name.size() + 5 + kValue;
+      size += next.Weight * (level * 2 + static_cast<double>(prop.Name.size()) + 5 + kValue);
       if (prop.Kind != rtl::TPropKind::Collection) continue;
       const rtl::TCollection* items = prop.GetCollection(*next.Object);
-      if (!items) continue;
-      for (int i = 0; i < items->Count(); ++i) {
-        size += next.Level * 4 + 15;
-        work.push_back({items->Items(i), next.Level + 2});
+      const int count = items ? items->Count() : 0;
+      if (count == 0) continue;
+      size += next.Weight * count * (level * 4 + 15);
+      const int samples = std::min(count, kSamples);
+      const double weight = next.Weight * count / samples;
+      for (int i = 0; i < samples; ++i) {
+        const int index =
+            samples == 1 ? 0 : static_cast<int>(std::int64_t{i} * (count - 1) / (samples - 1));
+        work.push_back({items->Items(index), next.Level + 2, weight});
       }
     }
   }
-  return size;
+  return static_cast<std::size_t>(size);
 }
 
 // A text of many megabytes is written into memory touched for the first
