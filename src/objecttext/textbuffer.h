@@ -36,6 +36,16 @@ inline void CopyShort(char* d, const char* s, std::size_t n) {
   }
 }
 
+// Writes n blanks at d and returns d + n, in 16-byte stores: indents are a
+// few blanks, and the blanks past d + n (up to the next multiple of 16) are
+// overwritten by what follows. d needs room for n rounded up to 16.
+inline char* FillBlanks(char* d, std::size_t n) {
+  static constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  for (std::size_t i = 0; i < n; i += 16) std::memcpy(d + i, kBlanks, 16);
+  return d + n;
+}
+
 // The text as it is written: each piece goes through a raw cursor into a run
 // buffer, and the runs into the string a few kilobytes at a time, so that the
 // string is checked and grown once per run instead of once per piece.
@@ -76,12 +86,12 @@ class TTextBuffer {
   }
   // Indents are short: filled in place rather than through a call.
   void append(std::size_t n, char c) {
-    if (n > kRun) {
+    if (n > kRun - 16) {
       Flush();
       out_.append(n, c);
       return;
     }
-    cursor_ = std::fill_n(Room(n), n, c);
+    cursor_ = c == ' ' ? FillBlanks(Room(n + 16), n) : std::fill_n(Room(n), n, c);
   }
 
   void Flush() {

@@ -217,20 +217,19 @@ void AppendNodeEnd(TTextBuffer& out, int level) {
 // The start of a property line; its value follows on the same line.
 void AppendPropertyHead(TTextBuffer& out, int level, std::string_view name) {
   const auto indent = static_cast<std::size_t>(level) * 2;
-  const std::size_t n = indent + name.size() + 3;
-  if (n > TTextBuffer::kRun) {
+  if (indent > 64 || name.size() > 64) {
     AppendIndent(out, level);
     out += name;
     out += " = "sv;
     return;
   }
-  // The whole head through the cursor: it is short, and one room check serves it.
-  char* d = std::fill_n(out.Room(n), indent, ' ');
-  d = std::copy(name.begin(), name.end(), d);
-  *d++ = ' ';
-  *d++ = '=';
-  *d++ = ' ';
-  out.Commit(d);
+  // The whole head through the cursor: it is short, and one room check
+  // serves it (with the blanks' rounding up to 16).
+  char* d = detail::FillBlanks(out.Room(indent + 16 + name.size() + 3), indent);
+  detail::CopyShort(d, name.data(), name.size());
+  d += name.size();
+  std::memcpy(d, " = ", 3);
+  out.Commit(d + 3);
 }
 
 void AppendPropertyEnd(TTextBuffer& out) {
