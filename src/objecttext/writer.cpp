@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -453,6 +454,46 @@ bool IsDefaultDouble(const rtl::TPropInfo& prop, double v) {
   return prop.FloatDefault ? v == *prop.FloatDefault : v == 0;
 }
 
+// A property line's head as the walk hands it over: the property's name,
+// which is what the tree takes (hence the conversion), and for the text the
+// whole head (indent, name, " = ") when a table of them has it made.
+struct THead {
+  std::string_view Name;
+  const char* Slot = nullptr;  // the head in its first Length of 64 bytes
+  std::size_t Length = 0;
+  operator std::string_view() const { return Name; }  // NOLINT: the tree's name
+};
+
+// The heads of the property lines of one class's properties at one level,
+// made once per write: each in a 64-byte slot, so that a head goes to the
+// text in one fixed-size move instead of a fill and a copy of its parts.
+class THeadTable {
+ public:
+  static constexpr std::size_t kSlot = 64;
+
+  THeadTable(const std::vector<rtl::TPropInfo>& props, int level)
+      : text_(props.size() * kSlot, ' '), lengths_(props.size(), 0) {
+    const auto indent = static_cast<std::size_t>(level) * 2;
+    for (std::size_t i = 0; i < props.size(); ++i) {
+      const std::string_view name = props[i].Name;
+      if (indent + name.size() + 3 > kSlot) continue;  // written by parts
+      char* d = text_.data() + i * kSlot + indent;
+      d = std::copy(name.begin(), name.end(), d);
+      std::memcpy(d, " = ", 3);
+      lengths_[i] = indent + name.size() + 3;
+    }
+  }
+
+  THead Head(std::size_t i, std::string_view name) const {
+    if (lengths_[i] == 0) return {name};
+    return {name, text_.data() + i * kSlot, lengths_[i]};
+  }
+
+ private:
+  std::vector<char> text_;
+  std::vector<std::size_t> lengths_;
+};
+
 // What is written of a component, and in what order, decided here alone for
 // both the tree and the text: its stored published properties in declaration
 // order, each left out at its default (strings empty, doubles zero, integers
@@ -496,15 +537,21 @@ void WalkSelection(const rtl::TComponent& component, Out& out) {
     const rtl::TPersistent& object = *f.Object;
     const auto& props = object.ClassType().Properties;
     const std::string_view prefix = f.Prefix;
+    const THeadTable* heads = nullptr;  // none for a sub-object's paths
+    if constexpr (requires { out.Heads(props, level); })
+      if (prefix.empty()) heads = &out.Heads(props, level);
     bool opened = false;
     while (!opened && f.Index < props.size()) {  // f is stale once opened
-      const rtl::TPropInfo& prop = props[f.Index++];
+      const std::size_t index = f.Index++;
+      const rtl::TPropInfo& prop = props[index];
       if (!prop.IsStored(object)) continue;
-      std::string_view name = prop.Name;
-      if (!prefix.empty()) {
+      THead name{prop.Name};
+      if (heads) {
+        name = heads->Head(index, prop.Name);
+      } else if (!prefix.empty()) {
         path.assign(prefix);
-        path += name;
-        name = path;
+        path += prop.Name;
+        name = {path};
       }
       switch (prop.Kind) {
         case rtl::TPropKind::String: {
@@ -537,7 +584,7 @@ void WalkSelection(const rtl::TComponent& component, Out& out) {
         case rtl::TPropKind::Object: {
           const rtl::TPersistent* sub = prop.GetObject(object);
           if (!sub) break;
-          std::string& subPrefix = prefixes.emplace_back(name);
+          std::string& subPrefix = prefixes.emplace_back(name.Name);
           subPrefix += '.';
           stack.push_back({sub, nullptr, nullptr, level, 0, subPrefix});  // f is stale from here
           opened = true;
@@ -551,8 +598,8 @@ void WalkSelection(const rtl::TComponent& component, Out& out) {
     }
     if (opened) continue;
     if (const rtl::TComponent* owner = f.Component) {
-      if (owner->DesignLeft() != 0) out.Integer("Left", owner->DesignLeft(), level);
-      if (owner->DesignTop() != 0) out.Integer("Top", owner->DesignTop(), level);
+      if (owner->DesignLeft() != 0) out.Integer(THead{"Left"}, owner->DesignLeft(), level);
+      if (owner->DesignTop() != 0) out.Integer(THead{"Top"}, owner->DesignTop(), level);
     }
     stack.pop_back();
   }
@@ -663,30 +710,43 @@ class TTextOut {
  public:
   explicit TTextOut(TTextBuffer& out) : out_(out) {}
 
+  // The heads of props at level, made on first use. The last table asked
+  // for is asked again for every item of a collection.
+  const THeadTable& Heads(const std::vector<rtl::TPropInfo>& props, int level) {
+    if (last_ && lastProps_ == &props && lastLevel_ == level) return *last_;
+    const auto key = std::make_pair(static_cast<const void*>(&props), level);
+    auto found = heads_.find(key);
+    if (found == heads_.end()) found = heads_.try_emplace(key, props, level).first;
+    lastProps_ = &props;
+    lastLevel_ = level;
+    last_ = &found->second;
+    return *last_;
+  }
+
   // Out of line, as are Integer and Double: inlined into the walk, the
   // appends of every kind outgrow what the compiler inlines, and writing slows.
-  [[gnu::noinline]] void String(std::string_view name, const std::string& ansi, int level) {
-    AppendPropertyHead(out_, level, name);
+  [[gnu::noinline]] void String(const THead& head, const std::string& ansi, int level) {
+    AppendHead(head, level);
     AppendString(out_, std::string_view(ansi), level);
     AppendPropertyEnd(out_);
   }
-  [[gnu::noinline]] void Integer(std::string_view name, std::int32_t v, int level) {
-    AppendPropertyHead(out_, level, name);
+  [[gnu::noinline]] void Integer(const THead& head, std::int32_t v, int level) {
+    AppendHead(head, level);
     AppendInteger(out_, v);
     AppendPropertyEnd(out_);
   }
-  [[gnu::noinline]] void Double(std::string_view name, double v, int level) {
-    AppendPropertyHead(out_, level, name);
+  [[gnu::noinline]] void Double(const THead& head, double v, int level) {
+    AppendHead(head, level);
     AppendNumber(out_, v);
     AppendPropertyEnd(out_);
   }
-  [[gnu::noinline]] void Value(std::string_view name, TObjectTextValue&& v, int level) {
-    AppendPropertyHead(out_, level, name);
+  [[gnu::noinline]] void Value(const THead& head, TObjectTextValue&& v, int level) {
+    AppendHead(head, level);
     AppendScalar(out_, v, level);
     AppendPropertyEnd(out_);
   }
-  void BeginCollection(std::string_view name, int, int level) {
-    AppendPropertyHead(out_, level, name);
+  void BeginCollection(const THead& head, int, int level) {
+    AppendHead(head, level);
     out_ += '<';
   }
   void BeginItem(int level) { AppendItemHead(out_, level, std::nullopt); }
@@ -697,7 +757,21 @@ class TTextOut {
   }
 
  private:
+  void AppendHead(const THead& head, int level) {
+    if (!head.Slot) {
+      AppendPropertyHead(out_, level, head.Name);
+      return;
+    }
+    char* d = out_.Room(THeadTable::kSlot);
+    std::memcpy(d, head.Slot, THeadTable::kSlot);
+    out_.Commit(d + head.Length);
+  }
+
   TTextBuffer& out_;
+  std::map<std::pair<const void*, int>, THeadTable> heads_;
+  const void* lastProps_ = nullptr;
+  int lastLevel_ = 0;
+  const THeadTable* last_ = nullptr;
 };
 
 }  // namespace
