@@ -102,27 +102,61 @@ inline const char* SkipNumberChars(const char* p, const char* end) {
 // The writer's strings are mostly a few bytes long, too short for a wide
 // step: eight bytes at a time in a 64-bit word, where the byte order lets
 // the lowest flagged byte be the first.
+constexpr std::uint64_t kByteOnes = 0x0101'0101'0101'0101ULL;
+
+// The top bit of each byte of w that is not quotable, and maybe of bytes
+// above such a byte. A byte's top bit is set in a term when that byte is 128
+// or more; is below 32 (b - 32 borrows, and b itself has no top bit); is the
+// quote (b ^ 39 is zero, and zero - 1 borrows). A borrow runs into the bytes
+// above only from a byte that is flagged itself, so the lowest flagged byte
+// is exact, and the word is zero exactly when every byte is quotable.
+constexpr std::uint64_t UnquotableBytes(std::uint64_t w) {
+  const std::uint64_t quote = w ^ (kByteOnes * '\'');
+  return (w | ((w - kByteOnes * 32) & ~w) | ((quote - kByteOnes) & ~quote)) & (kByteOnes * 0x80);
+}
+
+inline std::uint64_t LoadWord(const char* p) {
+  std::uint64_t w = 0;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
 inline const char* SkipQuotable(const char* p, const char* end) {
   if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101'0101'0101'0101ULL;
-    constexpr std::uint64_t kTops = kOnes * 0x80;
-    while (end - p >= 8) {
-      std::uint64_t w = 0;
-      std::memcpy(&w, p, sizeof w);
-      // A byte's top bit is set in each term when that byte is 128 or more;
-      // is below 32 (b - 32 borrows, and b itself has no top bit); is the
-      // quote (b ^ 39 is zero, and zero - 1 borrows). A borrow runs into the
-      // bytes above only from a byte that is flagged itself, so the lowest
-      // flagged byte is exact.
-      const std::uint64_t quote = w ^ (kOnes * '\'');
-      const std::uint64_t flagged =
-          (w | ((w - kOnes * 32) & ~w) | ((quote - kOnes) & ~quote)) & kTops;
-      if (flagged != 0) return p + std::countr_zero(flagged) / 8;
-      p += 8;
-    }
+    for (; end - p >= 8; p += 8)
+      if (const std::uint64_t flagged = UnquotableBytes(LoadWord(p)))
+        return p + std::countr_zero(flagged) / 8;
   }
   while (p != end && Is(*p, kQuotable)) ++p;
   return p;
+}
+
+// Whether all n bytes at p are quotable: whole words, the last one
+// overlapping the one before; fewer than eight bytes gathered into one word
+// with quotable filling. Bytes looked at twice change nothing, as only
+// "all" is asked.
+inline bool AllQuotable(const char* p, std::size_t n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (n >= 8) {
+      for (std::size_t i = 0; i + 8 < n; i += 8)
+        if (UnquotableBytes(LoadWord(p + i)) != 0) return false;
+      return UnquotableBytes(LoadWord(p + n - 8)) == 0;
+    }
+    std::uint64_t w = kByteOnes * 'a';
+    if (n >= 4) {
+      std::uint32_t first = 0, last = 0;
+      std::memcpy(&first, p, 4);
+      std::memcpy(&last, p + n - 4, 4);  // with the first, covers n of 4 to 8
+      w = first | (std::uint64_t{last} << 32);
+    } else if (n != 0) {
+      // first, middle and last cover n of 1 to 3
+      w = (w << 24) | static_cast<unsigned char>(p[0]) |
+          (std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8) |
+          (std::uint64_t{static_cast<unsigned char>(p[n - 1])} << 16);
+    }
+    return UnquotableBytes(w) == 0;
+  }
+  return SkipQuotable(p, p + n) == p + n;
 }
 
 }  // namespace plain
@@ -272,6 +306,7 @@ using plain::SkipIdentifier;
 using plain::SkipQuotable;
 using plain::SkipQuoted;
 #endif
+using plain::AllQuotable;
 using plain::SkipDigits;
 using plain::SkipNumberChars;
 

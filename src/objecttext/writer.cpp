@@ -87,6 +87,13 @@ const char16_t* QuotableEnd(const char16_t* first, const char16_t* last) {
   return first;
 }
 
+bool AllQuotable(const char* data, std::size_t n) {
+  return scan::AllQuotable(data, n);
+}
+bool AllQuotable(const char16_t* data, std::size_t n) {
+  return QuotableEnd(data, data + n) == data + n;
+}
+
 // "#" and the decimal code of one code unit (at most five digits).
 void AppendEscape(TTextBuffer& out, char16_t c) {
   char buf[6];
@@ -136,7 +143,7 @@ void AppendString(TTextBuffer& out, std::basic_string_view<Char> s, int level) {
   }
   const Char* const data = s.data();
   // Most strings fit one line part and are all quotable: one quoted run.
-  if (n <= kLinePart && QuotableEnd(data, data + n) == data + n) {
+  if (n <= kLinePart && AllQuotable(data, n)) {
     AppendQuoted(out, data, data + n);
     return;
   }

@@ -60,6 +60,7 @@ void CheckRuns(std::string_view text) {
   EXPECT_EQ(plain::SkipQuoted(b, e) - b, static_cast<std::ptrdiff_t>(quoted));
   EXPECT_EQ(plain::SkipIdentifier(b, e) - b, static_cast<std::ptrdiff_t>(ident));
   EXPECT_EQ(plain::SkipQuotable(b, e) - b, static_cast<std::ptrdiff_t>(quotable));
+  EXPECT_EQ(plain::AllQuotable(b, text.size()), quotable == text.size());
 #if defined(OBJECTTEXT_SCAN_WIDE)
   const TBlankRun wideRun = wide::SkipBlanks(b, e);
   EXPECT_EQ(wideRun.End - b, static_cast<std::ptrdiff_t>(blanks));
@@ -125,6 +126,23 @@ TEST(Scan, BothVersionsAgreeOnRandomText) {
     for (char& c : text)
       c = blanksMostly && random() % 4 != 0 ? ' ' : alphabet[random() % alphabet.size()];
     CheckRuns(text);
+  }
+}
+
+// A quotable text of every length up to a line part and more, spoilt at
+// each place in turn by each kind of byte that is not quotable.
+TEST(Scan, AllQuotableSeesEveryByte) {
+  for (std::size_t n = 0; n <= 70; ++n) {
+    std::string text(n, '~');
+    EXPECT_TRUE(plain::AllQuotable(text.data(), n)) << n;
+    for (std::size_t at = 0; at < n; ++at) {
+      for (char bad : {'\'', '\x1F', '\0', '\x80', '\xFF'}) {
+        text[at] = bad;
+        EXPECT_FALSE(plain::AllQuotable(text.data(), n)) << n << " " << at;
+        CheckRuns(text);
+      }
+      text[at] = ' ';
+    }
   }
 }
 
