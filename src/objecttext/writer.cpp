@@ -119,7 +119,8 @@ char16_t CodeUnit(char c) {
 // One quoted run: the characters [first, last), all quotable and so ASCII,
 // in one append.
 template <class Char>
-void AppendQuoted(TTextBuffer& out, const Char* first, const Char* last) {
+[[gnu::always_inline]] inline void AppendQuoted(TTextBuffer& out, const Char* first,
+                                                const Char* last) {
   char* d = out.Room(static_cast<std::size_t>(last - first) + 2);  // a run is at most kLinePart
   *d++ = '\'';
   if constexpr (std::is_same_v<Char, char>) {
@@ -756,8 +757,29 @@ class TTextOut {
     AppendHead(head, level);
     out_ += '<';
   }
-  void BeginItem(int level) { AppendItemHead(out_, level, std::nullopt); }
-  void EndItem(int level) { AppendItemEnd(out_, level); }
+  // An item's lines with its indent in 16-byte stores, as in a property head.
+  void BeginItem(int level) {
+    const auto indent = static_cast<std::size_t>(level + 1) * 2;
+    if (indent > kShortIndent) {
+      AppendItemHead(out_, level, std::nullopt);
+      return;
+    }
+    char* d = out_.Room(2 + indent + 16 + 6);
+    std::memcpy(d, "\r\n", 2);
+    d = detail::FillBlanks(d + 2, indent);
+    std::memcpy(d, "item\r\n", 6);
+    out_.Commit(d + 6);
+  }
+  void EndItem(int level) {
+    const auto indent = static_cast<std::size_t>(level + 1) * 2;
+    if (indent > kShortIndent) {
+      AppendItemEnd(out_, level);
+      return;
+    }
+    char* d = detail::FillBlanks(out_.Room(indent + 16 + 3), indent);
+    std::memcpy(d, "end", 3);
+    out_.Commit(d + 3);
+  }
   void EndCollection(int) {
     out_ += '>';
     AppendPropertyEnd(out_);
@@ -773,6 +795,8 @@ class TTextOut {
     std::memcpy(d, head.Slot, THeadTable::kSlot);
     out_.Commit(d + head.Length);
   }
+
+  static constexpr std::size_t kShortIndent = 256;  // written in place; deeper by parts
 
   TTextBuffer& out_;
   std::map<std::pair<const void*, int>, THeadTable> heads_;
