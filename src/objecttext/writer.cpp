@@ -133,21 +133,14 @@ template <class Char>
   out.Commit(d);
 }
 
-// A string value of UTF-16 units or of Windows-1252 bytes; the bytes are
-// written straight, without a UTF-16 copy, as their units would be.
+// A string of more than one line part or with escapes: runs, escapes and
+// continuation lines. Out of line, so that the common short string does not
+// pay for its registers.
 template <class Char>
-void AppendString(TTextBuffer& out, std::basic_string_view<Char> s, int level) {
+[[gnu::noinline]] void AppendStringParts(TTextBuffer& out, std::basic_string_view<Char> s,
+                                         int level) {
   const std::size_t n = s.size();
-  if (n == 0) {
-    out += "''"sv;
-    return;
-  }
   const Char* const data = s.data();
-  // Most strings fit one line part and are all quotable: one quoted run.
-  if (n <= kLinePart && AllQuotable(data, n)) {
-    AppendQuoted(out, data, data + n);
-    return;
-  }
   if (n > kLinePart) AppendBreak(out, level + 1);
   std::size_t i = 0;
   std::size_t part = 0;  // code units in the current line part
@@ -169,6 +162,23 @@ void AppendString(TTextBuffer& out, std::basic_string_view<Char> s, int level) {
       part = 0;
     }
   }
+}
+
+// A string value of UTF-16 units or of Windows-1252 bytes; the bytes are
+// written straight, without a UTF-16 copy, as their units would be.
+template <class Char>
+void AppendString(TTextBuffer& out, std::basic_string_view<Char> s, int level) {
+  const std::size_t n = s.size();
+  if (n == 0) {
+    out += "''"sv;
+    return;
+  }
+  // Most strings fit one line part and are all quotable: one quoted run.
+  if (n <= kLinePart && AllQuotable(s.data(), n)) {
+    AppendQuoted(out, s.data(), s.data() + n);
+    return;
+  }
+  AppendStringParts(out, s, level);
 }
 
 void AppendBinary(TTextBuffer& out, const std::vector<std::uint8_t>& bytes, int level) {
