@@ -43,7 +43,7 @@ constexpr auto kDigitPairs = [] {
 }();
 
 // The 8 decimal digits of v < 10^8 at out, most significant first.
-void WriteEightDigits(char* out, std::uint32_t v) {
+[[gnu::always_inline]] inline void WriteEightDigits(char* out, std::uint32_t v) {
   if constexpr (std::endian::native == std::endian::little) {
     // All 8 digits at once in one 64-bit word, its lowest byte the first
     // digit: v splits into two 4-digit lanes of 32 bits, each lane into two
@@ -338,11 +338,14 @@ char* WriteNumber(char* out, const TExtended& value) {
 
 char* WriteNumber(char* out, double value) {
   const bool negative = std::signbit(value);
+  const double magnitude = std::fabs(value);
+  detail::Decimal d;
+  // The common range first: it holds no zero, infinity or NaN.
+  if (detail::RoundDoubleInRange(d, magnitude)) return detail::WriteDecimal(out, negative, d);
   if (char* end =
           detail::WriteSpecial(out, negative, std::isnan(value), std::isinf(value), value == 0))
     return end;
-  detail::Decimal d;
-  detail::RoundDoubleMagnitude(d, std::fabs(value));
+  detail::RoundDoubleMagnitude(d, magnitude);
   return detail::WriteDecimal(out, negative, d);
 }
 
