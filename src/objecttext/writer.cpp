@@ -479,7 +479,7 @@ struct THead {
   std::string_view Name;
   const char* Slot = nullptr;  // the head in its first Length of 64 bytes
   std::size_t Length = 0;
-  operator std::string_view() const { return Name; }  // NOLINT: the tree's name
+  operator std::string_view() const { return Name; }  // what the tree takes
 };
 
 // The heads of the property lines of one class's properties at one level,
