@@ -744,6 +744,20 @@ class TTextOut {
   // Out of line, as are Integer and Double: inlined into the walk, the
   // appends of every kind outgrow what the compiler inlines, and writing slows.
   [[gnu::noinline]] void String(const THead& head, const std::string& ansi, int level) {
+    const std::size_t n = ansi.size();
+    if (head.Slot && n != 0 && n <= kLinePart && scan::AllQuotable(ansi.data(), n)) {
+      // The most common line, a head and one quoted run, through the cursor
+      // with one room check.
+      char* d = out_.Room(THeadTable::kSlot + kLinePart + 4);
+      std::memcpy(d, head.Slot, THeadTable::kSlot);
+      d += head.Length;
+      *d++ = '\'';
+      detail::CopyShort(d, ansi.data(), n);
+      d += n;
+      std::memcpy(d, "'\r\n", 3);
+      out_.Commit(d + 3);
+      return;
+    }
     AppendHead(head, level);
     AppendString(out_, std::string_view(ansi), level);
     AppendPropertyEnd(out_);
@@ -754,6 +768,14 @@ class TTextOut {
     AppendPropertyEnd(out_);
   }
   [[gnu::noinline]] void Double(const THead& head, double v, int level) {
+    if (head.Slot) {  // head, number and line end with one room check
+      char* d = out_.Room(THeadTable::kSlot + kMaxNumberLength + 2);
+      std::memcpy(d, head.Slot, THeadTable::kSlot);
+      d = WriteNumber(d + head.Length, v);
+      std::memcpy(d, "\r\n", 2);
+      out_.Commit(d + 2);
+      return;
+    }
     AppendHead(head, level);
     AppendNumber(out_, v);
     AppendPropertyEnd(out_);
