@@ -239,7 +239,7 @@ class TParser {
   TObjectTextValue Value(int depth);
   template <class Take>
   void StringJoin(Take take);
-  TObjectTextValue UnitsString();
+  TObjectTextValue StringValue();
   template <class Sink>
   void AnsiStringEntry(Sink& sink, std::string& name, const TEntryPlaces& at);
   TObjectTextValue IdentifierValue();
@@ -260,6 +260,9 @@ class TParser {
   // caller's sink takes the rest.
   TTreeSink tree_;
   TScratch<TObjectTextValue> values_;
+  // A string value's units as they are gathered, kept for the next one.
+  std::string ansi_;
+  std::u16string units_;
 };
 
 // object block = ("object" | "inherited" | "inline") header {property entry} child blocks "end"

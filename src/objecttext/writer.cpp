@@ -74,6 +74,10 @@ bool IsQuotable(char16_t c) {
 bool IsQuotable(char c) {
   return IsQuotable(static_cast<char16_t>(static_cast<unsigned char>(c)));
 }
+// A one-byte unit of a tree's string is that unit.
+bool IsQuotable(std::uint8_t c) {
+  return IsQuotable(char16_t{c});
+}
 
 // "#" and the decimal code of one code unit (at most five digits).
 void AppendEscape(TTextBuffer& out, char16_t c) {
@@ -96,6 +100,9 @@ char16_t CodeUnit(char16_t c) {
 char16_t CodeUnit(char c) {
   return rtl::AnsiCharToUnicode(static_cast<unsigned char>(c));
 }
+char16_t CodeUnit(std::uint8_t c) {
+  return c;
+}
 
 // One quoted run: the characters [first, last), all quotable and so ASCII,
 // in one append.
@@ -103,7 +110,7 @@ template <class Char>
 void AppendQuoted(TTextBuffer& out, const Char* first, const Char* last) {
   char* d = out.Room(static_cast<std::size_t>(last - first) + 2);  // a run is at most kLinePart
   *d++ = '\'';
-  if constexpr (std::is_same_v<Char, char>) {
+  if constexpr (sizeof(Char) == 1) {
     std::memcpy(d, first, static_cast<std::size_t>(last - first));
     d += last - first;
   } else {
@@ -113,10 +120,12 @@ void AppendQuoted(TTextBuffer& out, const Char* first, const Char* last) {
   out.Commit(d);
 }
 
-// A string value of UTF-16 units or of Windows-1252 bytes; the bytes are
-// written straight, without a UTF-16 copy, as their units would be.
-template <class Char>
-void AppendString(TTextBuffer& out, std::basic_string_view<Char> s, int level) {
+// A string value of UTF-16 units, of a tree's one-byte units or of
+// Windows-1252 bytes; the bytes are written straight, without a UTF-16 copy,
+// as their units would be.
+template <class Units>
+void AppendString(TTextBuffer& out, Units s, int level) {
+  using Char = std::remove_cv_t<std::remove_pointer_t<decltype(s.data())>>;
   const std::size_t n = s.size();
   if (n == 0) {
     out += "''"sv;
@@ -264,9 +273,14 @@ void AppendScalar(TTextBuffer& out_, const TObjectTextValue& v, int level) {
       AppendNumber(out_, v.DateValue());
       out_ += 'd';
       break;
-    case TValueKind::String:
-      AppendString(out_, std::u16string_view(v.Str()), level);
+    case TValueKind::String: {
+      const TStringUnits units = v.Units();
+      if (units.IsNarrow())
+        AppendString(out_, units.Narrow(), level);
+      else
+        AppendString(out_, units.Wide(), level);
       break;
+    }
     case TValueKind::Ident:
       out_ += v.Name();
       break;
@@ -556,7 +570,7 @@ class TTreeOut {
   explicit TTreeOut(std::vector<TObjectTextProperty>& root) : targets_{&root} {}
 
   void String(std::string_view name, const std::string& ansi, int) {
-    Add(name, TObjectTextValue::String(rtl::AnsiToUnicode(ansi)));
+    Add(name, TObjectTextValue::AnsiString(ansi));
   }
   void Integer(std::string_view name, std::int32_t v, int) {
     Add(name, TObjectTextValue::Integer(v));
