@@ -89,7 +89,14 @@ class OBJECTTEXT_API TObjectTextValue {
   TObjectTextValue(const TObjectTextValue& other);
   TObjectTextValue(TObjectTextValue&& other) noexcept { Take(other); }
   TObjectTextValue& operator=(const TObjectTextValue& other);
-  TObjectTextValue& operator=(TObjectTextValue&& other) noexcept;
+  TObjectTextValue& operator=(TObjectTextValue&& other) noexcept {
+    // Taken first: other may be part of what this value owns (an element of
+    // its list), which freeing this value would free.
+    TObjectTextValue taken(std::move(other));
+    Free();
+    Take(taken);
+    return *this;
+  }
   ~TObjectTextValue() { Free(); }
 
   TValueKind Kind() const noexcept { return kind_; }

@@ -200,30 +200,28 @@ TObjectTextValue TParser::IdentifierValue() {
 // float = number [suffix]: extended without suffix, s single, d date, c currency
 TObjectTextValue TParser::FloatNumber() {
   const TExtended number = FloatValue(lex_.Text);
-  TObjectTextValue value;
-  switch (lex_.Suffix) {
-    case 's': {
-      const float single = number.ToSingle();
-      if (std::isinf(single)) FailFloat(lex_.Text);
-      value = TObjectTextValue::Single(single);
-      break;
+  // Made where it is returned; the token is still current for a failure.
+  TObjectTextValue value = [&] {
+    switch (lex_.Suffix) {
+      case 's': {
+        const float single = number.ToSingle();
+        if (std::isinf(single)) FailFloat(lex_.Text);
+        return TObjectTextValue::Single(single);
+      }
+      case 'd': {
+        const double date = number.ToDouble();
+        if (std::isinf(date)) FailFloat(lex_.Text);
+        return TObjectTextValue::Date(date);
+      }
+      case 'c': {
+        std::int64_t count = 0;
+        if (!ExtendedToCount(number, count)) FailFloat(lex_.Text);
+        return TObjectTextValue::Currency(count);
+      }
+      default:
+        return TObjectTextValue::Extended(number);
     }
-    case 'd': {
-      const double date = number.ToDouble();
-      if (std::isinf(date)) FailFloat(lex_.Text);
-      value = TObjectTextValue::Date(date);
-      break;
-    }
-    case 'c': {
-      std::int64_t count = 0;
-      if (!ExtendedToCount(number, count)) FailFloat(lex_.Text);
-      value = TObjectTextValue::Currency(count);
-      break;
-    }
-    default:
-      value = TObjectTextValue::Extended(number);
-      break;
-  }
+  }();
   lex_.Next();
   return value;
 }

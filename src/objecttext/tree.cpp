@@ -11,6 +11,40 @@ namespace {
 // A long string's unit count is stored after its pointer.
 constexpr std::size_t kCountOffset = sizeof(void*);
 
+// Whether ansi holds a byte from 0x80 to 0x9F: the code page and Latin-1
+// agree on every other byte. Eight bytes at a time, since most strings have
+// none: such a byte is one whose top three bits are 100, so it is zero in
+// x below, and (x - 1) & ~x & 0x80 in every byte is nonzero exactly when
+// some byte of x is zero.
+bool HasRemappedByte(std::string_view ansi) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  auto anyIn = [](std::uint64_t word) {
+    const std::uint64_t x = (word & (0xE0 * kOnes)) ^ (0x80 * kOnes);
+    return ((x - kOnes) & ~x & (0x80 * kOnes)) != 0;
+  };
+  const char* p = ansi.data();
+  const std::size_t n = ansi.size();
+  if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i)
+      if ((static_cast<unsigned char>(p[i]) & 0xE0) == 0x80) return true;
+    return false;
+  }
+  if (n < 8) {  // the first four and the last four, overlapping
+    std::uint32_t first;
+    std::uint32_t last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    return anyIn(first | std::uint64_t{last} << 32);
+  }
+  std::uint64_t word;
+  for (std::size_t i = 0; i + 8 <= n; i += 8) {
+    std::memcpy(&word, p + i, 8);
+    if (anyIn(word)) return true;
+  }
+  std::memcpy(&word, p + n - 8, 8);  // the last eight, overlapping those read
+  return anyIn(word);
+}
+
 }  // namespace
 
 TObjectTextValue::TObjectTextValue(const TObjectTextValue& other)
@@ -56,15 +90,6 @@ TObjectTextValue& TObjectTextValue::operator=(const TObjectTextValue& other) {
     TObjectTextValue copy(other);  // should it throw, this value stays as it was
     *this = std::move(copy);
   }
-  return *this;
-}
-
-TObjectTextValue& TObjectTextValue::operator=(TObjectTextValue&& other) noexcept {
-  // Taken first: other may be part of what this value owns (an element of
-  // its list), which freeing this value would free.
-  TObjectTextValue taken(std::move(other));
-  Free();
-  Take(taken);
   return *this;
 }
 
@@ -127,12 +152,7 @@ TObjectTextValue TObjectTextValue::NarrowString(std::string_view units) {
 }
 
 TObjectTextValue TObjectTextValue::AnsiString(std::string_view ansi) {
-  // The code page and Latin-1 agree on every byte but 0x80 to 0x9F.
-  const bool latin1 = std::none_of(ansi.begin(), ansi.end(), [](char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return b >= 0x80 && b <= 0x9F;
-  });
-  return latin1 ? NarrowString(ansi) : String(rtl::AnsiToUnicode(ansi));
+  return HasRemappedByte(ansi) ? String(rtl::AnsiToUnicode(ansi)) : NarrowString(ansi);
 }
 
 std::u16string TObjectTextValue::Str() const {
