@@ -117,7 +117,7 @@ struct THeader {
 class TTreeSink {
  public:
   static constexpr bool kAnsiStrings = false;
-  static constexpr bool kPlainNumbers = false;
+  static constexpr bool kPlainNumbers = true;  // spares them the value rule's switches
 
   TObjectTextNode TakeRoot() { return std::move(root_); }
 
@@ -142,6 +142,12 @@ class TTreeSink {
 
   void Entry(std::string& name, TObjectTextValue&& value, const TEntryPlaces&) {
     EmplaceEntry(*entries_.back(), std::move(name), std::move(value));
+  }
+  void IntegerEntry(std::string& name, std::int64_t number, const TEntryPlaces&) {
+    EmplaceEntry(*entries_.back(), std::move(name), TObjectTextValue::IntegerOf(number));
+  }
+  void ExtendedEntry(std::string& name, const TExtended& number, const TEntryPlaces&) {
+    EmplaceEntry(*entries_.back(), std::move(name), TObjectTextValue::Extended(number));
   }
 
   void BeginCollection(std::string& name, const TEntryPlaces&) {
