@@ -4,6 +4,7 @@
 // objects. It owns everything in it and refers to no live object.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -172,6 +173,7 @@ class OBJECTTEXT_API TObjectTextValue {
   }
   template <class T>
   T* Heap() const noexcept {
+    assert(OwnsHeap() && "the value's kind holds no such data");
     return static_cast<T*>(Load<void*>());
   }
   template <class T>
@@ -212,7 +214,7 @@ class OBJECTTEXT_API TObjectTextValue {
   // A number, a pointer to what the value owns (a long string's units, a
   // name, a vector) with a long string's count after it, or a short
   // string's units.
-  alignas(8) unsigned char bytes_[kInlineBytes];
+  alignas(8) unsigned char bytes_[kInlineBytes] = {};
   std::uint8_t form_ = 0;  // strings only
   TValueKind kind_ = TValueKind::Nil;
 };

@@ -163,6 +163,7 @@ std::u16string TObjectTextValue::Str() const {
 }
 
 TStringUnits TObjectTextValue::Units() const noexcept {
+  assert(kind_ == TValueKind::String && "the value is no string");
   const bool narrow = (form_ & kWide) == 0;
   if ((form_ & kLong) != 0) return {Heap<unsigned char>(), Load<std::size_t>(kCountOffset), narrow};
   return {bytes_, static_cast<std::size_t>(form_ & kCountMask), narrow};
