@@ -4,13 +4,18 @@
 // objects. It owns everything in it and refers to no live object.
 #pragma once
 
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
+#include <objecttext/export.h>
 #include <objecttext/extended.h>
 
 namespace objecttext {
@@ -24,14 +29,14 @@ struct TObjectTextItem {
   std::vector<TObjectTextProperty> Properties;
 };
 
-enum class TValueKind {
+enum class TValueKind : std::uint8_t {
   Integer,   // Int: fits signed 32 bits
   Int64,     // Int: outside the signed 32-bit range
   Extended,  // Extended: 80-bit float
   Single,    // Single
   Currency,  // Int: count of ten-thousandths
   Date,      // Date
-  String,    // Str: UTF-16 code units
+  String,    // Str, Units: UTF-16 code units
   Ident,     // Name: at most 255 characters
   False,
   True,
@@ -43,17 +48,61 @@ enum class TValueKind {
   Collection,  // Items
 };
 
+// A string value's UTF-16 code units where the value holds them, without a
+// copy: one byte per unit when every unit is below 256 (the unit is the
+// byte, as in Latin-1, not the code page), two bytes per unit otherwise.
+// Valid while the value it came from is neither changed nor destroyed.
+class TStringUnits {
+ public:
+  std::size_t Size() const noexcept { return size_; }
+  bool IsNarrow() const noexcept { return narrow_; }
+  char16_t operator[](std::size_t i) const noexcept {
+    return narrow_ ? char16_t{static_cast<const std::uint8_t*>(data_)[i]}
+                   : static_cast<const char16_t*>(data_)[i];
+  }
+  // The units one byte each; requires IsNarrow().
+  std::span<const std::uint8_t> Narrow() const noexcept {
+    return {static_cast<const std::uint8_t*>(data_), size_};
+  }
+  // The units two bytes each; requires !IsNarrow().
+  std::u16string_view Wide() const noexcept { return {static_cast<const char16_t*>(data_), size_}; }
+
+ private:
+  friend class TObjectTextValue;
+  TStringUnits(const void* data, std::size_t size, bool narrow) noexcept
+      : data_(data), size_(size), narrow_(narrow) {}
+
+  const void* data_;
+  std::size_t size_;
+  bool narrow_;
+};
+
 // A value of one of the kinds above. Made only by the factory functions, so
 // that its kind and the data it holds always agree; read through the access
 // functions of its kind.
-class TObjectTextValue {
+//
+// It is small, since a tree holds one per entry: numbers and strings of up
+// to 22 one-byte units (11 two-byte ones) are held in the value itself;
+// longer strings, names and lists sit behind one owned pointer.
+class OBJECTTEXT_API TObjectTextValue {
  public:
-  TObjectTextValue() = default;  // nil
+  TObjectTextValue() noexcept = default;  // nil
+  TObjectTextValue(const TObjectTextValue& other);
+  TObjectTextValue(TObjectTextValue&& other) noexcept { Take(other); }
+  TObjectTextValue& operator=(const TObjectTextValue& other);
+  TObjectTextValue& operator=(TObjectTextValue&& other) noexcept {
+    // Taken first: other may be part of what this value owns (an element of
+    // its list), which freeing this value would free.
+    TObjectTextValue taken(std::move(other));
+    Free();
+    Take(taken);
+    return *this;
+  }
+  ~TObjectTextValue() { Free(); }
 
   TValueKind Kind() const noexcept { return kind_; }
 
-  // ---- construction, one per kind; defined after TObjectTextProperty, whose
-  // complete type the bodies need (clang instantiates the destructors early) ----
+  // ---- construction, one per kind ----
   static TObjectTextValue Integer(std::int32_t v);
   // Integer when v fits 32 bits, Int64 otherwise.
   static TObjectTextValue IntegerOf(std::int64_t v);
@@ -61,7 +110,13 @@ class TObjectTextValue {
   static TObjectTextValue Single(float v);
   static TObjectTextValue Currency(std::int64_t count);
   static TObjectTextValue Date(double v);
-  static TObjectTextValue String(std::u16string v);
+  static TObjectTextValue String(std::u16string_view units);
+  // A string whose units are all below 256, given one byte per unit (each
+  // byte its unit, as in Latin-1).
+  static TObjectTextValue NarrowString(std::string_view units);
+  // A string given as Windows-1252 bytes, each byte one unit through the
+  // code page.
+  static TObjectTextValue AnsiString(std::string_view ansi);
   static TObjectTextValue Ident(std::string v);
   static TObjectTextValue Word(TValueKind k);  // False..Null
   static TObjectTextValue Set(std::vector<std::string> v);
@@ -70,40 +125,103 @@ class TObjectTextValue {
   static TObjectTextValue Collection(std::vector<TObjectTextItem> v);
 
   // ---- access; each requires the matching kind ----
-  std::int64_t Int() const { return std::get<std::int64_t>(data_); }  // Integer, Int64, Currency
-  TExtended ExtendedValue() const { return std::get<TExtended>(data_); }
-  float SingleValue() const { return std::get<float>(data_); }
-  double DateValue() const { return std::get<double>(data_); }
-  const std::u16string& Str() const { return std::get<std::u16string>(data_); }
-  const std::string& Name() const { return std::get<std::string>(data_); }  // Ident
-  const std::vector<std::string>& Names() const {
-    return std::get<std::vector<std::string>>(data_);
+  std::int64_t Int() const noexcept { return Load<std::int64_t>(); }  // Integer, Int64, Currency
+  TExtended ExtendedValue() const noexcept { return Load<TExtended>(); }
+  float SingleValue() const noexcept { return Load<float>(); }
+  double DateValue() const noexcept { return Load<double>(); }
+  // The string's units, made into a string; Units() reads them in place.
+  std::u16string Str() const;
+  TStringUnits Units() const noexcept;
+  const std::string& Name() const noexcept { return *Heap<std::string>(); }  // Ident
+  const std::vector<std::string>& Names() const noexcept {
+    return *Heap<std::vector<std::string>>();
   }
-  const std::vector<TObjectTextValue>& Values() const {
-    return std::get<std::vector<TObjectTextValue>>(data_);
+  const std::vector<TObjectTextValue>& Values() const noexcept {
+    return *Heap<std::vector<TObjectTextValue>>();
   }
-  const std::vector<std::uint8_t>& Bytes() const {
-    return std::get<std::vector<std::uint8_t>>(data_);
+  const std::vector<std::uint8_t>& Bytes() const noexcept {
+    return *Heap<std::vector<std::uint8_t>>();
   }
-  const std::vector<TObjectTextItem>& Items() const {
-    return std::get<std::vector<TObjectTextItem>>(data_);
+  const std::vector<TObjectTextItem>& Items() const noexcept {
+    return *Heap<std::vector<TObjectTextItem>>();
   }
-  std::vector<TObjectTextItem>& Items() { return std::get<std::vector<TObjectTextItem>>(data_); }
-  std::vector<TObjectTextValue>& Values() { return std::get<std::vector<TObjectTextValue>>(data_); }
+  std::vector<TObjectTextItem>& Items() noexcept { return *Heap<std::vector<TObjectTextItem>>(); }
+  std::vector<TObjectTextValue>& Values() noexcept {
+    return *Heap<std::vector<TObjectTextValue>>();
+  }
 
  private:
-  using Payload =
-      std::variant<std::monostate, std::int64_t, TExtended, float, double, std::u16string,
-                   std::string, std::vector<std::string>, std::vector<TObjectTextValue>,
-                   std::vector<std::uint8_t>, std::vector<TObjectTextItem>>;
+  // What a string's form_ holds: the count of units held in the value, or
+  // kLong for units on the heap (their count in the value), and kWide for
+  // two bytes per unit.
+  static constexpr std::uint8_t kWide = 0x40;
+  static constexpr std::uint8_t kLong = 0x80;
+  static constexpr std::uint8_t kCountMask = 0x3F;
+  static constexpr std::size_t kInlineBytes = 22;
 
-  // The data is made in place, never moved in from a temporary.
+  // The bytes are copied in and out, so that each kind's data needs no
+  // object of its own type living there.
   template <class T>
-  TObjectTextValue(TValueKind kind, T&& data) : kind_(kind), data_(std::forward<T>(data)) {}
+  T Load(std::size_t offset = 0) const noexcept {
+    T v;
+    std::memcpy(&v, bytes_ + offset, sizeof v);
+    return v;
+  }
+  template <class T>
+  void Store(const T& v, std::size_t offset = 0) noexcept {
+    std::memcpy(bytes_ + offset, &v, sizeof v);
+  }
+  template <class T>
+  T* Heap() const noexcept {
+    assert(OwnsHeap() && "the value's kind holds no such data");
+    return static_cast<T*>(Load<void*>());
+  }
+  template <class T>
+  static TObjectTextValue Held(TValueKind kind, T&& data);
+  // A string of count units, their room made and not yet filled.
+  static TObjectTextValue MakeString(std::size_t count, bool wide);
+  unsigned char* UnitBytes() noexcept {
+    return (form_ & kLong) != 0 ? Heap<unsigned char>() : bytes_;
+  }
 
+  // Whether the value owns what its pointer points to.
+  bool OwnsHeap() const noexcept {
+    switch (kind_) {
+      case TValueKind::String:
+        return (form_ & kLong) != 0;
+      case TValueKind::Ident:
+      case TValueKind::Set:
+      case TValueKind::List:
+      case TValueKind::Binary:
+      case TValueKind::Collection:
+        return true;
+      default:
+        return false;
+    }
+  }
+  // Takes over what other holds, leaving it nil.
+  void Take(TObjectTextValue& other) noexcept {
+    std::memcpy(bytes_, other.bytes_, kInlineBytes);
+    form_ = other.form_;
+    kind_ = other.kind_;
+    other.kind_ = TValueKind::Nil;
+  }
+  void Free() noexcept {
+    if (OwnsHeap()) FreeHeld();
+  }
+  void FreeHeld() noexcept;
+
+  // A number, a pointer to what the value owns (a long string's units, a
+  // name, a vector) with a long string's count after it, or a short
+  // string's units.
+  alignas(8) unsigned char bytes_[kInlineBytes] = {};
+  std::uint8_t form_ = 0;  // strings only
   TValueKind kind_ = TValueKind::Nil;
-  Payload data_;
 };
+
+#if UINTPTR_MAX > 0xFFFFFFFFu
+static_assert(sizeof(TObjectTextValue) == 24, "a tree holds one value per entry: keep it small");
+#endif
 
 // One property entry; Name is a path of names joined by "." for a property of
 // a nested object.
@@ -120,44 +238,42 @@ struct TObjectTextProperty {
 };
 
 inline TObjectTextValue TObjectTextValue::Integer(std::int32_t v) {
-  return {TValueKind::Integer, std::int64_t{v}};
+  return IntegerOf(v);
 }
 inline TObjectTextValue TObjectTextValue::IntegerOf(std::int64_t v) {
-  bool fits = v >= INT32_MIN && v <= INT32_MAX;
-  return {fits ? TValueKind::Integer : TValueKind::Int64, v};
+  TObjectTextValue value;
+  value.kind_ = v >= INT32_MIN && v <= INT32_MAX ? TValueKind::Integer : TValueKind::Int64;
+  value.Store(v);
+  return value;
 }
 inline TObjectTextValue TObjectTextValue::Extended(TExtended v) {
-  return {TValueKind::Extended, v};
+  TObjectTextValue value;
+  value.kind_ = TValueKind::Extended;
+  value.Store(v);
+  return value;
 }
 inline TObjectTextValue TObjectTextValue::Single(float v) {
-  return {TValueKind::Single, v};
+  TObjectTextValue value;
+  value.kind_ = TValueKind::Single;
+  value.Store(v);
+  return value;
 }
 inline TObjectTextValue TObjectTextValue::Currency(std::int64_t count) {
-  return {TValueKind::Currency, count};
+  TObjectTextValue value;
+  value.kind_ = TValueKind::Currency;
+  value.Store(count);
+  return value;
 }
 inline TObjectTextValue TObjectTextValue::Date(double v) {
-  return {TValueKind::Date, v};
-}
-inline TObjectTextValue TObjectTextValue::String(std::u16string v) {
-  return {TValueKind::String, std::move(v)};
-}
-inline TObjectTextValue TObjectTextValue::Ident(std::string v) {
-  return {TValueKind::Ident, std::move(v)};
+  TObjectTextValue value;
+  value.kind_ = TValueKind::Date;
+  value.Store(v);
+  return value;
 }
 inline TObjectTextValue TObjectTextValue::Word(TValueKind k) {
-  return {k, std::monostate{}};
-}
-inline TObjectTextValue TObjectTextValue::Set(std::vector<std::string> v) {
-  return {TValueKind::Set, std::move(v)};
-}
-inline TObjectTextValue TObjectTextValue::List(std::vector<TObjectTextValue> v) {
-  return {TValueKind::List, std::move(v)};
-}
-inline TObjectTextValue TObjectTextValue::Binary(std::vector<std::uint8_t> v) {
-  return {TValueKind::Binary, std::move(v)};
-}
-inline TObjectTextValue TObjectTextValue::Collection(std::vector<TObjectTextItem> v) {
-  return {TValueKind::Collection, std::move(v)};
+  TObjectTextValue value;
+  value.kind_ = k;
+  return value;
 }
 
 enum class TNodeKind { Object, Inherited, Inline };

@@ -110,11 +110,14 @@ struct THeader {
 // A sink may take the strings it is handed.
 
 // Builds the tree: every list is collected in a scratch vector and moved at
-// exact size into its place once complete.
+// exact size into its place once complete, but for the entries of items.
+// Those are made in place, each item's list at the size of the one before
+// it: the items of a collection mostly hold the same entries, so most lists
+// are made once at their exact size and never move.
 class TTreeSink {
  public:
   static constexpr bool kAnsiStrings = false;
-  static constexpr bool kPlainNumbers = false;
+  static constexpr bool kPlainNumbers = true;  // spares them the value rule's switches
 
   TObjectTextNode TakeRoot() { return std::move(root_); }
 
@@ -125,10 +128,11 @@ class TTreeSink {
     node.ClassName = std::move(header.ClassName);
     node.ChildPos = header.ChildPos;
     open_.push_back(&node);
-    properties_.Open();
+    entries_.push_back(&properties_.Open());
   }
   void EndEntries() {
     properties_.Close(open_.back()->Properties);
+    entries_.pop_back();
     nodes_.Open();
   }
   void EndBlock() {
@@ -137,36 +141,53 @@ class TTreeSink {
   }
 
   void Entry(std::string& name, TObjectTextValue&& value, const TEntryPlaces&) {
-    EmplaceEntry(properties_.Top(), std::move(name), std::move(value));
+    EmplaceEntry(*entries_.back(), std::move(name), std::move(value));
+  }
+  void IntegerEntry(std::string& name, std::int64_t number, const TEntryPlaces&) {
+    EmplaceEntry(*entries_.back(), std::move(name), TObjectTextValue::IntegerOf(number));
+  }
+  void ExtendedEntry(std::string& name, const TExtended& number, const TEntryPlaces&) {
+    EmplaceEntry(*entries_.back(), std::move(name), TObjectTextValue::Extended(number));
   }
 
   void BeginCollection(std::string& name, const TEntryPlaces&) {
-    properties_.Top().emplace_back().Name = std::move(name);
+    entries_.back()->emplace_back().Name = std::move(name);
     items_.Open();
   }
   void BeginItem(std::optional<std::int32_t> index) {
-    items_.Top().emplace_back().Index = index;
-    properties_.Open();
+    std::vector<TObjectTextItem>& items = items_.Top();
+    const std::size_t expected = items.empty() ? 0 : items.back().Properties.size();
+    TObjectTextItem& item = items.emplace_back();
+    item.Index = index;
+    item.Properties.reserve(expected);
+    entries_.push_back(&item.Properties);
   }
-  void EndItem() { properties_.Close(items_.Top().back().Properties); }
+  void EndItem() {
+    std::vector<TObjectTextProperty>& entries = *entries_.back();
+    if (entries.capacity() != entries.size()) entries.shrink_to_fit();
+    entries_.pop_back();
+  }
   void EndCollection() {
     std::vector<TObjectTextItem> items;
     items_.Close(items);
-    properties_.Top().back().Value = TObjectTextValue::Collection(std::move(items));
+    entries_.back()->back().Value = TObjectTextValue::Collection(std::move(items));
   }
 
   // A collection that is a value of a list rather than of an entry: built as
   // the one entry of a list of its own, then taken out of it.
-  void BeginHeld() { properties_.Open(); }
+  void BeginHeld() { entries_.push_back(&properties_.Open()); }
   TObjectTextValue EndHeld() {
-    TObjectTextValue value = std::move(properties_.Top().back().Value);
+    TObjectTextValue value = std::move(entries_.back()->back().Value);
     properties_.Drop();
+    entries_.pop_back();
     return value;
   }
 
  private:
   TObjectTextNode root_;
   std::vector<TObjectTextNode*> open_;  // the blocks begun and not ended, innermost last
+  // The lists of entries open, innermost last: a block's scratch or an item's own.
+  std::vector<std::vector<TObjectTextProperty>*> entries_;
   TScratch<TObjectTextProperty> properties_;
   TScratch<TObjectTextItem> items_;
   TScratch<TObjectTextNode> nodes_;
@@ -239,7 +260,7 @@ class TParser {
   TObjectTextValue Value(int depth);
   template <class Take>
   void StringJoin(Take take);
-  TObjectTextValue UnitsString();
+  TObjectTextValue StringValue();
   template <class Sink>
   void AnsiStringEntry(Sink& sink, std::string& name, const TEntryPlaces& at);
   TObjectTextValue IdentifierValue();
@@ -260,6 +281,9 @@ class TParser {
   // caller's sink takes the rest.
   TTreeSink tree_;
   TScratch<TObjectTextValue> values_;
+  // A string value's units as they are gathered, kept for the next one.
+  std::string ansi_;
+  std::u16string units_;
 };
 
 // object block = ("object" | "inherited" | "inline") header {property entry} child blocks "end"

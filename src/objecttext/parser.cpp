@@ -126,7 +126,7 @@ void TParser::EntryName(std::string& name) {
 TObjectTextValue TParser::Value(int depth) {
   switch (lex_.Kind) {
     case TTokenKind::String:
-      return UnitsString();
+      return StringValue();
     case TTokenKind::Ident:
       return IdentifierValue();
     case TTokenKind::Integer: {
@@ -156,11 +156,23 @@ TObjectTextValue TParser::Value(int depth) {
   Fail(rtl::msg::InvalidPropertyValue);
 }
 
-// A string join as a value: its UTF-16 code units.
-TObjectTextValue TParser::UnitsString() {
-  std::u16string joined;
-  StringJoin([&] { lex_.AppendUnits(joined); });
-  return TObjectTextValue::String(std::move(joined));
+// A string join as a value: the code page's bytes while every token is
+// narrow, from the first wide one on UTF-16 code units, as AnsiStringEntry
+// gathers them; the value keeps them in one byte each where it can.
+TObjectTextValue TParser::StringValue() {
+  ansi_.clear();
+  bool wide = false;
+  StringJoin([&] {
+    if (lex_.Wide && !wide) {
+      units_ = rtl::AnsiToUnicode(ansi_);
+      wide = true;
+    }
+    if (wide)
+      lex_.AppendUnits(units_);
+    else
+      lex_.AppendAnsi(ansi_);
+  });
+  return wide ? TObjectTextValue::String(units_) : TObjectTextValue::AnsiString(ansi_);
 }
 
 // identifier value = identifier {"." identifier}, no blanks around the dots
@@ -188,30 +200,28 @@ TObjectTextValue TParser::IdentifierValue() {
 // float = number [suffix]: extended without suffix, s single, d date, c currency
 TObjectTextValue TParser::FloatNumber() {
   const TExtended number = FloatValue(lex_.Text);
-  TObjectTextValue value;
-  switch (lex_.Suffix) {
-    case 's': {
-      const float single = number.ToSingle();
-      if (std::isinf(single)) FailFloat(lex_.Text);
-      value = TObjectTextValue::Single(single);
-      break;
+  // Made where it is returned; the token is still current for a failure.
+  TObjectTextValue value = [&] {
+    switch (lex_.Suffix) {
+      case 's': {
+        const float single = number.ToSingle();
+        if (std::isinf(single)) FailFloat(lex_.Text);
+        return TObjectTextValue::Single(single);
+      }
+      case 'd': {
+        const double date = number.ToDouble();
+        if (std::isinf(date)) FailFloat(lex_.Text);
+        return TObjectTextValue::Date(date);
+      }
+      case 'c': {
+        std::int64_t count = 0;
+        if (!ExtendedToCount(number, count)) FailFloat(lex_.Text);
+        return TObjectTextValue::Currency(count);
+      }
+      default:
+        return TObjectTextValue::Extended(number);
     }
-    case 'd': {
-      const double date = number.ToDouble();
-      if (std::isinf(date)) FailFloat(lex_.Text);
-      value = TObjectTextValue::Date(date);
-      break;
-    }
-    case 'c': {
-      std::int64_t count = 0;
-      if (!ExtendedToCount(number, count)) FailFloat(lex_.Text);
-      value = TObjectTextValue::Currency(count);
-      break;
-    }
-    default:
-      value = TObjectTextValue::Extended(number);
-      break;
-  }
+  }();
   lex_.Next();
   return value;
 }

@@ -36,6 +36,23 @@ float ToSingle(const TExtended& value) {
   return f;
 }
 
+// A tree's string in UTF-8, without a UTF-16 copy of a narrow one: a unit
+// below 256 is one character, of one byte below 128 and two from there.
+std::string Utf8Of(const TStringUnits& units) {
+  if (!units.IsNarrow()) return rtl::UnicodeToUtf8(units.Wide());
+  std::string utf8;
+  utf8.reserve(units.Size());
+  for (const std::uint8_t unit : units.Narrow()) {
+    if (unit < 0x80) {
+      utf8 += static_cast<char>(unit);
+    } else {
+      utf8 += static_cast<char>(0xC0 | (unit >> 6));
+      utf8 += static_cast<char>(0x80 | (unit & 0x3F));
+    }
+  }
+  return utf8;
+}
+
 }  // namespace
 
 bool IsValueKind(rtl::TPropKind kind) noexcept {
@@ -144,7 +161,7 @@ void StoreValue(rtl::TPersistent& object, const rtl::TPropInfo& prop,
       return;
     case rtl::TPropKind::WideString:
       if (value.Kind() != TValueKind::String) InvalidValue();
-      prop.SetString(object, rtl::UnicodeToUtf8(value.Str()));
+      prop.SetString(object, Utf8Of(value.Units()));
       return;
     case rtl::TPropKind::Binary: {
       if (value.Kind() != TValueKind::Binary) InvalidValue();

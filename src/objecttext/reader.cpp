@@ -4,6 +4,7 @@
 // the general path share one failure handling that must stay in one place.
 #include <objecttext/reader.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -130,6 +131,16 @@ template <bool Consume>
 void ApplyProperty(TPersistent& instance, const std::string& name,
                    TTreePart<Consume, TObjectTextValue>& value);
 
+// A tree's string in the code page, without a UTF-16 copy of a narrow one.
+std::string AnsiOf(const TStringUnits& units) {
+  if (!units.IsNarrow()) return rtl::UnicodeToAnsi(units.Wide());
+  // Units below 256 hold no surrogate, so each is one character.
+  std::string ansi(units.Size(), '\0');
+  std::transform(units.Narrow().begin(), units.Narrow().end(), ansi.begin(),
+                 [](std::uint8_t unit) { return rtl::UnicodeCharToAnsi(unit); });
+  return ansi;
+}
+
 template <bool Consume>
 void ReadCollection(rtl::TCollection& list,
                     TTreePart<Consume, std::vector<TObjectTextItem>>& items) {
@@ -163,7 +174,7 @@ void ApplyValue(TPersistent& object, const rtl::TPropInfo& prop,
   switch (prop.Kind) {
     case rtl::TPropKind::String:
       if (value.Kind() != TValueKind::String) InvalidValue();
-      prop.SetString(object, rtl::UnicodeToAnsi(value.Str()));
+      prop.SetString(object, AnsiOf(value.Units()));
       return;
     case rtl::TPropKind::Integer:
       if (value.Kind() != TValueKind::Integer) InvalidValue();

@@ -12,6 +12,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -76,6 +77,10 @@ bool IsQuotable(char16_t c) {
 bool IsQuotable(char c) {
   return IsQuotable(static_cast<char16_t>(static_cast<unsigned char>(c)));
 }
+// A one-byte unit of a tree's string is that unit.
+bool IsQuotable(std::uint8_t c) {
+  return IsQuotable(char16_t{c});
+}
 
 // Where a run of quotable characters from first ends: bytes many at a time,
 // UTF-16 units one by one.
@@ -89,6 +94,15 @@ const char16_t* QuotableEnd(const char16_t* first, const char16_t* last) {
 
 bool AllQuotable(const char* data, std::size_t n) {
   return scan::AllQuotable(data, n);
+}
+// A tree's one-byte units are quotable exactly where the same bytes are,
+// as only ASCII is quotable.
+const std::uint8_t* QuotableEnd(const std::uint8_t* first, const std::uint8_t* last) {
+  const auto* f = reinterpret_cast<const char*>(first);
+  return first + (scan::SkipQuotable(f, reinterpret_cast<const char*>(last)) - f);
+}
+bool AllQuotable(const std::uint8_t* data, std::size_t n) {
+  return scan::AllQuotable(reinterpret_cast<const char*>(data), n);
 }
 bool AllQuotable(const char16_t* data, std::size_t n) {
   return QuotableEnd(data, data + n) == data + n;
@@ -115,6 +129,9 @@ char16_t CodeUnit(char16_t c) {
 char16_t CodeUnit(char c) {
   return rtl::AnsiCharToUnicode(static_cast<unsigned char>(c));
 }
+char16_t CodeUnit(std::uint8_t c) {
+  return c;
+}
 
 // One quoted run: the characters [first, last), all quotable and so ASCII,
 // in one append.
@@ -123,8 +140,9 @@ template <class Char>
                                                 const Char* last) {
   char* d = out.Room(static_cast<std::size_t>(last - first) + 2);  // a run is at most kLinePart
   *d++ = '\'';
-  if constexpr (std::is_same_v<Char, char>) {
-    detail::CopyShort(d, first, static_cast<std::size_t>(last - first));
+  if constexpr (sizeof(Char) == 1) {
+    detail::CopyShort(d, reinterpret_cast<const char*>(first),
+                      static_cast<std::size_t>(last - first));
     d += last - first;
   } else {
     for (; first != last; ++first) *d++ = static_cast<char>(*first);
@@ -137,8 +155,7 @@ template <class Char>
 // continuation lines. Out of line, so that the common short string does not
 // pay for its registers.
 template <class Char>
-[[gnu::noinline]] void AppendStringParts(TTextBuffer& out, std::basic_string_view<Char> s,
-                                         int level) {
+[[gnu::noinline]] void AppendStringParts(TTextBuffer& out, std::span<const Char> s, int level) {
   const std::size_t n = s.size();
   const Char* const data = s.data();
   if (n > kLinePart) AppendBreak(out, level + 1);
@@ -164,10 +181,13 @@ template <class Char>
   }
 }
 
-// A string value of UTF-16 units or of Windows-1252 bytes; the bytes are
-// written straight, without a UTF-16 copy, as their units would be.
-template <class Char>
-void AppendString(TTextBuffer& out, std::basic_string_view<Char> s, int level) {
+// A string value of UTF-16 units, of a tree's one-byte units or of
+// Windows-1252 bytes; the bytes are written straight, without a UTF-16 copy,
+// as their units would be.
+template <class Units>
+void AppendString(TTextBuffer& out, const Units& units, int level) {
+  using Char = std::remove_cv_t<std::remove_pointer_t<decltype(units.data())>>;
+  const std::span<const Char> s(units.data(), units.size());
   const std::size_t n = s.size();
   if (n == 0) {
     out += "''"sv;
@@ -292,9 +312,14 @@ void AppendScalar(TTextBuffer& out_, const TObjectTextValue& v, int level) {
       AppendNumber(out_, v.DateValue());
       out_ += 'd';
       break;
-    case TValueKind::String:
-      AppendString(out_, std::u16string_view(v.Str()), level);
+    case TValueKind::String: {
+      const TStringUnits units = v.Units();
+      if (units.IsNarrow())
+        AppendString(out_, units.Narrow(), level);
+      else
+        AppendString(out_, units.Wide(), level);
       break;
+    }
     case TValueKind::Ident:
       out_ += v.Name();
       break;
@@ -630,7 +655,7 @@ class TTreeOut {
   explicit TTreeOut(std::vector<TObjectTextProperty>& root) : targets_{&root} {}
 
   void String(std::string_view name, const std::string& ansi, int) {
-    Add(name, TObjectTextValue::String(rtl::AnsiToUnicode(ansi)));
+    Add(name, TObjectTextValue::AnsiString(ansi));
   }
   void Integer(std::string_view name, std::int32_t v, int) {
     Add(name, TObjectTextValue::Integer(v));

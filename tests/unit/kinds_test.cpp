@@ -227,6 +227,9 @@ TEST_F(Kinds, UnicodeString) {
       Refused("Caption = {00}"),
       // The code page's kind beside it still turns what 1252 lacks into "?".
       Reads("Title = 'a'#8364#256", {"Title = 'a'#8364'?'"}),
+      // Units below 256 that the code page maps elsewhere, or lacks, from a tree too.
+      Reads("Title = #129#128#255", {"Title = #129'?'#255"}),
+      Reads("Caption = #128'Gr'#246", {"Caption = #128'Gr'#246"}),
   });
 }
 

@@ -1,0 +1,196 @@
+#include <objecttext/tree.h>
+
+#include <algorithm>
+
+#include <objecttext/rtl/codepage.h>
+
+namespace objecttext {
+
+namespace {
+
+// A long string's unit count is stored after its pointer.
+constexpr std::size_t kCountOffset = sizeof(void*);
+
+// Whether ansi holds a byte from 0x80 to 0x9F: the code page and Latin-1
+// agree on every other byte. Eight bytes at a time, since most strings have
+// none: such a byte is one whose top three bits are 100, so it is zero in
+// x below, and (x - 1) & ~x & 0x80 in every byte is nonzero exactly when
+// some byte of x is zero.
+bool HasRemappedByte(std::string_view ansi) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  auto anyIn = [](std::uint64_t word) {
+    const std::uint64_t x = (word & (0xE0 * kOnes)) ^ (0x80 * kOnes);
+    return ((x - kOnes) & ~x & (0x80 * kOnes)) != 0;
+  };
+  const char* p = ansi.data();
+  const std::size_t n = ansi.size();
+  if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i)
+      if ((static_cast<unsigned char>(p[i]) & 0xE0) == 0x80) return true;
+    return false;
+  }
+  if (n < 8) {  // the first four and the last four, overlapping
+    std::uint32_t first;
+    std::uint32_t last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    return anyIn(first | std::uint64_t{last} << 32);
+  }
+  std::uint64_t word;
+  for (std::size_t i = 0; i + 8 <= n; i += 8) {
+    std::memcpy(&word, p + i, 8);
+    if (anyIn(word)) return true;
+  }
+  std::memcpy(&word, p + n - 8, 8);  // the last eight, overlapping those read
+  return anyIn(word);
+}
+
+}  // namespace
+
+TObjectTextValue::TObjectTextValue(const TObjectTextValue& other)
+    : form_(other.form_), kind_(other.kind_) {
+  std::memcpy(bytes_, other.bytes_, kInlineBytes);
+  if (!other.OwnsHeap()) return;
+  // Made before the pointer is stored: should making it throw, this value
+  // owns nothing yet.
+  kind_ = TValueKind::Nil;
+  void* copy = nullptr;
+  switch (other.kind_) {
+    case TValueKind::String: {
+      const std::size_t bytes = other.Load<std::size_t>(kCountOffset) * ((form_ & kWide) ? 2 : 1);
+      auto* units = new unsigned char[bytes];
+      std::memcpy(units, other.Heap<unsigned char>(), bytes);
+      copy = units;
+      break;
+    }
+    case TValueKind::Ident:
+      copy = new std::string(other.Name());
+      break;
+    case TValueKind::Set:
+      copy = new std::vector<std::string>(other.Names());
+      break;
+    case TValueKind::List:
+      copy = new std::vector<TObjectTextValue>(other.Values());
+      break;
+    case TValueKind::Binary:
+      copy = new std::vector<std::uint8_t>(other.Bytes());
+      break;
+    case TValueKind::Collection:
+      copy = new std::vector<TObjectTextItem>(other.Items());
+      break;
+    default:
+      break;
+  }
+  Store(copy);
+  kind_ = other.kind_;
+}
+
+TObjectTextValue& TObjectTextValue::operator=(const TObjectTextValue& other) {
+  if (this != &other) {
+    TObjectTextValue copy(other);  // should it throw, this value stays as it was
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+void TObjectTextValue::FreeHeld() noexcept {
+  switch (kind_) {
+    case TValueKind::String:
+      delete[] Heap<unsigned char>();
+      break;
+    case TValueKind::Ident:
+      delete Heap<std::string>();
+      break;
+    case TValueKind::Set:
+      delete Heap<std::vector<std::string>>();
+      break;
+    case TValueKind::List:
+      delete Heap<std::vector<TObjectTextValue>>();
+      break;
+    case TValueKind::Binary:
+      delete Heap<std::vector<std::uint8_t>>();
+      break;
+    case TValueKind::Collection:
+      delete Heap<std::vector<TObjectTextItem>>();
+      break;
+    default:
+      break;
+  }
+  kind_ = TValueKind::Nil;
+}
+
+TObjectTextValue TObjectTextValue::MakeString(std::size_t count, bool wide) {
+  TObjectTextValue value;
+  const std::size_t bytes = count * (wide ? 2 : 1);
+  if (bytes <= kInlineBytes) {
+    value.form_ = static_cast<std::uint8_t>(count | (wide ? kWide : 0));
+  } else {
+    value.Store(static_cast<void*>(new unsigned char[bytes]));
+    value.Store(count, kCountOffset);
+    value.form_ = static_cast<std::uint8_t>(kLong | (wide ? kWide : 0));
+  }
+  value.kind_ = TValueKind::String;
+  return value;
+}
+
+TObjectTextValue TObjectTextValue::String(std::u16string_view units) {
+  const bool wide = std::any_of(units.begin(), units.end(), [](char16_t c) { return c > 0xFF; });
+  TObjectTextValue value = MakeString(units.size(), wide);
+  unsigned char* d = value.UnitBytes();
+  if (wide) {
+    std::memcpy(d, units.data(), units.size() * sizeof(char16_t));
+  } else {
+    for (const char16_t c : units) *d++ = static_cast<unsigned char>(c);
+  }
+  return value;
+}
+
+TObjectTextValue TObjectTextValue::NarrowString(std::string_view units) {
+  TObjectTextValue value = MakeString(units.size(), false);
+  if (!units.empty()) std::memcpy(value.UnitBytes(), units.data(), units.size());
+  return value;
+}
+
+TObjectTextValue TObjectTextValue::AnsiString(std::string_view ansi) {
+  return HasRemappedByte(ansi) ? String(rtl::AnsiToUnicode(ansi)) : NarrowString(ansi);
+}
+
+std::u16string TObjectTextValue::Str() const {
+  const TStringUnits units = Units();
+  if (!units.IsNarrow()) return std::u16string(units.Wide());
+  const std::span<const std::uint8_t> narrow = units.Narrow();
+  return std::u16string(narrow.begin(), narrow.end());
+}
+
+TStringUnits TObjectTextValue::Units() const noexcept {
+  assert(kind_ == TValueKind::String && "the value is no string");
+  const bool narrow = (form_ & kWide) == 0;
+  if ((form_ & kLong) != 0) return {Heap<unsigned char>(), Load<std::size_t>(kCountOffset), narrow};
+  return {bytes_, static_cast<std::size_t>(form_ & kCountMask), narrow};
+}
+
+template <class T>
+TObjectTextValue TObjectTextValue::Held(TValueKind kind, T&& data) {
+  TObjectTextValue value;
+  value.Store(static_cast<void*>(new std::remove_reference_t<T>(std::forward<T>(data))));
+  value.kind_ = kind;
+  return value;
+}
+
+TObjectTextValue TObjectTextValue::Ident(std::string v) {
+  return Held(TValueKind::Ident, std::move(v));
+}
+TObjectTextValue TObjectTextValue::Set(std::vector<std::string> v) {
+  return Held(TValueKind::Set, std::move(v));
+}
+TObjectTextValue TObjectTextValue::List(std::vector<TObjectTextValue> v) {
+  return Held(TValueKind::List, std::move(v));
+}
+TObjectTextValue TObjectTextValue::Binary(std::vector<std::uint8_t> v) {
+  return Held(TValueKind::Binary, std::move(v));
+}
+TObjectTextValue TObjectTextValue::Collection(std::vector<TObjectTextItem> v) {
+  return Held(TValueKind::Collection, std::move(v));
+}
+
+}  // namespace objecttext
