@@ -124,30 +124,46 @@ class OBJECTTEXT_API TObjectTextValue {
   static TObjectTextValue Binary(std::vector<std::uint8_t> v);
   static TObjectTextValue Collection(std::vector<TObjectTextItem> v);
 
-  // ---- access; each requires the matching kind ----
-  std::int64_t Int() const noexcept { return Load<std::int64_t>(); }  // Integer, Int64, Currency
-  TExtended ExtendedValue() const noexcept { return Load<TExtended>(); }
-  float SingleValue() const noexcept { return Load<float>(); }
-  double DateValue() const noexcept { return Load<double>(); }
+  // ---- access; each requires the matching kind and throws
+  // std::bad_variant_access for another ----
+  std::int64_t Int() const {  // Integer, Int64, Currency
+    Require(kind_ == TValueKind::Integer || kind_ == TValueKind::Int64 ||
+            kind_ == TValueKind::Currency);
+    return Load<std::int64_t>();
+  }
+  TExtended ExtendedValue() const {
+    Require(kind_ == TValueKind::Extended);
+    return Load<TExtended>();
+  }
+  float SingleValue() const {
+    Require(kind_ == TValueKind::Single);
+    return Load<float>();
+  }
+  double DateValue() const {
+    Require(kind_ == TValueKind::Date);
+    return Load<double>();
+  }
   // The string's units, made into a string; Units() reads them in place.
   std::u16string Str() const;
-  TStringUnits Units() const noexcept;
-  const std::string& Name() const noexcept { return *Heap<std::string>(); }  // Ident
-  const std::vector<std::string>& Names() const noexcept {
-    return *Heap<std::vector<std::string>>();
+  TStringUnits Units() const;
+  const std::string& Name() const { return *Heap<std::string>(TValueKind::Ident); }
+  const std::vector<std::string>& Names() const {
+    return *Heap<std::vector<std::string>>(TValueKind::Set);
   }
-  const std::vector<TObjectTextValue>& Values() const noexcept {
-    return *Heap<std::vector<TObjectTextValue>>();
+  const std::vector<TObjectTextValue>& Values() const {
+    return *Heap<std::vector<TObjectTextValue>>(TValueKind::List);
   }
-  const std::vector<std::uint8_t>& Bytes() const noexcept {
-    return *Heap<std::vector<std::uint8_t>>();
+  const std::vector<std::uint8_t>& Bytes() const {
+    return *Heap<std::vector<std::uint8_t>>(TValueKind::Binary);
   }
-  const std::vector<TObjectTextItem>& Items() const noexcept {
-    return *Heap<std::vector<TObjectTextItem>>();
+  const std::vector<TObjectTextItem>& Items() const {
+    return *Heap<std::vector<TObjectTextItem>>(TValueKind::Collection);
   }
-  std::vector<TObjectTextItem>& Items() noexcept { return *Heap<std::vector<TObjectTextItem>>(); }
-  std::vector<TObjectTextValue>& Values() noexcept {
-    return *Heap<std::vector<TObjectTextValue>>();
+  std::vector<TObjectTextItem>& Items() {
+    return *Heap<std::vector<TObjectTextItem>>(TValueKind::Collection);
+  }
+  std::vector<TObjectTextValue>& Values() {
+    return *Heap<std::vector<TObjectTextValue>>(TValueKind::List);
   }
 
  private:
@@ -176,6 +192,19 @@ class OBJECTTEXT_API TObjectTextValue {
     assert(OwnsHeap() && "the value's kind holds no such data");
     return static_cast<T*>(Load<void*>());
   }
+  // The owned data of a value that must be of the given kind.
+  template <class T>
+  T* Heap(TValueKind kind) const {
+    Require(kind_ == kind);
+    return Heap<T>();
+  }
+  // An accessor of another kind is a caller's mistake, reported as reading
+  // the wrong alternative of a variant is.
+  static void Require(bool rightKind) {
+    if (!rightKind) [[unlikely]]
+      ThrowWrongKind();
+  }
+  [[noreturn]] static void ThrowWrongKind();
   template <class T>
   static TObjectTextValue Held(TValueKind kind, T&& data);
   // A string of count units, their room made and not yet filled.

@@ -1,6 +1,7 @@
 #include <objecttext/tree.h>
 
 #include <algorithm>
+#include <variant>
 
 #include <objecttext/rtl/codepage.h>
 
@@ -162,8 +163,12 @@ std::u16string TObjectTextValue::Str() const {
   return std::u16string(narrow.begin(), narrow.end());
 }
 
-TStringUnits TObjectTextValue::Units() const noexcept {
-  assert(kind_ == TValueKind::String && "the value is no string");
+void TObjectTextValue::ThrowWrongKind() {
+  throw std::bad_variant_access();
+}
+
+TStringUnits TObjectTextValue::Units() const {
+  Require(kind_ == TValueKind::String);
   const bool narrow = (form_ & kWide) == 0;
   if ((form_ & kLong) != 0) return {Heap<unsigned char>(), Load<std::size_t>(kCountOffset), narrow};
   return {bytes_, static_cast<std::size_t>(form_ & kCountMask), narrow};

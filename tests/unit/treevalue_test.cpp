@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "support/tree_dump.h"
@@ -93,6 +95,42 @@ TEST(TreeValue, TakesAPartOfItself) {
   TObjectTextValue copied = nested();
   copied = copied.Values()[0];
   EXPECT_EQ(copied.Str(), std::u16string(40, u'q'));
+}
+
+// Each accessor reads its own kinds and refuses every other, so that a
+// caller's mistake is an exception rather than bytes read as another type.
+TEST(TreeValue, AccessorsRefuseOtherKinds) {
+  using K = TValueKind;
+  struct Accessor {
+    const char* name;
+    std::vector<K> kinds;
+    void (*read)(const TObjectTextValue&);
+  };
+  const Accessor accessors[] = {
+      {"Int",
+       {K::Integer, K::Int64, K::Currency},
+       [](const TObjectTextValue& v) { (void)v.Int(); }},
+      {"ExtendedValue", {K::Extended}, [](const TObjectTextValue& v) { (void)v.ExtendedValue(); }},
+      {"SingleValue", {K::Single}, [](const TObjectTextValue& v) { (void)v.SingleValue(); }},
+      {"DateValue", {K::Date}, [](const TObjectTextValue& v) { (void)v.DateValue(); }},
+      {"Str", {K::String}, [](const TObjectTextValue& v) { (void)v.Str(); }},
+      {"Units", {K::String}, [](const TObjectTextValue& v) { (void)v.Units(); }},
+      {"Name", {K::Ident}, [](const TObjectTextValue& v) { (void)v.Name(); }},
+      {"Names", {K::Set}, [](const TObjectTextValue& v) { (void)v.Names(); }},
+      {"Values", {K::List}, [](const TObjectTextValue& v) { (void)v.Values(); }},
+      {"Bytes", {K::Binary}, [](const TObjectTextValue& v) { (void)v.Bytes(); }},
+      {"Items", {K::Collection}, [](const TObjectTextValue& v) { (void)v.Items(); }},
+  };
+  for (const TObjectTextValue& v : EveryKind()) {
+    SCOPED_TRACE(Dump(v));
+    for (const Accessor& a : accessors) {
+      SCOPED_TRACE(a.name);
+      if (std::find(a.kinds.begin(), a.kinds.end(), v.Kind()) != a.kinds.end())
+        EXPECT_NO_THROW(a.read(v));
+      else
+        EXPECT_THROW(a.read(v), std::bad_variant_access);
+    }
+  }
 }
 
 // Every length around the held limit, of units that need one byte and of
