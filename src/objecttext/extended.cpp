@@ -416,6 +416,10 @@ bool ExtendedFromDecimal(bool negative, std::string_view whole, std::string_view
   return GeneralDecimal(negative, whole, fraction, exponent, out);
 }
 
+TExtended ExtendedFromDigits(bool negative, std::uint64_t digits, int k) {
+  return detail::FastValue(negative, digits, k);
+}
+
 bool ExtendedToCount(const TExtended& v, std::int64_t& count) {
   if (v.Exponent == TExtended::kMaxExponent) return false;
   if (v.IsZero()) {

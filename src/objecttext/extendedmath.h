@@ -18,6 +18,10 @@ OBJECTTEXT_API bool ExtendedFromDecimal(bool negative, std::string_view whole,
                                         std::string_view fraction, std::int64_t exponent,
                                         TExtended& out);
 
+// The nearest extended value of digits * 10^k, for |k| <= 27 (any digits):
+// the short path of ExtendedFromDecimal, for callers that have the digits.
+OBJECTTEXT_API TExtended ExtendedFromDigits(bool negative, std::uint64_t digits, int k);
+
 // v rounded to a whole number, halves to even, as a count; false when that is
 // outside the signed 64-bit range (or v is not finite).
 OBJECTTEXT_API bool ExtendedToCount(const TExtended& v, std::int64_t& count);

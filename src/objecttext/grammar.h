@@ -307,7 +307,7 @@ void TParser::PropertyEntry(Sink& sink, int depth) {
       return;
     }
     if (lex_.Kind == TTokenKind::Float && lex_.Suffix == 0) {
-      const TExtended number = FloatValue(lex_.Text);
+      const TExtended number = FloatValue(lex_.Text, lex_.Decimal);
       lex_.Next();
       sink.ExtendedEntry(name, number, at);
       return;

@@ -13,6 +13,7 @@
 #include <objecttext/rtl/ascii.h>
 #include <objecttext/rtl/exceptions.h>
 
+#include "objecttext/numberread.h"
 #include "objecttext/scan.h"
 
 namespace objecttext::detail {
@@ -65,9 +66,10 @@ class TLexer {
   // Identifiers and numbers (a number without its suffix), as they stand in
   // the block: valid until the next token is scanned.
   std::string_view Text;
-  bool Wide = false;  // string tokens: an escape above 127 keeps the units off the code page
-  char Char = 0;      // one-character tokens
-  char Suffix = 0;    // float tokens: c, d, s in either case, or 0
+  bool Wide = false;       // string tokens: an escape above 127 keeps the units off the code page
+  char Char = 0;           // one-character tokens
+  char Suffix = 0;         // float tokens: c, d, s in either case, or 0
+  TDecimalDigits Decimal;  // number tokens: their digits, when gathered
 
   void Next();
 
@@ -111,6 +113,7 @@ class TLexer {
   }
 
  private:
+  int SkipBlankRun(const char* p);
   bool LoadBlock();
   bool CutWholeBlock();
   int ColumnAt(std::size_t pos) const {
@@ -146,7 +149,7 @@ class TLexer {
 
 inline int TLexer::SkipBlanks() {
   // Between the tokens of a line stands one blank or none: those are settled
-  // before the wide scan, which pays off only for longer runs.
+  // here, the longer runs out of line.
   const char* p = data_ + pos_;
   const char* const end = data_ + blockEnd_;
   if (p != end && *p == ' ') ++p;
@@ -154,19 +157,7 @@ inline int TLexer::SkipBlanks() {
     pos_ = static_cast<std::size_t>(p - data_);
     return static_cast<unsigned char>(*p);
   }
-  for (;;) {
-    const scan::TBlankRun run = scan::SkipBlanks(data_ + pos_, data_ + blockEnd_);
-    if (run.LineFeeds != 0) {
-      line_ += run.LineFeeds;
-      lineStart_ = run.LineStart - data_;
-    }
-    pos_ = static_cast<std::size_t>(run.End - data_);
-    if (pos_ != blockEnd_) {
-      auto c = static_cast<unsigned char>(data_[pos_]);
-      return c == 0 ? kNone : c;  // code 0 ends the input; staying on it keeps it ended
-    }
-    if (!LoadBlock()) return kNone;
-  }
+  return SkipBlankRun(p);
 }
 
 inline void TLexer::Next() {

@@ -1,5 +1,6 @@
-// The lexer's three character runs, found many bytes at a time: blanks (with
-// the line feeds among them), the inside of a quoted run, and an identifier.
+// The lexer's character runs, found many bytes at a time: blanks (with the
+// line feeds among them), spaces alone, the inside of a quoted run, and an
+// identifier.
 // Each run comes in two versions with the same results: a plain one of table
 // loops, and a wide one that looks at 16 bytes per step where the compiler
 // offers the CPU's vector instructions (SSE2 on x86-64, NEON on ARM64). The
@@ -72,6 +73,12 @@ inline TBlankRun SkipBlanks(const char* p, const char* end) {
     }
   }
   return {p, lineFeeds, lineStart};
+}
+
+// Spaces only: the indentation at the start of a line.
+inline const char* SkipSpaces(const char* p, const char* end) {
+  while (p != end && *p == ' ') ++p;
+  return p;
 }
 
 inline const char* SkipQuoted(const char* p, const char* end) {
@@ -189,6 +196,15 @@ inline TBlankRun SkipBlanks(const char* p, const char* end) {
   return {rest.End, lineFeeds + rest.LineFeeds, rest.LineFeeds != 0 ? rest.LineStart : lineStart};
 }
 
+inline const char* SkipSpaces(const char* p, const char* end) {
+  while (end - p >= static_cast<std::ptrdiff_t>(kWidth)) {
+    const unsigned spaces = TBytes::Mask(TBytes::Load(p).Equal(' '));
+    if (spaces != 0xFFFF) return p + std::countr_one(spaces);
+    p += kWidth;
+  }
+  return plain::SkipSpaces(p, end);
+}
+
 inline const char* SkipQuoted(const char* p, const char* end) {
   while (end - p >= static_cast<std::ptrdiff_t>(kWidth)) {
     const TBytes bytes = TBytes::Load(p);
@@ -223,10 +239,12 @@ inline const char* SkipIdentifier(const char* p, const char* end) {
 using wide::SkipBlanks;
 using wide::SkipIdentifier;
 using wide::SkipQuoted;
+using wide::SkipSpaces;
 #else
 using plain::SkipBlanks;
 using plain::SkipIdentifier;
 using plain::SkipQuoted;
+using plain::SkipSpaces;
 #endif
 using plain::SkipDigits;
 using plain::SkipNumberChars;

@@ -1,5 +1,8 @@
 #include "objecttext/scan.h"
 
+#include "objecttext/lexer.h"
+#include "objecttext/numberread.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -29,7 +32,7 @@ std::size_t RunLength(std::string_view s, Pred pred) {
   return n;
 }
 
-// Both versions of the three runs over the text, checked against the
+// Both versions of the four runs over the text, checked against the
 // definitions above; the text's end is the end of the range.
 void CheckRuns(std::string_view text) {
   const char* const b = text.data();
@@ -45,6 +48,7 @@ void CheckRuns(std::string_view text) {
   }
   const std::size_t quoted = RunLength(text, [](unsigned char c) { return !IsQuoteStop(c); });
   const std::size_t ident = RunLength(text, IsIdentChar);
+  const std::size_t spaces = RunLength(text, [](unsigned char c) { return c == ' '; });
 
   const TBlankRun plainRun = plain::SkipBlanks(b, e);
   EXPECT_EQ(plainRun.End - b, static_cast<std::ptrdiff_t>(blanks));
@@ -54,6 +58,7 @@ void CheckRuns(std::string_view text) {
   }
   EXPECT_EQ(plain::SkipQuoted(b, e) - b, static_cast<std::ptrdiff_t>(quoted));
   EXPECT_EQ(plain::SkipIdentifier(b, e) - b, static_cast<std::ptrdiff_t>(ident));
+  EXPECT_EQ(plain::SkipSpaces(b, e) - b, static_cast<std::ptrdiff_t>(spaces));
 #if defined(OBJECTTEXT_SCAN_WIDE)
   const TBlankRun wideRun = wide::SkipBlanks(b, e);
   EXPECT_EQ(wideRun.End - b, static_cast<std::ptrdiff_t>(blanks));
@@ -63,6 +68,7 @@ void CheckRuns(std::string_view text) {
   }
   EXPECT_EQ(wide::SkipQuoted(b, e) - b, static_cast<std::ptrdiff_t>(quoted));
   EXPECT_EQ(wide::SkipIdentifier(b, e) - b, static_cast<std::ptrdiff_t>(ident));
+  EXPECT_EQ(wide::SkipSpaces(b, e) - b, static_cast<std::ptrdiff_t>(spaces));
 #endif
 }
 
@@ -118,6 +124,64 @@ TEST(Scan, BothVersionsAgreeOnRandomText) {
       c = blanksMostly && random() % 4 != 0 ? ' ' : alphabet[random() % alphabet.size()];
     CheckRuns(text);
   }
+}
+
+// The digits the lexer gathers while scanning a float give the value the
+// general conversion gives its text, bit for bit, on numbers of every form
+// around the gathered one: up to 22 digits, leading zeros, a bare point, and
+// tails that leave the number to the general conversion; numbers end at each
+// place of an 8-byte step and at the end of the text.
+TEST(Scan, GatheredDigitsGiveTheGeneralValue) {
+  using namespace objecttext;
+  const std::string fixed[] = {"0.",
+                               "-.5",
+                               "-0.0",
+                               "1.5d",
+                               "1e5",
+                               "1.2.3",
+                               "-1-",
+                               "9999999999999999999.",
+                               "99999999999999999999.",
+                               "0.0000000000000000001",
+                               "18446744073709551615.",
+                               "4.94065645841246544e-324",
+                               "41.0826371120802",
+                               "-8.95912345678901"};
+  const std::string tails[] = {"", "\r\n", " ", "e5", ".7", "d", "s", "-", ";"};
+  std::mt19937 random(7);
+  auto digits = [&](std::size_t n, bool zerosFirst) {
+    std::string d;
+    for (std::size_t i = 0; i < n; ++i)
+      d += static_cast<char>('0' + (zerosFirst && i < 3 ? 0 : random() % 10));
+    return d;
+  };
+  int gathered = 0;
+  auto check = [&](const std::string& number) {
+    detail::TLexer lex(number);
+    lex.Next();
+    if (lex.Kind != detail::TTokenKind::Float) return;
+    SCOPED_TRACE(number);
+    try {
+      const TExtended general = detail::FloatValue(lex.Text);
+      EXPECT_EQ(detail::FloatValue(lex.Text, lex.Decimal), general);
+      EXPECT_EQ(detail::FloatValue(lex.Text, lex.Decimal).ToDouble(), general.ToDouble());
+      gathered += lex.Decimal.Gathered ? 1 : 0;
+    } catch (const rtl::EConvertError&) {
+      EXPECT_FALSE(lex.Decimal.Gathered);  // a text without a value has no digits either
+    }
+  };
+  for (const std::string& number : fixed) check(number);
+  for (int round = 0; round < 200000; ++round) {
+    std::string number = random() % 4 == 0 ? "-" : "";
+    number += digits(random() % 12, random() % 8 == 0);
+    if (random() % 8 != 0) {
+      number += '.';
+      number += digits(random() % 16, false);
+    }
+    number += tails[random() % std::size(tails)];
+    check(number);
+  }
+  EXPECT_GT(gathered, 100000);
 }
 
 }  // namespace
