@@ -102,12 +102,19 @@ struct THeader {
 //   blocks, EndBlock();
 //   Entry(name, value, at) for an entry, or, when kAnsiStrings,
 //   StringEntry(name, bytes, at) for one whose value is a string of narrow
-//   tokens, and, when kPlainNumbers, IntegerEntry(name, number, at) for an
-//   integer and ExtendedEntry(name, number, at) for a float without suffix;
-//   BeginCollection(name, at), then per item BeginItem(index), its entries,
+//   tokens (when kAnsiViews too, and the text stays where it stands,
+//   ViewEntry(name, view, at) for one of a single quoted run), and, when kPlainNumbers,
+//   IntegerEntry(name, number, at) for an integer and ExtendedEntry(name, number, at) for a float
+//   without suffix; BeginCollection(name, at), then per item BeginItem(index), its entries,
 //   EndItem(), and EndCollection() for an entry whose value is a collection.
 // at holds the places of the entry's tokens, for a sink that reports them.
 // A sink may take the strings it is handed.
+
+// Whether a sink takes ViewEntry steps.
+template <class Sink>
+constexpr bool kTakesViews = requires {
+  requires Sink::kAnsiViews;
+};
 
 // Builds the tree: every list is collected in a scratch vector and moved at
 // exact size into its place once complete.
@@ -239,6 +246,8 @@ class TParser {
   TObjectTextValue Value(int depth);
   template <class Take>
   void StringJoin(Take take);
+  template <class Take>
+  void StringJoinRest(Take take);
   TObjectTextValue UnitsString();
   template <class Sink>
   void AnsiStringEntry(Sink& sink, std::string& name, const TEntryPlaces& at);
@@ -321,6 +330,12 @@ template <class Take>
 void TParser::StringJoin(Take take) {
   take();
   lex_.Next();
+  StringJoinRest(take);
+}
+
+// The {"+" string} of a string join.
+template <class Take>
+void TParser::StringJoinRest(Take take) {
   while (lex_.IsChar('+')) {
     lex_.Next();
     if (lex_.Kind != TTokenKind::String) Fail(rtl::msg::StringExpected);
@@ -338,7 +353,7 @@ void TParser::AnsiStringEntry(Sink& sink, std::string& name, const TEntryPlaces&
   std::string ansi;
   std::u16string units;
   bool wide = false;
-  StringJoin([&] {
+  auto take = [&] {
     if (lex_.Wide && !wide) {
       units = rtl::AnsiToUnicode(ansi);
       wide = true;
@@ -347,7 +362,25 @@ void TParser::AnsiStringEntry(Sink& sink, std::string& name, const TEntryPlaces&
       lex_.AppendUnits(units);
     else
       lex_.AppendAnsi(ansi);
-  });
+  };
+  // Most strings are one quoted run, whose inside is the value: handed over
+  // as it stands unless a "+" follows.
+  if constexpr (kTakesViews<Sink>) {
+    if (lex_.Stays() && lex_.IsOneRun()) {
+      const std::string_view value = lex_.RunValue();
+      lex_.Next();
+      if (!lex_.IsChar('+')) {
+        sink.ViewEntry(name, value, at);
+        return;
+      }
+      ansi.assign(value);
+      StringJoinRest(take);
+    } else {
+      StringJoin(take);
+    }
+  } else {
+    StringJoin(take);
+  }
   if (wide)
     sink.Entry(name, TObjectTextValue::String(std::move(units)), at);
   else

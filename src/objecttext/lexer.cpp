@@ -24,27 +24,9 @@ rtl::TTextPlace TextPlace(TTokenPlace at) {
   throw failure;
 }
 
-// SkipBlanks from p on, for a run longer than one blank. Most such runs are
-// a line break and the next line's indentation: one line feed (after a CR
-// or not) and then spaces up to a token on the same block, which the first
-// check settles with one run of spaces. Anything else (more line feeds,
-// tabs, other blanks, the end of the block) takes the general run.
+// SkipBlanks from p on, for a run that is neither one blank nor a line
+// break with its indentation.
 int TLexer::SkipBlankRun(const char* p) {
-  const char* const end = data_ + blockEnd_;
-  const char* lineStart = p;
-  if (end - p >= 2 && p[0] == '\r' && p[1] == '\n')
-    lineStart = p + 2;
-  else if (p != end && *p == '\n')
-    lineStart = p + 1;
-  if (lineStart != p) {
-    const char* const token = scan::SkipSpaces(lineStart, end);
-    if (token != end && static_cast<unsigned char>(*token) > ' ') {
-      ++line_;
-      lineStart_ = lineStart - data_;
-      pos_ = static_cast<std::size_t>(token - data_);
-      return static_cast<unsigned char>(*token);
-    }
-  }
   pos_ = static_cast<std::size_t>(p - data_);
   for (;;) {
     const scan::TBlankRun run = scan::SkipBlanks(data_ + pos_, data_ + blockEnd_);
@@ -221,7 +203,8 @@ constexpr std::uint64_t kPow10[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 1
 // 8 more bytes and the byte order puts the first lowest, 8 at a time: the
 // n digits that begin a word, moved to its top n bytes with zeros below,
 // are the same number as a run of 8 digits.
-const char* GatherDigits(const char* p, const char* end, std::uint64_t& digits) {
+[[gnu::always_inline]] inline const char* GatherDigits(const char* p, const char* end,
+                                                       std::uint64_t& digits) {
   std::uint64_t sum = digits;  // a local: stores through a char pointer could change a member
   if constexpr (std::endian::native == std::endian::little) {
     while (end - p >= 8) {

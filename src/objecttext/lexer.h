@@ -81,10 +81,18 @@ class TLexer {
   // since every byte maps to one unit and back.
   void AppendAnsi(std::string& out) const {
     if (simple_)
-      out.append(data_ + strStart_ + 1, strEnd_ - strStart_ - 2);
+      out.append(RunValue());
     else
       AppendParts(out);
   }
+
+  // Over a whole text the blocks are read where they stand, so views of
+  // their characters stay valid to the end of the parse.
+  bool Stays() const { return source_ == nullptr; }
+  // A string token of one quoted run, with no doubled quote: its inside is
+  // its value, as the code page's bytes.
+  bool IsOneRun() const { return Kind == TTokenKind::String && simple_; }
+  std::string_view RunValue() const { return {data_ + strStart_ + 1, strEnd_ - strStart_ - 2}; }
 
   // The current token's place, while it is the current one.
   TTokenPlace Place() const { return {Line, ColumnAt(tokenStart_)}; }
@@ -148,14 +156,31 @@ class TLexer {
 // Next and SkipBlanks run once per token and stay inline in the grammar's loops.
 
 inline int TLexer::SkipBlanks() {
-  // Between the tokens of a line stands one blank or none: those are settled
-  // here, the longer runs out of line.
+  // Between the tokens of a line stands one blank or none.
   const char* p = data_ + pos_;
   const char* const end = data_ + blockEnd_;
   if (p != end && *p == ' ') ++p;
   if (p != end && static_cast<unsigned char>(*p) > ' ') {
     pos_ = static_cast<std::size_t>(p - data_);
     return static_cast<unsigned char>(*p);
+  }
+  // Most other runs are a line break and the next line's indentation: one
+  // line feed (after a CR or not), then spaces up to a token of this block,
+  // which one run of spaces settles. Anything else (more line feeds, tabs,
+  // other blanks, the end of the block) takes the general run.
+  const char* lineStart = p;
+  if (end - p >= 2 && p[0] == '\r' && p[1] == '\n')
+    lineStart = p + 2;
+  else if (p != end && *p == '\n')
+    lineStart = p + 1;
+  if (lineStart != p) {
+    const char* const token = scan::SkipSpaces(lineStart, end);
+    if (token != end && static_cast<unsigned char>(*token) > ' ') {
+      ++line_;
+      lineStart_ = lineStart - data_;
+      pos_ = static_cast<std::size_t>(token - data_);
+      return static_cast<unsigned char>(*token);
+    }
   }
   return SkipBlankRun(p);
 }

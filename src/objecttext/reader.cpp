@@ -349,6 +349,15 @@ void ApplyAnsi(TPersistent& object, const rtl::TPropInfo& prop, std::string&& an
     InvalidValue();
 }
 
+// ApplyAnsi of a string as it stands in the text: a field takes its
+// characters without a string made for them.
+void ApplyAnsiView(TPersistent& object, const rtl::TPropInfo& prop, std::string_view ansi) {
+  if (prop.Kind == rtl::TPropKind::String && prop.AssignString)
+    prop.AssignString(object, ansi);
+  else
+    ApplyAnsi(object, prop, std::string(ansi));
+}
+
 // A tree keeps no places.
 constexpr TEntryPlaces kTreePlaces{};
 
@@ -368,6 +377,7 @@ auto EntryToken(const TEntryPlaces& at) {
 class TReadingSink {
  public:
   static constexpr bool kAnsiStrings = true;
+  static constexpr bool kAnsiViews = true;
   static constexpr bool kPlainNumbers = true;
 
   // Reads into a new root, or into the caller's root when one is given.
@@ -474,6 +484,17 @@ class TReadingSink {
         },
         [&](TPersistent& instance) {
           Guard(EntryToken(at), {}, [&] { ApplyString(instance, name, std::move(ansi)); });
+        });
+  }
+
+  void ViewEntry(const std::string& name, std::string_view ansi, const TEntryPlaces& at) {
+    TableEntry(
+        name, at,
+        [&](TPersistent& instance, const rtl::TPropInfo& prop) {
+          ApplyAnsiView(instance, prop, ansi);
+        },
+        [&](TPersistent& instance) {
+          Guard(EntryToken(at), {}, [&] { ApplyString(instance, name, std::string(ansi)); });
         });
   }
 
