@@ -249,8 +249,8 @@ class TParser {
   template <class Take>
   void StringJoinRest(Take take);
   TObjectTextValue UnitsString();
-  template <class Sink>
-  void AnsiStringEntry(Sink& sink, std::string& name, const TEntryPlaces& at);
+  template <class Sink, class Owned>
+  void AnsiStringEntry(Sink& sink, Owned& name, std::string_view key, const TEntryPlaces& at);
   TObjectTextValue IdentifierValue();
   TObjectTextValue FloatNumber();
   TObjectTextValue Set();
@@ -291,18 +291,31 @@ void TParser::ObjectBlock(Sink& sink, int depth) {
 template <class Sink>
 void TParser::PropertyEntry(Sink& sink, int depth) {
   std::string name;
+  std::string_view key;  // the name as the sink's own steps take it
   TEntryPlaces at;
   at.Name = lex_.Place();
-  EntryName(name);
+  // Most names are one identifier with "=" right after it: taken as it
+  // stands when the text does, without a string of its own.
+  if (kTakesViews<Sink> && lex_.Stays() && lex_.Kind == TTokenKind::Ident && lex_.SkipAssign()) {
+    key = lex_.Taken().substr(0, MaxNameLength);
+  } else {
+    EntryName(name);
+    key = name;
+  }
+  // The steps shared with the other sinks take the name as a string.
+  auto owned = [&]() -> std::string& {
+    if (name.empty()) name.assign(key);
+    return name;
+  };
   at.Value = lex_.Place();
   // A collection comes item by item, and a string in the form the sink takes.
   if (lex_.IsChar('<')) {
-    Collection(sink, name, at, depth);
+    Collection(sink, owned(), at, depth);
     return;
   }
   if constexpr (Sink::kAnsiStrings) {
     if (lex_.Kind == TTokenKind::String) {
-      AnsiStringEntry(sink, name, at);
+      AnsiStringEntry(sink, owned, key, at);
       return;
     }
   }
@@ -312,17 +325,18 @@ void TParser::PropertyEntry(Sink& sink, int depth) {
     if (lex_.Kind == TTokenKind::Integer) {
       const std::int64_t number = IntegerValue(lex_.Text);
       lex_.Next();
-      sink.IntegerEntry(name, number, at);
+      sink.IntegerEntry(key, number, at);
       return;
     }
     if (lex_.Kind == TTokenKind::Float && lex_.Suffix == 0) {
       const TExtended number = FloatValue(lex_.Text, lex_.Decimal);
       lex_.Next();
-      sink.ExtendedEntry(name, number, at);
+      sink.ExtendedEntry(key, number, at);
       return;
     }
   }
-  sink.Entry(name, Value(depth), at);
+  std::string& named = owned();
+  sink.Entry(named, Value(depth), at);
 }
 
 // string join = string {"+" string}; take() collects the current string token
@@ -344,12 +358,14 @@ void TParser::StringJoinRest(Take take) {
   }
 }
 
-// A string join for a sink that takes strings as the code page's bytes:
+// A string join for a sink that takes strings as the code page's bytes
+// (name() gives the entry's name as a string, key as a view):
 // those bytes while every token is narrow; once one is wide (an escape above
 // 127), the whole string as UTF-16 code units, the narrow part converted, so
 // that a Unicode string property gets every character.
-template <class Sink>
-void TParser::AnsiStringEntry(Sink& sink, std::string& name, const TEntryPlaces& at) {
+template <class Sink, class Owned>
+void TParser::AnsiStringEntry(Sink& sink, Owned& name, std::string_view key,
+                              const TEntryPlaces& at) {
   std::string ansi;
   std::u16string units;
   bool wide = false;
@@ -370,7 +386,7 @@ void TParser::AnsiStringEntry(Sink& sink, std::string& name, const TEntryPlaces&
       const std::string_view value = lex_.RunValue();
       lex_.Next();
       if (!lex_.IsChar('+')) {
-        sink.ViewEntry(name, value, at);
+        sink.ViewEntry(key, value, at);
         return;
       }
       ansi.assign(value);
@@ -382,9 +398,9 @@ void TParser::AnsiStringEntry(Sink& sink, std::string& name, const TEntryPlaces&
     StringJoin(take);
   }
   if (wide)
-    sink.Entry(name, TObjectTextValue::String(std::move(units)), at);
+    sink.Entry(name(), TObjectTextValue::String(std::move(units)), at);
   else
-    sink.StringEntry(name, std::move(ansi), at);
+    sink.StringEntry(name(), std::move(ansi), at);
 }
 
 // collection = "<" {item} ">"

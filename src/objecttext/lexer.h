@@ -94,6 +94,22 @@ class TLexer {
   bool IsOneRun() const { return Kind == TTokenKind::String && simple_; }
   std::string_view RunValue() const { return {data_ + strStart_ + 1, strEnd_ - strStart_ - 2}; }
 
+  // When "=" follows the current token, with one blank or none between:
+  // moves past it onto the next token and returns true, the current token
+  // kept as Taken. The "=" is a token of its own wherever it stands, so this
+  // is Next twice, without the first one's steps.
+  bool SkipAssign() {
+    std::size_t at = pos_;
+    if (at != blockEnd_ && data_[at] == ' ') ++at;
+    if (at == blockEnd_ || data_[at] != '=') return false;
+    taken_ = Text;
+    pos_ = at + 1;
+    Next();
+    return true;
+  }
+  // The token before the last SkipAssign: valid while the text stays (Stays).
+  std::string_view Taken() const { return taken_; }
+
   // The current token's place, while it is the current one.
   TTokenPlace Place() const { return {Line, ColumnAt(tokenStart_)}; }
 
@@ -151,6 +167,7 @@ class TLexer {
   std::size_t strStart_ = 0;
   std::size_t strEnd_ = 0;
   bool simple_ = false;  // one quoted run, no doubled quote: its inside is the value
+  std::string_view taken_;
 };
 
 // Next and SkipBlanks run once per token and stay inline in the grammar's loops.

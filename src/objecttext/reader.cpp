@@ -270,7 +270,7 @@ std::string ErrorReadingMessage(const TPersistent& instance, std::string_view na
 }
 
 // The failure of the entry name on instance, wrapped, with its path.
-rtl::EReadError Wrapped(const TPersistent& instance, const std::string& name,
+rtl::EReadError Wrapped(const TPersistent& instance, std::string_view name,
                         const rtl::Exception& inner) {
   rtl::EReadError failure(ErrorReadingMessage(instance, name, inner.Message()));
   failure.SetPlace(PlaceThrough(name, inner));
@@ -293,7 +293,7 @@ void ApplyAnsi(TPersistent& object, const rtl::TPropInfo& prop, std::string&& an
 // ApplyProperty for a string value already in the code page: only a string
 // property takes one, or a Unicode string one, for which every byte of the
 // code page has its character.
-void ApplyString(TPersistent& instance, const std::string& name, std::string&& ansi) {
+void ApplyString(TPersistent& instance, std::string_view name, std::string&& ansi) {
   try {
     const TPathEnd end = ResolvePath(instance, name);
     if (!end.Prop) InvalidValue();
@@ -306,7 +306,7 @@ void ApplyString(TPersistent& instance, const std::string& name, std::string&& a
 // Runs step, a failure of it wrapped as the failure of the entry name on
 // instance.
 template <class Step>
-void AsEntry(const TPersistent& instance, const std::string& name, Step&& step) {
+void AsEntry(const TPersistent& instance, std::string_view name, Step&& step) {
   try {
     step();
   } catch (const rtl::Exception& e) {
@@ -449,22 +449,22 @@ class TReadingSink {
         });
   }
 
-  void IntegerEntry(const std::string& name, std::int64_t number, const TEntryPlaces& at) {
+  void IntegerEntry(std::string_view name, std::int64_t number, const TEntryPlaces& at) {
     TableEntry(
         name, at,
         [&](TPersistent& instance, const rtl::TPropInfo& prop) {
           ApplyInteger(instance, prop, number);
         },
-        [&](TPersistent&) { Entry(name, TObjectTextValue::IntegerOf(number), at); });
+        [&](TPersistent&) { Entry(std::string(name), TObjectTextValue::IntegerOf(number), at); });
   }
 
-  void ExtendedEntry(const std::string& name, const TExtended& number, const TEntryPlaces& at) {
+  void ExtendedEntry(std::string_view name, const TExtended& number, const TEntryPlaces& at) {
     TableEntry(
         name, at,
         [&](TPersistent& instance, const rtl::TPropInfo& prop) {
           ApplyExtended(instance, prop, number);
         },
-        [&](TPersistent&) { Entry(name, TObjectTextValue::Extended(number), at); });
+        [&](TPersistent&) { Entry(std::string(name), TObjectTextValue::Extended(number), at); });
   }
 
   // An entry of a tree that the caller keeps: applied without taking it.
@@ -476,7 +476,7 @@ class TReadingSink {
 
   bool Failed() const noexcept { return failure_ != nullptr; }
 
-  void StringEntry(const std::string& name, std::string&& ansi, const TEntryPlaces& at) {
+  void StringEntry(std::string_view name, std::string&& ansi, const TEntryPlaces& at) {
     TableEntry(
         name, at,
         [&](TPersistent& instance, const rtl::TPropInfo& prop) {
@@ -487,7 +487,7 @@ class TReadingSink {
         });
   }
 
-  void ViewEntry(const std::string& name, std::string_view ansi, const TEntryPlaces& at) {
+  void ViewEntry(std::string_view name, std::string_view ansi, const TEntryPlaces& at) {
     TableEntry(
         name, at,
         [&](TPersistent& instance, const rtl::TPropInfo& prop) {
@@ -502,7 +502,7 @@ class TReadingSink {
   // name when the instance's class table has it; otherwise `other` takes the
   // entry the way that resolves paths.
   template <class Apply, class Other>
-  void TableEntry(const std::string& name, const TEntryPlaces& at, Apply apply, Other other) {
+  void TableEntry(std::string_view name, const TEntryPlaces& at, Apply apply, Other other) {
     if (failure_) return;
     TPersistent& instance = *frames_.back().Instance;
     if (const rtl::TPropInfo* prop = frames_.back().Table->Find(name))
