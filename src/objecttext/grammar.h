@@ -290,7 +290,7 @@ void TParser::ObjectBlock(Sink& sink, int depth) {
 // property entry = identifier {"." identifier} "=" value
 template <class Sink>
 void TParser::PropertyEntry(Sink& sink, int depth) {
-  std::string name;
+  std::optional<std::string> name;
   std::string_view key;  // the name as the sink's own steps take it
   TEntryPlaces at;
   at.Name = lex_.Place();
@@ -299,13 +299,13 @@ void TParser::PropertyEntry(Sink& sink, int depth) {
   if (kTakesViews<Sink> && lex_.Stays() && lex_.Kind == TTokenKind::Ident && lex_.SkipAssign()) {
     key = lex_.Taken().substr(0, MaxNameLength);
   } else {
-    EntryName(name);
-    key = name;
+    EntryName(name.emplace());
+    key = *name;
   }
   // The steps shared with the other sinks take the name as a string.
   auto owned = [&]() -> std::string& {
-    if (name.empty()) name.assign(key);
-    return name;
+    if (!name) name.emplace(key);
+    return *name;
   };
   at.Value = lex_.Place();
   // A collection comes item by item, and a string in the form the sink takes.

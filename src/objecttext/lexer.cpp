@@ -96,6 +96,18 @@ void TLexer::ScanString() {
   Kind = TTokenKind::String;
   Wide = false;
   strStart_ = pos_;
+  // Most strings are one quoted run with neither a quote nor an escape
+  // after it: settled with one run, the same token the loop below makes.
+  if (data_[pos_] == '\'') {
+    const char* const end = data_ + blockEnd_;
+    const char* const close = scan::SkipQuoted(data_ + pos_ + 1, end);
+    if (close != end && *close == '\'' &&
+        (close + 1 == end || (close[1] != '\'' && close[1] != '#'))) {
+      pos_ = strEnd_ = static_cast<std::size_t>(close + 1 - data_);
+      simple_ = true;
+      return;
+    }
+  }
   int parts = 0;  // quoted runs, doubled quotes and escapes
   for (;; ++parts) {
     int c = Peek();
