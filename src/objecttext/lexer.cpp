@@ -1,6 +1,7 @@
 #include "objecttext/lexer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -208,7 +209,12 @@ std::uint64_t EightDigitsValue(std::uint64_t lanes) {
   return (lanes * 10000 + (lanes >> 32)) & 0xFFFFFFFF;
 }
 
-constexpr std::uint64_t kPow10[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+constexpr auto kPow10 = [] {
+  std::array<std::uint64_t, 17> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
 
 // Passes the digits at p, taking each into digits (wrapping around beyond
 // 19 of them, when the caller no longer uses the sum). Where the block has
@@ -219,6 +225,30 @@ constexpr std::uint64_t kPow10[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 1
                                                        std::uint64_t& digits) {
   std::uint64_t sum = digits;  // a local: stores through a char pointer could change a member
   if constexpr (std::endian::native == std::endian::little) {
+#if defined(OBJECTTEXT_SCAN_WIDE)
+    // With the vector scan, the digits among 16 bytes are counted at once,
+    // and the two words of them give their value.
+    while (end - p >= 16) {
+      const int n = scan::LeadingDigits(p);
+      std::uint64_t low = 0, high = 0;
+      std::memcpy(&low, p, 8);
+      std::memcpy(&high, p + 8, 8);
+      low &= 0x0F0F0F0F0F0F0F0F;
+      high &= 0x0F0F0F0F0F0F0F0F;
+      if (n == 16) {
+        sum = sum * kPow10[16] + EightDigitsValue(low) * kPow10[8] + EightDigitsValue(high);
+        p += 16;
+        continue;
+      }
+      if (n > 8)
+        sum = sum * kPow10[n] + EightDigitsValue(low) * kPow10[n - 8] +
+              EightDigitsValue(high << (64 - 8 * (n - 8)));
+      else if (n > 0)
+        sum = sum * kPow10[n] + EightDigitsValue(low << (64 - 8 * n));
+      digits = sum;
+      return p + n;
+    }
+#endif
     while (end - p >= 8) {
       std::uint64_t word = 0;
       std::memcpy(&word, p, 8);

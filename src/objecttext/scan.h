@@ -205,6 +205,12 @@ inline const char* SkipSpaces(const char* p, const char* end) {
   return plain::SkipSpaces(p, end);
 }
 
+// How many of the 16 bytes at p, all readable, are digits before the first
+// that is none.
+inline int LeadingDigits(const char* p) {
+  return std::countr_one(TBytes::Mask(TBytes::Load(p).InRange('0', 9)));
+}
+
 inline const char* SkipQuoted(const char* p, const char* end) {
   while (end - p >= static_cast<std::ptrdiff_t>(kWidth)) {
     const TBytes bytes = TBytes::Load(p);
@@ -236,6 +242,7 @@ inline const char* SkipIdentifier(const char* p, const char* end) {
 
 // ---- what the lexer calls ----
 #if defined(OBJECTTEXT_SCAN_WIDE)
+using wide::LeadingDigits;
 using wide::SkipBlanks;
 using wide::SkipIdentifier;
 using wide::SkipQuoted;

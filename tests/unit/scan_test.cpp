@@ -69,6 +69,9 @@ void CheckRuns(std::string_view text) {
   EXPECT_EQ(wide::SkipQuoted(b, e) - b, static_cast<std::ptrdiff_t>(quoted));
   EXPECT_EQ(wide::SkipIdentifier(b, e) - b, static_cast<std::ptrdiff_t>(ident));
   EXPECT_EQ(wide::SkipSpaces(b, e) - b, static_cast<std::ptrdiff_t>(spaces));
+  if (text.size() >= 16) {
+    EXPECT_EQ(wide::LeadingDigits(b), std::min<std::ptrdiff_t>(plain::SkipDigits(b, e) - b, 16));
+  }
 #endif
 }
 
@@ -130,7 +133,7 @@ TEST(Scan, BothVersionsAgreeOnRandomText) {
 // general conversion gives its text, bit for bit, on numbers of every form
 // around the gathered one: up to 22 digits, leading zeros, a bare point, and
 // tails that leave the number to the general conversion; numbers end at each
-// place of an 8-byte step and at the end of the text.
+// place of an 8- and a 16-byte step and at the end of the text.
 TEST(Scan, GatheredDigitsGiveTheGeneralValue) {
   using namespace objecttext;
   const std::string fixed[] = {"0.",
@@ -157,7 +160,10 @@ TEST(Scan, GatheredDigitsGiveTheGeneralValue) {
   };
   int gathered = 0;
   auto check = [&](const std::string& number) {
-    detail::TLexer lex(number);
+    // Half of them with a line after them, so that wide steps reach past the number.
+    const std::string text =
+        number + (gathered % 2 == 0 ? "" : "\r\n  Name = 12345678901234567\r\n");
+    detail::TLexer lex(text);
     lex.Next();
     if (lex.Kind != detail::TTokenKind::Float) return;
     SCOPED_TRACE(number);
