@@ -161,8 +161,8 @@ TEST(Scan, GatheredDigitsGiveTheGeneralValue) {
   int gathered = 0;
   auto check = [&](const std::string& number) {
     // Half of them with a line after them, so that wide steps reach past the number.
-    const std::string text =
-        number + (gathered % 2 == 0 ? "" : "\r\n  Name = 12345678901234567\r\n");
+    std::string text = number;
+    if (gathered % 2 != 0) text += "\r\n  Name = 12345678901234567\r\n";
     detail::TLexer lex(text);
     lex.Next();
     if (lex.Kind != detail::TTokenKind::Float) return;
