@@ -2,6 +2,7 @@
 
 #include "objecttext/lexer.h"
 #include "objecttext/numberread.h"
+#include "objecttext/propertytable.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,35 @@ TEST(Scan, GatheredDigitsGiveTheGeneralValue) {
     check(number);
   }
   EXPECT_GT(gathered, 100000);
+}
+
+}  // namespace
+
+namespace {
+
+// The property table's name comparison agrees with SameText on names of
+// every length its word loads meet, equal, in another case, or with one
+// byte changed at each place.
+TEST(Scan, NamesCompareAsSameText) {
+  using objecttext::detail::SameName;
+  const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789";
+  std::mt19937 random(3);
+  for (std::size_t n = 0; n <= 20; ++n) {
+    for (int round = 0; round < 50; ++round) {
+      std::string a(n, 'a');
+      for (char& c : a) c = letters[random() % letters.size()];
+      std::string b = a;
+      EXPECT_TRUE(SameName(a, b));
+      for (std::size_t i = 0; i < n; ++i) {
+        std::string other = a;
+        other[i] = letters[random() % letters.size()];
+        EXPECT_EQ(SameName(a, other), rtl::SameText(a, other)) << a << " " << other;
+        other[i] = static_cast<char>(other[i] ^ 0x20);  // the case bit, or another character
+        EXPECT_EQ(SameName(a, other), rtl::SameText(a, other)) << a << " " << other;
+      }
+      EXPECT_FALSE(SameName(a, a + "x"));
+    }
+  }
 }
 
 }  // namespace
