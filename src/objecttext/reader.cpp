@@ -23,6 +23,7 @@
 #include <objecttext/rtl/messages.h>
 #include <objecttext/rtl/registry.h>
 
+#include "objecttext/extendedmath.h"
 #include "objecttext/grammar.h"
 #include "objecttext/propertytable.h"
 #include "objecttext/propertyvalues.h"
@@ -121,7 +122,9 @@ const rtl::TClassInfo& ComponentClass(const std::string& name) {
 // Nearest double of an extended value; one whose nearest double would be an
 // infinity overflows.
 double ToDouble(const TExtended& value) {
-  const double d = value.ToDouble();
+  double d = 0;
+  if (detail::NearestNormalDouble(value, d) && !std::isinf(d)) return d;  // mostly, inline
+  d = value.ToDouble();
   if (std::isinf(d)) throw rtl::EOverflow(std::string(rtl::msg::FloatOverflow));
   return d;
 }
