@@ -138,7 +138,8 @@ inline bool NearestNormalDouble(const TExtended& v, double& out) {
 
 // The nearest extended value of digits * 10^k, for |k| <= 27 (any digits):
 // the short path of ExtendedFromDecimal, for callers that have the digits.
-inline TExtended ExtendedFromDigits(bool negative, std::uint64_t digits, int k) {
+[[gnu::always_inline]] inline TExtended ExtendedFromDigits(bool negative, std::uint64_t digits,
+                                                           int k) {
   return detail::FastValue(negative, digits, k);
 }
 

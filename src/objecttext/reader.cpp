@@ -121,7 +121,7 @@ const rtl::TClassInfo& ComponentClass(const std::string& name) {
 
 // Nearest double of an extended value; one whose nearest double would be an
 // infinity overflows.
-double ToDouble(const TExtended& value) {
+[[gnu::always_inline]] inline double ToDouble(const TExtended& value) {
   double d = 0;
   if (detail::NearestNormalDouble(value, d) && !std::isinf(d)) return d;  // mostly, inline
   d = value.ToDouble();
