@@ -126,31 +126,6 @@ std::uint64_t Narrow(const TExtended& v, const TFormat& format, int offset, int 
   return PackBits(v.Negative, r, format, offset, width);
 }
 
-constexpr auto kPow5 = [] {
-  std::array<std::uint64_t, 28> p{};  // 5^27 is the largest below 2^63
-  p[0] = 1;
-  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 5;
-  return p;
-}();
-constexpr int kMaxFastPower = 27;
-
-// The same powers shifted to have their top bit set, and their reciprocals,
-// so that the fast path divides by a product.
-struct TScaledPower {
-  std::uint64_t Divisor;
-  std::uint64_t Reciprocal;
-  int Shift;
-};
-constexpr auto kScaledPow5 = [] {
-  std::array<TScaledPower, kMaxFastPower + 1> p{};
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    p[i].Shift = std::countl_zero(kPow5[i]);
-    p[i].Divisor = kPow5[i] << p[i].Shift;
-    p[i].Reciprocal = Reciprocal(p[i].Divisor);
-  }
-  return p;
-}();
-
 // 5^count, from the powers 5^(2^i) kept once made: a product of a few big
 // numbers costs far less than a long run of small steps.
 BigUnsigned Pow5(std::int64_t count) {
@@ -168,9 +143,6 @@ BigUnsigned Pow5(std::int64_t count) {
   return result;
 }
 
-// digits * 10^k for digits below 10^19 and |k| <= 27: then the digits fit 64
-// bits and 5^|k| fits 63, so one product or one quotient in 128 bits decides
-// the rounding exactly.
 // out = v field by field: a whole-struct copy through a reference may not
 // touch the tail padding and so copies in overlapping parts, which stalls the
 // store that follows on the fast path.
@@ -178,53 +150,6 @@ void Assign(TExtended& out, const TExtended& v) {
   out.Significand = v.Significand;
   out.Exponent = v.Exponent;
   out.Negative = v.Negative;
-}
-
-[[gnu::always_inline]] inline TExtended FastValue(bool negative, std::uint64_t digits, int k) {
-  if (digits == 0) return {0, 0, negative};
-  int lsb = 0;
-  std::uint64_t q = 0;
-  if (k >= 0) {
-    // The product's top 64 bits, rounded on the rest.
-    const TUint128 p = Multiply(digits, kPow5[static_cast<std::size_t>(k)]);
-    if (p.High == 0) {
-      const int shift = std::countl_zero(p.Low);
-      return {p.Low << shift, static_cast<std::uint16_t>(k - shift + 16446), negative};
-    }
-    const int shift = std::countl_zero(p.High);
-    const TUint128 top = ShiftLeft(p, shift);
-    q = top.High;
-    lsb = k + 64 - shift;
-    // Up from above the half, and from the half itself to even; a carry out
-    // of the top makes 2^64. Computed, not branched on: either is as likely.
-    q += static_cast<std::uint64_t>(top.Low > TExtended::kLeadingBit ||
-                                    (top.Low == TExtended::kLeadingBit && (q & 1) != 0));
-    if (q == 0) {
-      q = TExtended::kLeadingBit;
-      ++lsb;
-    }
-    return {q, static_cast<std::uint16_t>(lsb + 16446), negative};
-  }
-  // digits / 5^-k * 2^k. With both digits and divisor shifted to have their
-  // top bit set, digits * 2^63 or 2^64 over the divisor is a quotient of
-  // exactly 64 bits; the remainder against half the divisor rounds it (5^-k
-  // is odd: no ties).
-  const TScaledPower& divisor = kScaledPow5[static_cast<std::size_t>(-k)];
-  const int shift = std::countl_zero(digits);
-  const std::uint64_t top = digits << shift;
-  // 1 when the digits are at least the divisor; computed, not branched on,
-  // since either is as likely.
-  const auto larger = static_cast<std::uint64_t>(top >= divisor.Divisor);
-  std::uint64_t rest = 0;
-  q = DivideByReciprocal(top >> larger, (top << 63) & (0 - larger), divisor.Divisor,
-                         divisor.Reciprocal, rest);
-  lsb = k - shift + divisor.Shift - 64 + static_cast<int>(larger);
-  q += static_cast<std::uint64_t>(rest > divisor.Divisor - rest);
-  if (q == 0) {
-    q = TExtended::kLeadingBit;
-    ++lsb;
-  }
-  return {q, static_cast<std::uint16_t>(lsb + 16446), negative};
 }
 
 // Decimal exponents (of the value as 0.ddd * 10^E) beyond which every value
@@ -358,29 +283,9 @@ TExtended TExtended::FromInteger(std::int64_t v) {
 }
 
 double TExtended::ToDouble() const {
-  // Within the normal doubles, 11 bits go: rounded here without the general
-  // path's steps.
-  if (Exponent >= 16383 - 1022 && Exponent <= 16383 + 1023) {
-    std::uint64_t m = Significand >> 11;
-    std::uint64_t biased = Exponent - (16383 - 1023);
-    // The half bit, and anything below it or an odd m: computed, not branched on.
-    m += (Significand >> 10) & 1 &
-         static_cast<std::uint64_t>((Significand & 0x3FF) != 0 || (m & 1) != 0);
-    if (m == std::uint64_t{1} << 53) {
-      m >>= 1;
-      ++biased;
-    }
-    std::uint64_t bits = (std::uint64_t{Negative} << 63);
-    if (biased >= 0x7FF)
-      bits |= std::uint64_t{0x7FF} << 52;
-    else
-      bits |= (biased << 52) | (m & ((std::uint64_t{1} << 52) - 1));
-    double d = 0;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-  }
-  const std::uint64_t bits = detail::Narrow(*this, detail::kDouble, 1075, 64);
   double d = 0;
+  if (detail::NearestNormalDouble(*this, d)) return d;
+  const std::uint64_t bits = detail::Narrow(*this, detail::kDouble, 1075, 64);
   std::memcpy(&d, &bits, sizeof d);
   return d;
 }

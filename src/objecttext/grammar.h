@@ -102,12 +102,19 @@ struct THeader {
 //   blocks, EndBlock();
 //   Entry(name, value, at) for an entry, or, when kAnsiStrings,
 //   StringEntry(name, bytes, at) for one whose value is a string of narrow
-//   tokens, and, when kPlainNumbers, IntegerEntry(name, number, at) for an
-//   integer and ExtendedEntry(name, number, at) for a float without suffix;
-//   BeginCollection(name, at), then per item BeginItem(index), its entries,
+//   tokens (when kAnsiViews too, and the text stays where it stands,
+//   ViewEntry(name, view, at) for one of a single quoted run), and, when kPlainNumbers,
+//   IntegerEntry(name, number, at) for an integer and ExtendedEntry(name, number, at) for a float
+//   without suffix; BeginCollection(name, at), then per item BeginItem(index), its entries,
 //   EndItem(), and EndCollection() for an entry whose value is a collection.
 // at holds the places of the entry's tokens, for a sink that reports them.
 // A sink may take the strings it is handed.
+
+// Whether a sink takes ViewEntry steps.
+template <class Sink>
+constexpr bool kTakesViews = requires {
+  requires Sink::kAnsiViews;
+};
 
 // Builds the tree: every list is collected in a scratch vector and moved at
 // exact size into its place once complete, but for the entries of items.
@@ -260,9 +267,11 @@ class TParser {
   TObjectTextValue Value(int depth);
   template <class Take>
   void StringJoin(Take take);
+  template <class Take>
+  void StringJoinRest(Take take);
   TObjectTextValue StringValue();
-  template <class Sink>
-  void AnsiStringEntry(Sink& sink, std::string& name, const TEntryPlaces& at);
+  template <class Sink, class Owned>
+  void AnsiStringEntry(Sink& sink, Owned& name, std::string_view key, const TEntryPlaces& at);
   TObjectTextValue IdentifierValue();
   TObjectTextValue FloatNumber();
   TObjectTextValue Set();
@@ -305,39 +314,60 @@ void TParser::ObjectBlock(Sink& sink, int depth) {
 // property entry = identifier {"." identifier} "=" value
 template <class Sink>
 void TParser::PropertyEntry(Sink& sink, int depth) {
-  std::string name;
+  std::optional<std::string> name;
+  std::string_view key;  // the name as the sink's own steps take it
   TEntryPlaces at;
   at.Name = lex_.Place();
-  EntryName(name);
+  // Most names are one identifier with "=" right after it: taken as it
+  // stands when the text does, without a string of its own.
+  if (kTakesViews<Sink> && lex_.Stays() && lex_.Kind == TTokenKind::Ident && lex_.SkipAssign()) {
+    key = lex_.Taken().substr(0, MaxNameLength);
+  } else {
+    EntryName(name.emplace());
+    key = *name;
+  }
+  // The steps shared with the other sinks take the name as a string.
+  auto owned = [&]() -> std::string& {
+    if (!name) name.emplace(key);
+    return *name;
+  };
   at.Value = lex_.Place();
   // A collection comes item by item, and a string in the form the sink takes.
   if (lex_.IsChar('<')) {
-    Collection(sink, name, at, depth);
+    Collection(sink, owned(), at, depth);
     return;
   }
   if constexpr (Sink::kAnsiStrings) {
     if (lex_.Kind == TTokenKind::String) {
-      AnsiStringEntry(sink, name, at);
+      AnsiStringEntry(sink, owned, key, at);
       return;
     }
   }
   // An integer, or a float without suffix, as its number: read as Value
-  // reads it, the next token scanned before the sink takes it.
+  // reads it, the next token scanned before the sink takes it. A sink that
+  // takes views gets the name as one, the tree's sink a string to keep.
   if constexpr (Sink::kPlainNumbers) {
+    auto named = [&]() -> decltype(auto) {
+      if constexpr (kTakesViews<Sink>)
+        return key;
+      else
+        return owned();
+    };
     if (lex_.Kind == TTokenKind::Integer) {
       const std::int64_t number = IntegerValue(lex_.Text);
       lex_.Next();
-      sink.IntegerEntry(name, number, at);
+      sink.IntegerEntry(named(), number, at);
       return;
     }
     if (lex_.Kind == TTokenKind::Float && lex_.Suffix == 0) {
-      const TExtended number = FloatValue(lex_.Text);
+      const TExtended number = FloatValue(lex_.Text, lex_.Decimal);
       lex_.Next();
-      sink.ExtendedEntry(name, number, at);
+      sink.ExtendedEntry(named(), number, at);
       return;
     }
   }
-  sink.Entry(name, Value(depth), at);
+  std::string& named = owned();
+  sink.Entry(named, Value(depth), at);
 }
 
 // string join = string {"+" string}; take() collects the current string token
@@ -345,6 +375,12 @@ template <class Take>
 void TParser::StringJoin(Take take) {
   take();
   lex_.Next();
+  StringJoinRest(take);
+}
+
+// The {"+" string} of a string join.
+template <class Take>
+void TParser::StringJoinRest(Take take) {
   while (lex_.IsChar('+')) {
     lex_.Next();
     if (lex_.Kind != TTokenKind::String) Fail(rtl::msg::StringExpected);
@@ -353,16 +389,18 @@ void TParser::StringJoin(Take take) {
   }
 }
 
-// A string join for a sink that takes strings as the code page's bytes:
+// A string join for a sink that takes strings as the code page's bytes
+// (name() gives the entry's name as a string, key as a view):
 // those bytes while every token is narrow; once one is wide (an escape above
 // 127), the whole string as UTF-16 code units, the narrow part converted, so
 // that a Unicode string property gets every character.
-template <class Sink>
-void TParser::AnsiStringEntry(Sink& sink, std::string& name, const TEntryPlaces& at) {
+template <class Sink, class Owned>
+void TParser::AnsiStringEntry(Sink& sink, Owned& name, std::string_view key,
+                              const TEntryPlaces& at) {
   std::string ansi;
   std::u16string units;
   bool wide = false;
-  StringJoin([&] {
+  auto take = [&] {
     if (lex_.Wide && !wide) {
       units = rtl::AnsiToUnicode(ansi);
       wide = true;
@@ -371,11 +409,29 @@ void TParser::AnsiStringEntry(Sink& sink, std::string& name, const TEntryPlaces&
       lex_.AppendUnits(units);
     else
       lex_.AppendAnsi(ansi);
-  });
+  };
+  // Most strings are one quoted run, whose inside is the value: handed over
+  // as it stands unless a "+" follows.
+  if constexpr (kTakesViews<Sink>) {
+    if (lex_.Stays() && lex_.IsOneRun()) {
+      const std::string_view value = lex_.RunValue();
+      lex_.Next();
+      if (!lex_.IsChar('+')) {
+        sink.ViewEntry(key, value, at);
+        return;
+      }
+      ansi.assign(value);
+      StringJoinRest(take);
+    } else {
+      StringJoin(take);
+    }
+  } else {
+    StringJoin(take);
+  }
   if (wide)
-    sink.Entry(name, TObjectTextValue::String(std::move(units)), at);
+    sink.Entry(name(), TObjectTextValue::String(std::move(units)), at);
   else
-    sink.StringEntry(name, std::move(ansi), at);
+    sink.StringEntry(name(), std::move(ansi), at);
 }
 
 // collection = "<" {item} ">"

@@ -1,5 +1,8 @@
 #include "objecttext/lexer.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include <objecttext/rtl/codepage.h>
@@ -20,6 +23,25 @@ rtl::TTextPlace TextPlace(TTokenPlace at) {
   rtl::EParserError failure(rtl::Format(rtl::msg::ParseError, {text, std::int64_t{at.Line}}));
   failure.SetPlace(TextPlace(at));
   throw failure;
+}
+
+// SkipBlanks from p on, for a run that is neither one blank nor a line
+// break with its indentation.
+int TLexer::SkipBlankRun(const char* p) {
+  pos_ = static_cast<std::size_t>(p - data_);
+  for (;;) {
+    const scan::TBlankRun run = scan::SkipBlanks(data_ + pos_, data_ + blockEnd_);
+    if (run.LineFeeds != 0) {
+      line_ += run.LineFeeds;
+      lineStart_ = run.LineStart - data_;
+    }
+    pos_ = static_cast<std::size_t>(run.End - data_);
+    if (pos_ != blockEnd_) {
+      auto c = static_cast<unsigned char>(data_[pos_]);
+      return c == 0 ? kNone : c;  // code 0 ends the input; staying on it keeps it ended
+    }
+    if (!LoadBlock()) return kNone;
+  }
 }
 
 // Starts the next block at the characters after the current one, filled up
@@ -75,6 +97,18 @@ void TLexer::ScanString() {
   Kind = TTokenKind::String;
   Wide = false;
   strStart_ = pos_;
+  // Most strings are one quoted run with neither a quote nor an escape
+  // after it: settled with one run, the same token the loop below makes.
+  if (data_[pos_] == '\'') {
+    const char* const end = data_ + blockEnd_;
+    const char* const close = scan::SkipQuoted(data_ + pos_ + 1, end);
+    if (close != end && *close == '\'' &&
+        (close + 1 == end || (close[1] != '\'' && close[1] != '#'))) {
+      pos_ = strEnd_ = static_cast<std::size_t>(close + 1 - data_);
+      simple_ = true;
+      return;
+    }
+  }
   int parts = 0;  // quoted runs, doubled quotes and escapes
   for (;; ++parts) {
     int c = Peek();
@@ -154,16 +188,121 @@ void TLexer::AppendParts(std::string& out) const {
       [&](std::uint32_t value) { out += static_cast<char>(value); });
 }
 
+namespace {
+
+// Per byte of word, zero when it is a digit: a digit is 0x30 to 0x39, so its
+// high half is 3, and adding 6 leaves that high half 3 only for 0 to 9. A
+// byte of 0xFA or more carries into the next byte's sum, but it is no digit
+// itself, so every byte before the first non-digit is judged right.
+std::uint64_t NonDigits(std::uint64_t word) {
+  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
+  return ((word & kHigh) | (((word + 0x0606060606060606) & kHigh) >> 4)) ^ 0x3333333333333333;
+}
+
+// The number that 8 digit values make, one per byte, the first in the lowest
+// byte: pairs, then pairs of pairs, then the two halves, each step one
+// multiplication that adds a lane times its weight to the lane above it; no
+// lane ever exceeds its room (99 in 8 bits, 9999 in 16, 99999999 in 32).
+std::uint64_t EightDigitsValue(std::uint64_t lanes) {
+  lanes = (lanes * 10 + (lanes >> 8)) & 0x00FF00FF00FF00FF;
+  lanes = (lanes * 100 + (lanes >> 16)) & 0x0000FFFF0000FFFF;
+  return (lanes * 10000 + (lanes >> 32)) & 0xFFFFFFFF;
+}
+
+constexpr auto kPow10 = [] {
+  std::array<std::uint64_t, 17> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+
+// Passes the digits at p, taking each into digits (wrapping around beyond
+// 19 of them, when the caller no longer uses the sum). Where the block has
+// 8 more bytes and the byte order puts the first lowest, 8 at a time: the
+// n digits that begin a word, moved to its top n bytes with zeros below,
+// are the same number as a run of 8 digits.
+[[gnu::always_inline]] inline const char* GatherDigits(const char* p, const char* end,
+                                                       std::uint64_t& digits) {
+  std::uint64_t sum = digits;  // a local: stores through a char pointer could change a member
+  if constexpr (std::endian::native == std::endian::little) {
+#if defined(OBJECTTEXT_SCAN_WIDE)
+    // With the vector scan, the digits among 16 bytes are counted at once,
+    // and the two words of them give their value.
+    while (end - p >= 16) {
+      const int n = scan::LeadingDigits(p);
+      std::uint64_t low = 0, high = 0;
+      std::memcpy(&low, p, 8);
+      std::memcpy(&high, p + 8, 8);
+      low &= 0x0F0F0F0F0F0F0F0F;
+      high &= 0x0F0F0F0F0F0F0F0F;
+      if (n == 16) {
+        sum = sum * kPow10[16] + EightDigitsValue(low) * kPow10[8] + EightDigitsValue(high);
+        p += 16;
+        continue;
+      }
+      if (n > 8)
+        sum = sum * kPow10[n] + EightDigitsValue(low) * kPow10[n - 8] +
+              EightDigitsValue(high << (64 - 8 * (n - 8)));
+      else if (n > 0)
+        sum = sum * kPow10[n] + EightDigitsValue(low << (64 - 8 * n));
+      digits = sum;
+      return p + n;
+    }
+#endif
+    while (end - p >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, p, 8);
+      const std::uint64_t stops = NonDigits(word);
+      const int n = stops == 0 ? 8 : std::countr_zero(stops) / 8;
+      if (n != 0) {
+        const std::uint64_t lanes = (word & 0x0F0F0F0F0F0F0F0F) << (64 - 8 * n);
+        sum = sum * kPow10[n] + EightDigitsValue(lanes);
+        p += n;
+      }
+      if (n != 8) {
+        digits = sum;
+        return p;
+      }
+    }
+  }
+  for (; p != end && IsDigit(*p); ++p) sum = sum * 10 + static_cast<std::uint64_t>(*p - '0');
+  digits = sum;
+  return p;
+}
+
+// More digits than this may not fit 64 bits.
+constexpr std::ptrdiff_t kMaxGathered = 19;
+
+}  // namespace
+
 // "-" or a digit, then digits; going on with digits, ".", "e", "E", "+" or
-// "-" makes it a float token, and so does a suffix letter.
+// "-" makes it a float token, and so does a suffix letter. The digits of the
+// whole part and of a fraction are gathered as they are passed, so that the
+// common float needs no second look at its characters.
 void TLexer::ScanNumber() {
   const char* const start = data_ + pos_;
   const char* const end = data_ + blockEnd_;
-  const char* p = scan::SkipDigits(start + 1, end);
-  Kind = TTokenKind::Integer;
+  Decimal = {};
+  Decimal.Negative = *start == '-';
+  const char* const whole = start + (Decimal.Negative ? 1 : 0);
+  const char* p = GatherDigits(whole, end, Decimal.Digits);
+  std::ptrdiff_t count = p - whole;
+  const bool point = p != end && *p == '.';
+  if (point) {
+    const char* const fraction = p + 1;
+    p = GatherDigits(fraction, end, Decimal.Digits);
+    Decimal.FractionDigits = static_cast<int>(p - fraction);
+    count += p - fraction;
+  }
+  Kind = point ? TTokenKind::Float : TTokenKind::Integer;
+  // Anything else of a float (an exponent, a second point, a sign) leaves it
+  // to the general conversion, and so does a token with neither a digit nor
+  // the point ("-" alone), which has no value.
   if (const char* q = scan::SkipNumberChars(p, end); q != p) {
     Kind = TTokenKind::Float;
     p = q;
+  } else {
+    Decimal.Gathered = count <= kMaxGathered && (count != 0 || point);
   }
   Text = std::string_view(start, static_cast<std::size_t>(p - start));
   if (p != end) {

@@ -13,6 +13,7 @@
 #include <objecttext/rtl/ascii.h>
 #include <objecttext/rtl/exceptions.h>
 
+#include "objecttext/numberread.h"
 #include "objecttext/scan.h"
 
 namespace objecttext::detail {
@@ -65,9 +66,10 @@ class TLexer {
   // Identifiers and numbers (a number without its suffix), as they stand in
   // the block: valid until the next token is scanned.
   std::string_view Text;
-  bool Wide = false;  // string tokens: an escape above 127 keeps the units off the code page
-  char Char = 0;      // one-character tokens
-  char Suffix = 0;    // float tokens: c, d, s in either case, or 0
+  bool Wide = false;       // string tokens: an escape above 127 keeps the units off the code page
+  char Char = 0;           // one-character tokens
+  char Suffix = 0;         // float tokens: c, d, s in either case, or 0
+  TDecimalDigits Decimal;  // number tokens: their digits, when gathered
 
   void Next();
 
@@ -79,10 +81,34 @@ class TLexer {
   // since every byte maps to one unit and back.
   void AppendAnsi(std::string& out) const {
     if (simple_)
-      out.append(data_ + strStart_ + 1, strEnd_ - strStart_ - 2);
+      out.append(RunValue());
     else
       AppendParts(out);
   }
+
+  // Over a whole text the blocks are read where they stand, so views of
+  // their characters stay valid to the end of the parse.
+  bool Stays() const { return source_ == nullptr; }
+  // A string token of one quoted run, with no doubled quote: its inside is
+  // its value, as the code page's bytes.
+  bool IsOneRun() const { return Kind == TTokenKind::String && simple_; }
+  std::string_view RunValue() const { return {data_ + strStart_ + 1, strEnd_ - strStart_ - 2}; }
+
+  // When "=" follows the current token, with one blank or none between:
+  // moves past it onto the next token and returns true, the current token
+  // kept as Taken. The "=" is a token of its own wherever it stands, so this
+  // is Next twice, without the first one's steps.
+  bool SkipAssign() {
+    std::size_t at = pos_;
+    if (at != blockEnd_ && data_[at] == ' ') ++at;
+    if (at == blockEnd_ || data_[at] != '=') return false;
+    taken_ = Text;
+    pos_ = at + 1;
+    Next();
+    return true;
+  }
+  // The token before the last SkipAssign: valid while the text stays (Stays).
+  std::string_view Taken() const { return taken_; }
 
   // The current token's place, while it is the current one.
   TTokenPlace Place() const { return {Line, ColumnAt(tokenStart_)}; }
@@ -111,6 +137,7 @@ class TLexer {
   }
 
  private:
+  int SkipBlankRun(const char* p);
   bool LoadBlock();
   bool CutWholeBlock();
   int ColumnAt(std::size_t pos) const {
@@ -140,13 +167,13 @@ class TLexer {
   std::size_t strStart_ = 0;
   std::size_t strEnd_ = 0;
   bool simple_ = false;  // one quoted run, no doubled quote: its inside is the value
+  std::string_view taken_;
 };
 
 // Next and SkipBlanks run once per token and stay inline in the grammar's loops.
 
 inline int TLexer::SkipBlanks() {
-  // Between the tokens of a line stands one blank or none: those are settled
-  // before the wide scan, which pays off only for longer runs.
+  // Between the tokens of a line stands one blank or none.
   const char* p = data_ + pos_;
   const char* const end = data_ + blockEnd_;
   if (p != end && *p == ' ') ++p;
@@ -154,19 +181,25 @@ inline int TLexer::SkipBlanks() {
     pos_ = static_cast<std::size_t>(p - data_);
     return static_cast<unsigned char>(*p);
   }
-  for (;;) {
-    const scan::TBlankRun run = scan::SkipBlanks(data_ + pos_, data_ + blockEnd_);
-    if (run.LineFeeds != 0) {
-      line_ += run.LineFeeds;
-      lineStart_ = run.LineStart - data_;
+  // Most other runs are a line break and the next line's indentation: one
+  // line feed (after a CR or not), then spaces up to a token of this block,
+  // which one run of spaces settles. Anything else (more line feeds, tabs,
+  // other blanks, the end of the block) takes the general run.
+  const char* lineStart = p;
+  if (end - p >= 2 && p[0] == '\r' && p[1] == '\n')
+    lineStart = p + 2;
+  else if (p != end && *p == '\n')
+    lineStart = p + 1;
+  if (lineStart != p) {
+    const char* const token = scan::SkipSpaces(lineStart, end);
+    if (token != end && static_cast<unsigned char>(*token) > ' ') {
+      ++line_;
+      lineStart_ = lineStart - data_;
+      pos_ = static_cast<std::size_t>(token - data_);
+      return static_cast<unsigned char>(*token);
     }
-    pos_ = static_cast<std::size_t>(run.End - data_);
-    if (pos_ != blockEnd_) {
-      auto c = static_cast<unsigned char>(data_[pos_]);
-      return c == 0 ? kNone : c;  // code 0 ends the input; staying on it keeps it ended
-    }
-    if (!LoadBlock()) return kNone;
   }
+  return SkipBlankRun(p);
 }
 
 inline void TLexer::Next() {

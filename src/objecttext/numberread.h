@@ -8,6 +8,8 @@
 
 #include <objecttext/extended.h>
 
+#include "objecttext/extendedmath.h"
+
 namespace objecttext::detail {
 
 // Throws the conversion error for a float token that has no value.
@@ -24,5 +26,25 @@ std::int64_t IntegerValue(std::string_view text);
 // locale takes part. Narrowing to the type of a suffix is the extended
 // type's own.
 TExtended FloatValue(std::string_view text);
+
+// A float token's digits as the lexer gathers them while scanning it, when
+// the token is "-"? digits ["." digits] (a digit or the point being there)
+// with at most 19 digits in all: then Digits holds them exactly and the
+// value is Digits * 10^-FractionDigits.
+struct TDecimalDigits {
+  bool Gathered = false;
+  bool Negative = false;
+  int FractionDigits = 0;
+  std::uint64_t Digits = 0;
+};
+
+// FloatValue of the token text, taken from its gathered digits when there
+// are some: the same value, since FloatValue of such a text comes down to
+// the same digits and the same power of ten.
+inline TExtended FloatValue(std::string_view text, const TDecimalDigits& gathered) {
+  if (gathered.Gathered)
+    return ExtendedFromDigits(gathered.Negative, gathered.Digits, -gathered.FractionDigits);
+  return FloatValue(text);
+}
 
 }  // namespace objecttext::detail

@@ -199,7 +199,7 @@ TObjectTextValue TParser::IdentifierValue() {
 
 // float = number [suffix]: extended without suffix, s single, d date, c currency
 TObjectTextValue TParser::FloatNumber() {
-  const TExtended number = FloatValue(lex_.Text);
+  const TExtended number = FloatValue(lex_.Text, lex_.Decimal);
   // Made where it is returned; the token is still current for a failure.
   TObjectTextValue value = [&] {
     switch (lex_.Suffix) {

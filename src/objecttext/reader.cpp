@@ -24,6 +24,7 @@
 #include <objecttext/rtl/messages.h>
 #include <objecttext/rtl/registry.h>
 
+#include "objecttext/extendedmath.h"
 #include "objecttext/grammar.h"
 #include "objecttext/propertytable.h"
 #include "objecttext/propertyvalues.h"
@@ -121,8 +122,10 @@ const rtl::TClassInfo& ComponentClass(const std::string& name) {
 
 // Nearest double of an extended value; one whose nearest double would be an
 // infinity overflows.
-double ToDouble(const TExtended& value) {
-  const double d = value.ToDouble();
+[[gnu::always_inline]] inline double ToDouble(const TExtended& value) {
+  double d = 0;
+  if (detail::NearestNormalDouble(value, d) && !std::isinf(d)) return d;  // mostly, inline
+  d = value.ToDouble();
   if (std::isinf(d)) throw rtl::EOverflow(std::string(rtl::msg::FloatOverflow));
   return d;
 }
@@ -281,7 +284,7 @@ std::string ErrorReadingMessage(const TPersistent& instance, std::string_view na
 }
 
 // The failure of the entry name on instance, wrapped, with its path.
-rtl::EReadError Wrapped(const TPersistent& instance, const std::string& name,
+rtl::EReadError Wrapped(const TPersistent& instance, std::string_view name,
                         const rtl::Exception& inner) {
   rtl::EReadError failure(ErrorReadingMessage(instance, name, inner.Message()));
   failure.SetPlace(PlaceThrough(name, inner));
@@ -304,7 +307,7 @@ void ApplyAnsi(TPersistent& object, const rtl::TPropInfo& prop, std::string&& an
 // ApplyProperty for a string value already in the code page: only a string
 // property takes one, or a Unicode string one, for which every byte of the
 // code page has its character.
-void ApplyString(TPersistent& instance, const std::string& name, std::string&& ansi) {
+void ApplyString(TPersistent& instance, std::string_view name, std::string&& ansi) {
   try {
     const TPathEnd end = ResolvePath(instance, name);
     if (!end.Prop) InvalidValue();
@@ -317,7 +320,7 @@ void ApplyString(TPersistent& instance, const std::string& name, std::string&& a
 // Runs step, a failure of it wrapped as the failure of the entry name on
 // instance.
 template <class Step>
-void AsEntry(const TPersistent& instance, const std::string& name, Step&& step) {
+void AsEntry(const TPersistent& instance, std::string_view name, Step&& step) {
   try {
     step();
   } catch (const rtl::Exception& e) {
@@ -360,6 +363,15 @@ void ApplyAnsi(TPersistent& object, const rtl::TPropInfo& prop, std::string&& an
     InvalidValue();
 }
 
+// ApplyAnsi of a string as it stands in the text: a field takes its
+// characters without a string made for them.
+void ApplyAnsiView(TPersistent& object, const rtl::TPropInfo& prop, std::string_view ansi) {
+  if (prop.Kind == rtl::TPropKind::String && prop.AssignString)
+    prop.AssignString(object, ansi);
+  else
+    ApplyAnsi(object, prop, std::string(ansi));
+}
+
 // A tree keeps no places.
 constexpr TEntryPlaces kTreePlaces{};
 
@@ -379,6 +391,7 @@ auto EntryToken(const TEntryPlaces& at) {
 class TReadingSink {
  public:
   static constexpr bool kAnsiStrings = true;
+  static constexpr bool kAnsiViews = true;
   static constexpr bool kPlainNumbers = true;
 
   // Reads into a new root, or into the caller's root when one is given.
@@ -450,22 +463,22 @@ class TReadingSink {
         });
   }
 
-  void IntegerEntry(const std::string& name, std::int64_t number, const TEntryPlaces& at) {
+  void IntegerEntry(std::string_view name, std::int64_t number, const TEntryPlaces& at) {
     TableEntry(
         name, at,
         [&](TPersistent& instance, const rtl::TPropInfo& prop) {
           ApplyInteger(instance, prop, number);
         },
-        [&](TPersistent&) { Entry(name, TObjectTextValue::IntegerOf(number), at); });
+        [&](TPersistent&) { Entry(std::string(name), TObjectTextValue::IntegerOf(number), at); });
   }
 
-  void ExtendedEntry(const std::string& name, const TExtended& number, const TEntryPlaces& at) {
+  void ExtendedEntry(std::string_view name, const TExtended& number, const TEntryPlaces& at) {
     TableEntry(
         name, at,
         [&](TPersistent& instance, const rtl::TPropInfo& prop) {
           ApplyExtended(instance, prop, number);
         },
-        [&](TPersistent&) { Entry(name, TObjectTextValue::Extended(number), at); });
+        [&](TPersistent&) { Entry(std::string(name), TObjectTextValue::Extended(number), at); });
   }
 
   // An entry of a tree that the caller keeps: applied without taking it.
@@ -477,7 +490,7 @@ class TReadingSink {
 
   bool Failed() const noexcept { return failure_ != nullptr; }
 
-  void StringEntry(const std::string& name, std::string&& ansi, const TEntryPlaces& at) {
+  void StringEntry(std::string_view name, std::string&& ansi, const TEntryPlaces& at) {
     TableEntry(
         name, at,
         [&](TPersistent& instance, const rtl::TPropInfo& prop) {
@@ -488,11 +501,22 @@ class TReadingSink {
         });
   }
 
+  void ViewEntry(std::string_view name, std::string_view ansi, const TEntryPlaces& at) {
+    TableEntry(
+        name, at,
+        [&](TPersistent& instance, const rtl::TPropInfo& prop) {
+          ApplyAnsiView(instance, prop, ansi);
+        },
+        [&](TPersistent& instance) {
+          Guard(EntryToken(at), {}, [&] { ApplyString(instance, name, std::string(ansi)); });
+        });
+  }
+
   // The one way every kind of entry takes: `apply` sets the property of that
   // name when the instance's class table has it; otherwise `other` takes the
   // entry the way that resolves paths.
   template <class Apply, class Other>
-  void TableEntry(const std::string& name, const TEntryPlaces& at, Apply apply, Other other) {
+  void TableEntry(std::string_view name, const TEntryPlaces& at, Apply apply, Other other) {
     if (failure_) return;
     TPersistent& instance = *frames_.back().Instance;
     if (const rtl::TPropInfo* prop = frames_.back().Table->Find(name))

@@ -1,6 +1,7 @@
-// The lexer's three character runs, found many bytes at a time: blanks (with
-// the line feeds among them), the inside of a quoted run, and an identifier;
-// and the writer's one: the bytes a string writes between apostrophes.
+// The lexer's character runs, found many bytes at a time: blanks (with the
+// line feeds among them), spaces alone, the inside of a quoted run, and an
+// identifier; and the writer's one: the bytes a string writes between
+// apostrophes.
 // Each run comes in two versions with the same results: a plain one of table
 // loops, and a wide one that looks at 16 bytes per step where the compiler
 // offers the CPU's vector instructions (SSE2 on x86-64, NEON on ARM64). The
@@ -76,6 +77,12 @@ inline TBlankRun SkipBlanks(const char* p, const char* end) {
     }
   }
   return {p, lineFeeds, lineStart};
+}
+
+// Spaces only: the indentation at the start of a line.
+inline const char* SkipSpaces(const char* p, const char* end) {
+  while (p != end && *p == ' ') ++p;
+  return p;
 }
 
 inline const char* SkipQuoted(const char* p, const char* end) {
@@ -253,6 +260,21 @@ inline TBlankRun SkipBlanks(const char* p, const char* end) {
   return {rest.End, lineFeeds + rest.LineFeeds, rest.LineFeeds != 0 ? rest.LineStart : lineStart};
 }
 
+inline const char* SkipSpaces(const char* p, const char* end) {
+  while (end - p >= static_cast<std::ptrdiff_t>(kWidth)) {
+    const unsigned spaces = TBytes::Mask(TBytes::Load(p).Equal(' '));
+    if (spaces != 0xFFFF) return p + std::countr_one(spaces);
+    p += kWidth;
+  }
+  return plain::SkipSpaces(p, end);
+}
+
+// How many of the 16 bytes at p, all readable, are digits before the first
+// that is none.
+inline int LeadingDigits(const char* p) {
+  return std::countr_one(TBytes::Mask(TBytes::Load(p).InRange('0', 9)));
+}
+
 inline const char* SkipQuoted(const char* p, const char* end) {
   while (end - p >= static_cast<std::ptrdiff_t>(kWidth)) {
     const TBytes bytes = TBytes::Load(p);
@@ -296,15 +318,18 @@ inline const char* SkipQuotable(const char* p, const char* end) {
 
 // ---- what the lexer calls ----
 #if defined(OBJECTTEXT_SCAN_WIDE)
+using wide::LeadingDigits;
 using wide::SkipBlanks;
 using wide::SkipIdentifier;
 using wide::SkipQuotable;
 using wide::SkipQuoted;
+using wide::SkipSpaces;
 #else
 using plain::SkipBlanks;
 using plain::SkipIdentifier;
 using plain::SkipQuotable;
 using plain::SkipQuoted;
+using plain::SkipSpaces;
 #endif
 using plain::AllQuotable;
 using plain::SkipDigits;

@@ -1,5 +1,9 @@
 #include "objecttext/scan.h"
 
+#include "objecttext/lexer.h"
+#include "objecttext/numberread.h"
+#include "objecttext/propertytable.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -33,7 +37,7 @@ std::size_t RunLength(std::string_view s, Pred pred) {
   return n;
 }
 
-// Both versions of the three runs over the text, checked against the
+// Both versions of the runs over the text, checked against the
 // definitions above; the text's end is the end of the range.
 void CheckRuns(std::string_view text) {
   const char* const b = text.data();
@@ -50,6 +54,7 @@ void CheckRuns(std::string_view text) {
   const std::size_t quoted = RunLength(text, [](unsigned char c) { return !IsQuoteStop(c); });
   const std::size_t ident = RunLength(text, IsIdentChar);
   const std::size_t quotable = RunLength(text, IsQuotable);
+  const std::size_t spaces = RunLength(text, [](unsigned char c) { return c == ' '; });
 
   const TBlankRun plainRun = plain::SkipBlanks(b, e);
   EXPECT_EQ(plainRun.End - b, static_cast<std::ptrdiff_t>(blanks));
@@ -61,6 +66,7 @@ void CheckRuns(std::string_view text) {
   EXPECT_EQ(plain::SkipIdentifier(b, e) - b, static_cast<std::ptrdiff_t>(ident));
   EXPECT_EQ(plain::SkipQuotable(b, e) - b, static_cast<std::ptrdiff_t>(quotable));
   EXPECT_EQ(plain::AllQuotable(b, text.size()), quotable == text.size());
+  EXPECT_EQ(plain::SkipSpaces(b, e) - b, static_cast<std::ptrdiff_t>(spaces));
 #if defined(OBJECTTEXT_SCAN_WIDE)
   const TBlankRun wideRun = wide::SkipBlanks(b, e);
   EXPECT_EQ(wideRun.End - b, static_cast<std::ptrdiff_t>(blanks));
@@ -71,6 +77,10 @@ void CheckRuns(std::string_view text) {
   EXPECT_EQ(wide::SkipQuoted(b, e) - b, static_cast<std::ptrdiff_t>(quoted));
   EXPECT_EQ(wide::SkipIdentifier(b, e) - b, static_cast<std::ptrdiff_t>(ident));
   EXPECT_EQ(wide::SkipQuotable(b, e) - b, static_cast<std::ptrdiff_t>(quotable));
+  EXPECT_EQ(wide::SkipSpaces(b, e) - b, static_cast<std::ptrdiff_t>(spaces));
+  if (text.size() >= 16) {
+    EXPECT_EQ(wide::LeadingDigits(b), std::min<std::ptrdiff_t>(plain::SkipDigits(b, e) - b, 16));
+  }
 #endif
 }
 
@@ -142,6 +152,96 @@ TEST(Scan, AllQuotableSeesEveryByte) {
         CheckRuns(text);
       }
       text[at] = ' ';
+    }
+  }
+}
+
+// The digits the lexer gathers while scanning a float give the value the
+// general conversion gives its text, bit for bit, on numbers of every form
+// around the gathered one: up to 22 digits, leading zeros, a bare point, and
+// tails that leave the number to the general conversion; numbers end at each
+// place of an 8- and a 16-byte step and at the end of the text.
+TEST(Scan, GatheredDigitsGiveTheGeneralValue) {
+  using namespace objecttext;
+  const std::string fixed[] = {"0.",
+                               "-.5",
+                               "-0.0",
+                               "1.5d",
+                               "1e5",
+                               "1.2.3",
+                               "-1-",
+                               "9999999999999999999.",
+                               "99999999999999999999.",
+                               "0.0000000000000000001",
+                               "18446744073709551615.",
+                               "4.94065645841246544e-324",
+                               "41.0826371120802",
+                               "-8.95912345678901"};
+  const std::string tails[] = {"", "\r\n", " ", "e5", ".7", "d", "s", "-", ";"};
+  std::mt19937 random(7);
+  auto digits = [&](std::size_t n, bool zerosFirst) {
+    std::string d;
+    for (std::size_t i = 0; i < n; ++i)
+      d += static_cast<char>('0' + (zerosFirst && i < 3 ? 0 : random() % 10));
+    return d;
+  };
+  int gathered = 0;
+  auto check = [&](const std::string& number) {
+    // Half of them with a line after them, so that wide steps reach past the number.
+    std::string text = number;
+    if (gathered % 2 != 0) text += "\r\n  Name = 12345678901234567\r\n";
+    detail::TLexer lex(text);
+    lex.Next();
+    if (lex.Kind != detail::TTokenKind::Float) return;
+    SCOPED_TRACE(number);
+    try {
+      const TExtended general = detail::FloatValue(lex.Text);
+      EXPECT_EQ(detail::FloatValue(lex.Text, lex.Decimal), general);
+      EXPECT_EQ(detail::FloatValue(lex.Text, lex.Decimal).ToDouble(), general.ToDouble());
+      gathered += lex.Decimal.Gathered ? 1 : 0;
+    } catch (const rtl::EConvertError&) {
+      EXPECT_FALSE(lex.Decimal.Gathered);  // a text without a value has no digits either
+    }
+  };
+  for (const std::string& number : fixed) check(number);
+  for (int round = 0; round < 200000; ++round) {
+    std::string number = random() % 4 == 0 ? "-" : "";
+    number += digits(random() % 12, random() % 8 == 0);
+    if (random() % 8 != 0) {
+      number += '.';
+      number += digits(random() % 16, false);
+    }
+    number += tails[random() % std::size(tails)];
+    check(number);
+  }
+  EXPECT_GT(gathered, 100000);
+}
+
+}  // namespace
+
+namespace {
+
+// The property table's name comparison agrees with SameText on names of
+// every length its word loads meet, equal, in another case, or with one
+// byte changed at each place.
+TEST(Scan, NamesCompareAsSameText) {
+  using objecttext::detail::SameName;
+  const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789";
+  std::mt19937 random(3);
+  for (std::size_t n = 0; n <= 20; ++n) {
+    for (int round = 0; round < 50; ++round) {
+      std::string a(n, 'a');
+      for (char& c : a) c = letters[random() % letters.size()];
+      std::string b = a;
+      EXPECT_TRUE(SameName(a, b));
+      for (std::size_t i = 0; i < n; ++i) {
+        std::string other = a;
+        other[i] = letters[random() % letters.size()];
+        EXPECT_EQ(SameName(a, other), rtl::SameText(a, other)) << a << " " << other;
+        other[i] = static_cast<char>(other[i] ^ 0x20);  // the case bit, or another character
+        EXPECT_EQ(SameName(a, other), rtl::SameText(a, other)) << a << " " << other;
+      }
+      EXPECT_FALSE(SameName(a, a + "x"));
     }
   }
 }

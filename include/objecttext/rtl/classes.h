@@ -169,6 +169,9 @@ struct TPropInfo {
   double (*GetDouble)(const TPersistent&) = nullptr;
   TCollection* (*GetCollection)(const TPersistent&) = nullptr;
   void (*SetString)(TPersistent&, std::string) = nullptr;
+  // String: the same as SetString of a string of these characters, without
+  // making that string first when the property is a field.
+  void (*AssignString)(TPersistent&, std::string_view) = nullptr;
   void (*SetInteger)(TPersistent&, std::int32_t) = nullptr;
   void (*SetDouble)(TPersistent&, double) = nullptr;
 
@@ -566,6 +569,12 @@ void FillAccessors(TPropInfo& p) {
       p.SetString = [](TPersistent& o, std::string v) {
         Access::Set(static_cast<C&>(o), std::move(v));
       };
+      p.AssignString = [](TPersistent& o, std::string_view v) {
+        if constexpr (requires { Access::Member(static_cast<C&>(o)); })
+          Access::Member(static_cast<C&>(o)).assign(v);
+        else
+          Access::Set(static_cast<C&>(o), std::string(v));
+      };
     } else if constexpr (kind == TPropKind::Binary) {
       p.GetBinary = [](const TPersistent& o,
                        std::vector<std::byte>& scratch) -> const std::vector<std::byte>& {
@@ -632,6 +641,7 @@ struct FieldAccess {
   static constexpr bool kHasSet = true;
   static const Type& Get(const Class& o) { return o.*Field; }
   static void Set(Class& o, Type v) { o.*Field = std::move(v); }
+  static Type& Member(Class& o) { return o.*Field; }
 };
 
 template <auto Getter, auto Setter>
