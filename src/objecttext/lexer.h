@@ -52,7 +52,8 @@ enum class TTokenKind { End, Ident, String, Integer, Float, Char };
 // Scans tokens over blocks of the text. The current token is the only one
 // scanned; the next is scanned on Next(). Grammar rules that read characters
 // directly (binary values, dotted identifier values) use the raw access.
-class TLexer {
+// Exported for the tests of a shared build, which scan with it.
+class OBJECTTEXT_API TLexer {
  public:
   // Over a source: each block is copied into a buffer of the lexer's own.
   explicit TLexer(TTextSource& source) : source_(&source) { data_ = buf_.data(); }

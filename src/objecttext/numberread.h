@@ -25,7 +25,7 @@ std::int64_t IntegerValue(std::string_view text);
 // nearest extended value. Parsed and converted here, exactly, so that no
 // locale takes part. Narrowing to the type of a suffix is the extended
 // type's own.
-TExtended FloatValue(std::string_view text);
+OBJECTTEXT_API TExtended FloatValue(std::string_view text);
 
 // A float token's digits as the lexer gathers them while scanning it, when
 // the token is "-"? digits ["." digits] (a digit or the point being there)
