@@ -124,6 +124,9 @@ constexpr bool kTakesViews = requires {
 class TTreeSink {
  public:
   static constexpr bool kAnsiStrings = false;
+  // Takes a one-identifier name as it stands, past its "=" in one step: the
+  // tree keeps a string of it either way, made here once.
+  static constexpr bool kAnsiViews = true;
   static constexpr bool kPlainNumbers = true;  // spares them the value rule's switches
 
   TObjectTextNode TakeRoot() { return std::move(root_); }
@@ -150,11 +153,11 @@ class TTreeSink {
   void Entry(std::string& name, TObjectTextValue&& value, const TEntryPlaces&) {
     EmplaceEntry(*entries_.back(), std::move(name), std::move(value));
   }
-  void IntegerEntry(std::string& name, std::int64_t number, const TEntryPlaces&) {
-    EmplaceEntry(*entries_.back(), std::move(name), TObjectTextValue::IntegerOf(number));
+  void IntegerEntry(std::string_view name, std::int64_t number, const TEntryPlaces&) {
+    EmplaceEntry(*entries_.back(), std::string(name), TObjectTextValue::IntegerOf(number));
   }
-  void ExtendedEntry(std::string& name, const TExtended& number, const TEntryPlaces&) {
-    EmplaceEntry(*entries_.back(), std::move(name), TObjectTextValue::Extended(number));
+  void ExtendedEntry(std::string_view name, const TExtended& number, const TEntryPlaces&) {
+    EmplaceEntry(*entries_.back(), std::string(name), TObjectTextValue::Extended(number));
   }
 
   void BeginCollection(std::string& name, const TEntryPlaces&) {
