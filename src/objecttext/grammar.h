@@ -123,9 +123,9 @@ constexpr bool kTakesViews = requires {
 // are made once at their exact size and never move.
 class TTreeSink {
  public:
-  static constexpr bool kAnsiStrings = false;
-  // Takes a one-identifier name as it stands, past its "=" in one step: the
-  // tree keeps a string of it either way, made here once.
+  // Strings and one-identifier names come as they stand in the text where
+  // they can: the tree keeps its own copy of each either way, made here once.
+  static constexpr bool kAnsiStrings = true;
   static constexpr bool kAnsiViews = true;
   static constexpr bool kPlainNumbers = true;  // spares them the value rule's switches
 
@@ -152,6 +152,13 @@ class TTreeSink {
 
   void Entry(std::string& name, TObjectTextValue&& value, const TEntryPlaces&) {
     EmplaceEntry(*entries_.back(), std::move(name), std::move(value));
+  }
+  // A string of narrow tokens, as the code page's bytes.
+  void StringEntry(std::string& name, std::string&& ansi, const TEntryPlaces&) {
+    EmplaceEntry(*entries_.back(), std::move(name), TObjectTextValue::AnsiString(ansi));
+  }
+  void ViewEntry(std::string_view name, std::string_view ansi, const TEntryPlaces&) {
+    EmplaceEntry(*entries_.back(), std::string(name), TObjectTextValue::AnsiString(ansi));
   }
   void IntegerEntry(std::string_view name, std::int64_t number, const TEntryPlaces&) {
     EmplaceEntry(*entries_.back(), std::string(name), TObjectTextValue::IntegerOf(number));
