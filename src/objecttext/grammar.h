@@ -123,7 +123,10 @@ constexpr bool kTakesViews = requires {
 // are made once at their exact size and never move.
 class TTreeSink {
  public:
-  static constexpr bool kAnsiStrings = false;
+  // Strings and one-identifier names come as they stand in the text where
+  // they can: the tree keeps its own copy of each either way, made here once.
+  static constexpr bool kAnsiStrings = true;
+  static constexpr bool kAnsiViews = true;
   static constexpr bool kPlainNumbers = true;  // spares them the value rule's switches
 
   TObjectTextNode TakeRoot() { return std::move(root_); }
@@ -150,11 +153,18 @@ class TTreeSink {
   void Entry(std::string& name, TObjectTextValue&& value, const TEntryPlaces&) {
     EmplaceEntry(*entries_.back(), std::move(name), std::move(value));
   }
-  void IntegerEntry(std::string& name, std::int64_t number, const TEntryPlaces&) {
-    EmplaceEntry(*entries_.back(), std::move(name), TObjectTextValue::IntegerOf(number));
+  // A string of narrow tokens, as the code page's bytes.
+  void StringEntry(std::string& name, std::string&& ansi, const TEntryPlaces&) {
+    EmplaceEntry(*entries_.back(), std::move(name), TObjectTextValue::AnsiString(ansi));
   }
-  void ExtendedEntry(std::string& name, const TExtended& number, const TEntryPlaces&) {
-    EmplaceEntry(*entries_.back(), std::move(name), TObjectTextValue::Extended(number));
+  void ViewEntry(std::string_view name, std::string_view ansi, const TEntryPlaces&) {
+    EmplaceEntry(*entries_.back(), std::string(name), TObjectTextValue::AnsiString(ansi));
+  }
+  void IntegerEntry(std::string_view name, std::int64_t number, const TEntryPlaces&) {
+    EmplaceEntry(*entries_.back(), std::string(name), TObjectTextValue::IntegerOf(number));
+  }
+  void ExtendedEntry(std::string_view name, const TExtended& number, const TEntryPlaces&) {
+    EmplaceEntry(*entries_.back(), std::string(name), TObjectTextValue::Extended(number));
   }
 
   void BeginCollection(std::string& name, const TEntryPlaces&) {

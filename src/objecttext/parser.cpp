@@ -162,7 +162,7 @@ TObjectTextValue TParser::Value(int depth) {
 TObjectTextValue TParser::StringValue() {
   ansi_.clear();
   bool wide = false;
-  StringJoin([&] {
+  auto take = [&] {
     if (lex_.Wide && !wide) {
       units_ = rtl::AnsiToUnicode(ansi_);
       wide = true;
@@ -171,7 +171,18 @@ TObjectTextValue TParser::StringValue() {
       lex_.AppendUnits(units_);
     else
       lex_.AppendAnsi(ansi_);
-  });
+  };
+  // Most strings are one quoted run, whose inside is the value: made from it
+  // as it stands, without gathering it first, unless a "+" follows.
+  if (lex_.Stays() && lex_.IsOneRun()) {
+    const std::string_view run = lex_.RunValue();
+    lex_.Next();
+    if (!lex_.IsChar('+')) return TObjectTextValue::AnsiString(run);
+    ansi_.assign(run);
+    StringJoinRest(take);
+  } else {
+    StringJoin(take);
+  }
   return wide ? TObjectTextValue::String(units_) : TObjectTextValue::AnsiString(ansi_);
 }
 

@@ -1,6 +1,8 @@
 #include <objecttext/tree.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <variant>
 
 #include <objecttext/rtl/codepage.h>
@@ -44,6 +46,35 @@ bool HasRemappedByte(std::string_view ansi) {
   }
   std::memcpy(&word, p + n - 8, 8);  // the last eight, overlapping those read
   return anyIn(word);
+}
+
+// Copies n bytes, n at most 32, without a call: two loads and two stores of
+// the largest width that fits cover every byte, overlapping when n is not a
+// power of two, and touch none outside either range. Most strings of a tree
+// are short, and for them the call would cost more than the copy.
+void CopyShort(unsigned char* to, const char* from, std::size_t n) noexcept {
+  auto copy = [&](auto word) {
+    constexpr std::size_t w = sizeof(word);
+    std::memcpy(&word, from, w);
+    decltype(word) last;
+    std::memcpy(&last, from + n - w, w);
+    std::memcpy(to, &word, w);
+    std::memcpy(to + n - w, &last, w);
+  };
+  struct TWide {
+    std::uint64_t Low, High;
+  };
+  if (n >= 16)
+    copy(TWide{});
+  else if (n >= 8)
+    copy(std::uint64_t{});
+  else if (n >= 4)
+    copy(std::uint32_t{});
+  else if (n > 0) {
+    to[0] = static_cast<unsigned char>(from[0]);
+    to[n / 2] = static_cast<unsigned char>(from[n / 2]);
+    to[n - 1] = static_cast<unsigned char>(from[n - 1]);
+  }
 }
 
 }  // namespace
@@ -147,8 +178,12 @@ TObjectTextValue TObjectTextValue::String(std::u16string_view units) {
 }
 
 TObjectTextValue TObjectTextValue::NarrowString(std::string_view units) {
+  static_assert(kInlineBytes <= 32, "CopyShort copies at most 32 bytes");
   TObjectTextValue value = MakeString(units.size(), false);
-  if (!units.empty()) std::memcpy(value.UnitBytes(), units.data(), units.size());
+  if (units.size() <= kInlineBytes)
+    CopyShort(value.UnitBytes(), units.data(), units.size());
+  else
+    std::memcpy(value.UnitBytes(), units.data(), units.size());
   return value;
 }
 

@@ -139,8 +139,14 @@ void TCollection::InsertItem(TCollectionItem* item) {
 }
 
 void TCollection::RemoveItem(TCollectionItem* item) noexcept {
-  auto it = std::find(items_.rbegin(), items_.rend(), item);
-  if (it != items_.rend()) items_.erase(std::next(it).base());
+  // Items mostly go last first (Clear, the destructor), so the last is tried
+  // before the search.
+  if (!items_.empty() && items_.back() == item) {
+    items_.pop_back();
+  } else {
+    auto it = std::find(items_.rbegin(), items_.rend(), item);
+    if (it != items_.rend()) items_.erase(std::next(it).base());
+  }
   item->collection_ = nullptr;
   if (updateCount_ == 0) Update(nullptr);
 }

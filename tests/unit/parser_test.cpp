@@ -294,6 +294,9 @@ TEST(Parser, ValuesOfEveryKind) {
       {"()", V::List({})},
       {"(1 'a'(2)[x]<>)", V::List({V::Integer(1), V::String(u"a"), V::List({V::Integer(2)}),
                                    V::Set({"x"}), V::Collection({})})},
+      // strings in a list: one run, one run joined, doubled quotes, through the code page
+      {"('\x80' 'ab' + 'cd' 'it''s' #128)", V::List({V::String(u"\u20AC"), V::String(u"abcd"),
+                                                     V::String(u"it's"), V::String(u"\u0080")})},
       {"{}", V::Binary({})},
       {"{0aFf\r\n  10}", V::Binary({0x0A, 0xFF, 0x10})},
       {"<>", V::Collection({})},
@@ -351,6 +354,7 @@ TEST(Parser, PiecesOfAnySizeGiveTheSameTree) {
   std::string longText = "object T\r\n";
   for (int i = 0; i < 2000; ++i)
     longText += "  P" + std::to_string(i) + " = '" + std::string(i % 97, 'v') + "' + #243\r\n";
+  longText += "  L = ('\x80' 'ab' + 'cd' 'it''s')\r\n  S = '\x80'\r\n";
   longText += "end\r\n";
   for (const std::string& text : {testing_fixtures::SampleObjectText(), longText}) {
     TPieceSource source(text, kSmallPieces);

@@ -165,8 +165,9 @@ TEST(TreeValue, NarrowAndAnsiStrings) {
   EXPECT_EQ(TObjectTextValue::AnsiString("\x80").Str(), u"\u20AC");
   EXPECT_EQ(TObjectTextValue::AnsiString("\x81\xF1").Str(), u"\u0081\u00F1");
   EXPECT_TRUE(TObjectTextValue::AnsiString("\x81\xF1").Units().IsNarrow());
-  // One byte at each place of strings of every length up to past two words.
-  for (std::size_t n = 1; n <= 17; ++n) {
+  // One byte at each place of strings of every length up to past two words
+  // and past the held limit.
+  for (std::size_t n = 1; n <= 23; ++n) {
     for (std::size_t at = 0; at < n; ++at) {
       for (const char b : {'\x7F', '\x80', '\x9F', '\xA0'}) {
         std::string ansi(n, 'a');
