@@ -283,6 +283,7 @@ void TLexer::ScanNumber() {
   const char* const start = data_ + pos_;
   const char* const end = data_ + blockEnd_;
   Decimal = {};
+  Suffix = 0;
   Decimal.Negative = *start == '-';
   const char* const whole = start + (Decimal.Negative ? 1 : 0);
   const char* p = GatherDigits(whole, end, Decimal.Digits);

@@ -64,11 +64,11 @@ class TLexer {
   TTokenKind Kind = TTokenKind::End;
   int Line = 1;
   // Identifiers and numbers (a number without its suffix), as they stand in
-  // the block: valid until the next token is scanned.
+  // the block: valid until the next token is scanned, and only for those kinds.
   std::string_view Text;
   bool Wide = false;       // string tokens: an escape above 127 keeps the units off the code page
   char Char = 0;           // one-character tokens
-  char Suffix = 0;         // float tokens: c, d, s in either case, or 0
+  char Suffix = 0;         // number tokens: c, d, s in either case, or 0
   TDecimalDigits Decimal;  // number tokens: their digits, when gathered
 
   void Next();
@@ -202,30 +202,60 @@ inline int TLexer::SkipBlanks() {
   return SkipBlankRun(p);
 }
 
+// What the first character of a token says it is: one table lookup and one
+// switch in place of a chain of range tests, which cost the most for the
+// identifiers and numbers that make up most tokens.
+enum class TTokenStart : std::uint8_t { Char, Ident, String, Hex, Number };
+inline constexpr auto kTokenStart = [] {
+  std::array<TTokenStart, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    TTokenStart start = TTokenStart::Char;
+    if (IsIdentStart(c))
+      start = TTokenStart::Ident;
+    else if (c == '\'' || c == '#')
+      start = TTokenStart::String;
+    else if (c == '$')
+      start = TTokenStart::Hex;
+    else if (c == '-' || IsDigit(c))
+      start = TTokenStart::Number;
+    table[static_cast<std::size_t>(c)] = start;
+  }
+  return table;
+}();
+
 inline void TLexer::Next() {
   int c = SkipBlanks();
   Line = line_;
   tokenStart_ = pos_;
-  Text = {};
-  Suffix = 0;
+  // Text is set only for the kinds that have one (identifiers and numbers),
+  // and Suffix only by ScanNumber: the rules read them for those kinds only.
   if (c == kNone) {
     Kind = TTokenKind::End;
-  } else if (IsIdentStart(c)) {
-    Kind = TTokenKind::Ident;
-    Text = ScanIdentifier();
-  } else if (c == '\'' || c == '#') {
-    ScanString();
-  } else if (c == '$') {
-    Kind = TTokenKind::Integer;
-    std::size_t start = pos_++;
-    while (HexValue(Peek()) >= 0) ++pos_;
-    Text = std::string_view(data_ + start, pos_ - start);
-  } else if (c == '-' || IsDigit(c)) {
-    ScanNumber();
-  } else {
-    Kind = TTokenKind::Char;
-    Char = static_cast<char>(c);
-    ++pos_;
+    return;
+  }
+  switch (kTokenStart[static_cast<std::size_t>(c)]) {
+    case TTokenStart::Ident:
+      Kind = TTokenKind::Ident;
+      Text = ScanIdentifier();
+      break;
+    case TTokenStart::String:
+      ScanString();
+      break;
+    case TTokenStart::Hex: {
+      Kind = TTokenKind::Integer;
+      std::size_t start = pos_++;
+      while (HexValue(Peek()) >= 0) ++pos_;
+      Text = std::string_view(data_ + start, pos_ - start);
+      break;
+    }
+    case TTokenStart::Number:
+      ScanNumber();
+      break;
+    case TTokenStart::Char:
+      Kind = TTokenKind::Char;
+      Char = static_cast<char>(c);
+      ++pos_;
+      break;
   }
 }
 
