@@ -4,8 +4,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -114,8 +116,20 @@ class TLexer {
   TTokenPlace Place() const { return {Line, ColumnAt(tokenStart_)}; }
 
   bool IsChar(char c) const { return Kind == TTokenKind::Char && Char == c; }
-  bool IsWord(std::string_view word) const {
-    return Kind == TTokenKind::Ident && rtl::SameText(Text, word);
+  // Whether the token is the identifier word, a lower-case literal of up to
+  // 16 letters, in any case. The block words are checked before every entry:
+  // a word of up to eight letters is one load and one compare, a longer one
+  // two, of its first and last eight letters.
+  template <std::size_t N>
+  bool IsWord(const char (&word)[N]) const {
+    constexpr std::size_t n = N - 1;
+    static_assert(n >= 1 && n <= 16);
+    if (Kind != TTokenKind::Ident || Text.size() != n) return false;
+    if constexpr (n <= 8)
+      return Folded<n>(Text.data()) == WordBits<n>(word);
+    else
+      return Folded<8>(Text.data()) == WordBits<8>(word) &&
+             Folded<8>(Text.data() + n - 8) == WordBits<8>(word + n - 8);
   }
 
   // Raw access: the character at the reading position within the current
@@ -137,6 +151,33 @@ class TLexer {
   }
 
  private:
+  // Byte i of a 64-bit word in memory order, as a load of the word puts it.
+  static constexpr std::uint64_t ByteAt(std::size_t i, unsigned char byte) {
+    if constexpr (std::endian::native == std::endian::little)
+      return std::uint64_t{byte} << (8 * i);
+    else
+      return std::uint64_t{byte} << (8 * (7 - i));
+  }
+  // The n letters at word as a load of them gives them, the bytes after
+  // them zero.
+  template <std::size_t n>
+  static constexpr std::uint64_t WordBits(const char* word) {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < n; ++i) bits |= ByteAt(i, static_cast<unsigned char>(word[i]));
+    return bits;
+  }
+  // The n bytes at p, loaded, with bit 5 of each set. Setting it lowers a
+  // capital and keeps a small letter; only a letter and its capital land on
+  // that letter, so the folded bytes equal a lower-case word exactly when
+  // they are that word in some case.
+  template <std::size_t n>
+  static std::uint64_t Folded(const char* p) {
+    static constexpr char kSpaces[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, p, n);
+    return bytes | WordBits<n>(kSpaces);
+  }
+
   int SkipBlankRun(const char* p);
   bool LoadBlock();
   bool CutWholeBlock();
