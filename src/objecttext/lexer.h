@@ -243,9 +243,9 @@ inline int TLexer::SkipBlanks() {
   return SkipBlankRun(p);
 }
 
-// What the first character of a token says it is: one table lookup and one
-// switch in place of a chain of range tests, which cost the most for the
-// identifiers and numbers that make up most tokens.
+// What the first character of a token says it is: one table lookup in place
+// of a chain of range tests, which cost the most for the identifiers and
+// numbers that make up most tokens.
 enum class TTokenStart : std::uint8_t { Char, Ident, String, Hex, Number };
 inline constexpr auto kTokenStart = [] {
   std::array<TTokenStart, 256> table{};
@@ -274,29 +274,25 @@ inline void TLexer::Next() {
     Kind = TTokenKind::End;
     return;
   }
-  switch (kTokenStart[static_cast<std::size_t>(c)]) {
-    case TTokenStart::Ident:
-      Kind = TTokenKind::Ident;
-      Text = ScanIdentifier();
-      break;
-    case TTokenStart::String:
-      ScanString();
-      break;
-    case TTokenStart::Hex: {
-      Kind = TTokenKind::Integer;
-      std::size_t start = pos_++;
-      while (HexValue(Peek()) >= 0) ++pos_;
-      Text = std::string_view(data_ + start, pos_ - start);
-      break;
-    }
-    case TTokenStart::Number:
-      ScanNumber();
-      break;
-    case TTokenStart::Char:
-      Kind = TTokenKind::Char;
-      Char = static_cast<char>(c);
-      ++pos_;
-      break;
+  // Tested in the order of how common they are, rather than through a jump
+  // table, whose indirect jump costs more than the few tests it saves.
+  const TTokenStart start = kTokenStart[static_cast<std::size_t>(c)];
+  if (start == TTokenStart::Ident) {
+    Kind = TTokenKind::Ident;
+    Text = ScanIdentifier();
+  } else if (start == TTokenStart::Char) {
+    Kind = TTokenKind::Char;
+    Char = static_cast<char>(c);
+    ++pos_;
+  } else if (start == TTokenStart::String) {
+    ScanString();
+  } else if (start == TTokenStart::Number) {
+    ScanNumber();
+  } else {
+    Kind = TTokenKind::Integer;
+    std::size_t first = pos_++;
+    while (HexValue(Peek()) >= 0) ++pos_;
+    Text = std::string_view(data_ + first, pos_ - first);
   }
 }
 
