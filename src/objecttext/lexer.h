@@ -211,6 +211,16 @@ class TLexer {
   std::string_view taken_;
 };
 
+// Whether the two bytes at p are CR LF: one 16-bit load and compare, the
+// constant's bytes in memory order whatever the byte order.
+inline bool IsCrLf(const char* p) {
+  static constexpr char kCrLf[2] = {'\r', '\n'};
+  static constexpr std::uint16_t kCrLfBits = std::bit_cast<std::uint16_t>(kCrLf);
+  std::uint16_t bytes = 0;
+  std::memcpy(&bytes, p, 2);
+  return bytes == kCrLfBits;
+}
+
 // Next and SkipBlanks run once per token and stay inline in the grammar's loops.
 
 inline int TLexer::SkipBlanks() {
@@ -227,7 +237,7 @@ inline int TLexer::SkipBlanks() {
   // which one run of spaces settles. Anything else (more line feeds, tabs,
   // other blanks, the end of the block) takes the general run.
   const char* lineStart = p;
-  if (end - p >= 2 && p[0] == '\r' && p[1] == '\n')
+  if (end - p >= 2 && IsCrLf(p))
     lineStart = p + 2;
   else if (p != end && *p == '\n')
     lineStart = p + 1;
