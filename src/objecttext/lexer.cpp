@@ -283,6 +283,7 @@ void TLexer::ScanNumber() {
   const char* const start = data_ + pos_;
   const char* const end = data_ + blockEnd_;
   Decimal = {};
+  Suffix = 0;
   Decimal.Negative = *start == '-';
   const char* const whole = start + (Decimal.Negative ? 1 : 0);
   const char* p = GatherDigits(whole, end, Decimal.Digits);
@@ -295,6 +296,15 @@ void TLexer::ScanNumber() {
     count += p - fraction;
   }
   Kind = point ? TTokenKind::Float : TTokenKind::Integer;
+  // Most numbers end a line or come before a blank: a blank (or code 0, or
+  // the block's end) is neither a number character nor a suffix, so the
+  // token ends there, with no look for either.
+  if (p == end || static_cast<unsigned char>(*p) <= ' ') {
+    Decimal.Gathered = count <= kMaxGathered && (count != 0 || point);
+    Text = std::string_view(start, static_cast<std::size_t>(p - start));
+    pos_ = static_cast<std::size_t>(p - data_);
+    return;
+  }
   // Anything else of a float (an exponent, a second point, a sign) leaves it
   // to the general conversion, and so does a token with neither a digit nor
   // the point ("-" alone), which has no value.

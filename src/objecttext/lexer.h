@@ -4,8 +4,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -65,11 +67,11 @@ class OBJECTTEXT_API TLexer {
   TTokenKind Kind = TTokenKind::End;
   int Line = 1;
   // Identifiers and numbers (a number without its suffix), as they stand in
-  // the block: valid until the next token is scanned.
+  // the block: valid until the next token is scanned, and only for those kinds.
   std::string_view Text;
   bool Wide = false;       // string tokens: an escape above 127 keeps the units off the code page
   char Char = 0;           // one-character tokens
-  char Suffix = 0;         // float tokens: c, d, s in either case, or 0
+  char Suffix = 0;         // number tokens: c, d, s in either case, or 0
   TDecimalDigits Decimal;  // number tokens: their digits, when gathered
 
   void Next();
@@ -115,8 +117,20 @@ class OBJECTTEXT_API TLexer {
   TTokenPlace Place() const { return {Line, ColumnAt(tokenStart_)}; }
 
   bool IsChar(char c) const { return Kind == TTokenKind::Char && Char == c; }
-  bool IsWord(std::string_view word) const {
-    return Kind == TTokenKind::Ident && rtl::SameText(Text, word);
+  // Whether the token is the identifier word, a lower-case literal of up to
+  // 16 letters, in any case. The block words are checked before every entry:
+  // a word of up to eight letters is one load and one compare, a longer one
+  // two, of its first and last eight letters.
+  template <std::size_t N>
+  bool IsWord(const char (&word)[N]) const {
+    constexpr std::size_t n = N - 1;
+    static_assert(n >= 1 && n <= 16);
+    if (Kind != TTokenKind::Ident || Text.size() != n) return false;
+    if constexpr (n <= 8)
+      return Folded<n>(Text.data()) == WordBits<n>(word);
+    else
+      return Folded<8>(Text.data()) == WordBits<8>(word) &&
+             Folded<8>(Text.data() + n - 8) == WordBits<8>(word + n - 8);
   }
 
   // Raw access: the character at the reading position within the current
@@ -138,6 +152,33 @@ class OBJECTTEXT_API TLexer {
   }
 
  private:
+  // Byte i of a 64-bit word in memory order, as a load of the word puts it.
+  static constexpr std::uint64_t ByteAt(std::size_t i, unsigned char byte) {
+    if constexpr (std::endian::native == std::endian::little)
+      return std::uint64_t{byte} << (8 * i);
+    else
+      return std::uint64_t{byte} << (8 * (7 - i));
+  }
+  // The n letters at word as a load of them gives them, the bytes after
+  // them zero.
+  template <std::size_t n>
+  static constexpr std::uint64_t WordBits(const char* word) {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < n; ++i) bits |= ByteAt(i, static_cast<unsigned char>(word[i]));
+    return bits;
+  }
+  // The n bytes at p, loaded, with bit 5 of each set. Setting it lowers a
+  // capital and keeps a small letter; only a letter and its capital land on
+  // that letter, so the folded bytes equal a lower-case word exactly when
+  // they are that word in some case.
+  template <std::size_t n>
+  static std::uint64_t Folded(const char* p) {
+    static constexpr char kSpaces[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, p, n);
+    return bytes | WordBits<n>(kSpaces);
+  }
+
   int SkipBlankRun(const char* p);
   bool LoadBlock();
   bool CutWholeBlock();
@@ -171,6 +212,16 @@ class OBJECTTEXT_API TLexer {
   std::string_view taken_;
 };
 
+// Whether the two bytes at p are CR LF: one 16-bit load and compare, the
+// constant's bytes in memory order whatever the byte order.
+inline bool IsCrLf(const char* p) {
+  static constexpr char kCrLf[2] = {'\r', '\n'};
+  static constexpr std::uint16_t kCrLfBits = std::bit_cast<std::uint16_t>(kCrLf);
+  std::uint16_t bytes = 0;
+  std::memcpy(&bytes, p, 2);
+  return bytes == kCrLfBits;
+}
+
 // Next and SkipBlanks run once per token and stay inline in the grammar's loops.
 
 inline int TLexer::SkipBlanks() {
@@ -187,7 +238,7 @@ inline int TLexer::SkipBlanks() {
   // which one run of spaces settles. Anything else (more line feeds, tabs,
   // other blanks, the end of the block) takes the general run.
   const char* lineStart = p;
-  if (end - p >= 2 && p[0] == '\r' && p[1] == '\n')
+  if (end - p >= 2 && IsCrLf(p))
     lineStart = p + 2;
   else if (p != end && *p == '\n')
     lineStart = p + 1;
@@ -203,30 +254,56 @@ inline int TLexer::SkipBlanks() {
   return SkipBlankRun(p);
 }
 
+// What the first character of a token says it is: one table lookup in place
+// of a chain of range tests, which cost the most for the identifiers and
+// numbers that make up most tokens.
+enum class TTokenStart : std::uint8_t { Char, Ident, String, Hex, Number };
+inline constexpr auto kTokenStart = [] {
+  std::array<TTokenStart, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    TTokenStart start = TTokenStart::Char;
+    if (IsIdentStart(c))
+      start = TTokenStart::Ident;
+    else if (c == '\'' || c == '#')
+      start = TTokenStart::String;
+    else if (c == '$')
+      start = TTokenStart::Hex;
+    else if (c == '-' || IsDigit(c))
+      start = TTokenStart::Number;
+    table[static_cast<std::size_t>(c)] = start;
+  }
+  return table;
+}();
+
 inline void TLexer::Next() {
   int c = SkipBlanks();
   Line = line_;
   tokenStart_ = pos_;
-  Text = {};
-  Suffix = 0;
+  // Text is set only for the kinds that have one (identifiers and numbers),
+  // and Suffix only by ScanNumber: the rules read them for those kinds only.
   if (c == kNone) {
     Kind = TTokenKind::End;
-  } else if (IsIdentStart(c)) {
+    return;
+  }
+  // Tested in the order of how common they are, rather than through a jump
+  // table, whose indirect jump costs more than the few tests it saves.
+  const TTokenStart start = kTokenStart[static_cast<std::size_t>(c)];
+  if (start == TTokenStart::Ident) {
     Kind = TTokenKind::Ident;
     Text = ScanIdentifier();
-  } else if (c == '\'' || c == '#') {
-    ScanString();
-  } else if (c == '$') {
-    Kind = TTokenKind::Integer;
-    std::size_t start = pos_++;
-    while (HexValue(Peek()) >= 0) ++pos_;
-    Text = std::string_view(data_ + start, pos_ - start);
-  } else if (c == '-' || IsDigit(c)) {
-    ScanNumber();
-  } else {
+  } else if (start == TTokenStart::Char) {
     Kind = TTokenKind::Char;
     Char = static_cast<char>(c);
     ++pos_;
+  } else if (start == TTokenStart::String) {
+    ScanString();
+  } else if (start == TTokenStart::Number) {
+    ScanNumber();
+  } else {
+    Kind = TTokenKind::Integer;
+    std::size_t first = pos_++;
+    while (HexValue(Peek()) >= 0) ++pos_;
+    Text = std::string_view(data_ + first, pos_ - first);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -244,6 +245,44 @@ TEST(Scan, NamesCompareAsSameText) {
       EXPECT_FALSE(SameName(a, a + "x"));
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The lexer's block word check agrees with SameText on the word, the word
+// with one character changed at each place (to every identifier character,
+// its case flipped among them), all in capitals, and one character longer
+// or shorter.
+template <std::size_t N>
+void ExpectWordAsSameText(const char (&word)[N]) {
+  const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789";
+  const std::string plain = word;
+  std::vector<std::string> texts = {plain, plain + "x", plain.substr(0, plain.size() - 1)};
+  texts.push_back(plain);
+  for (char& c : texts.back()) c = static_cast<char>(c & ~0x20);
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    for (char c : letters) {
+      texts.push_back(plain);
+      texts.back()[i] = c;
+    }
+  }
+  for (const std::string& text : texts) {
+    if (!objecttext::detail::IsIdentStart(text[0])) continue;  // a number, not a word
+    objecttext::detail::TLexer lex{std::string_view(text)};
+    lex.Next();
+    ASSERT_EQ(lex.Kind, objecttext::detail::TTokenKind::Ident) << text;
+    EXPECT_EQ(lex.IsWord(word), rtl::SameText(text, plain)) << text;
+  }
+}
+
+TEST(Scan, BlockWordsCompareAsSameText) {
+  ExpectWordAsSameText("end");
+  ExpectWordAsSameText("item");
+  ExpectWordAsSameText("object");
+  ExpectWordAsSameText("inline");
+  ExpectWordAsSameText("inherited");
 }
 
 }  // namespace
