@@ -34,8 +34,9 @@ inline bool SameBytes(const char* a, const char* b, std::size_t n) noexcept {
 }
 
 // SameText, settled without a loop when the case is the same too, as it
-// mostly is.
-inline bool SameName(std::string_view a, std::string_view b) noexcept {
+// mostly is. Always inline: called once per entry, the call would cost more
+// than the compare.
+[[gnu::always_inline]] inline bool SameName(std::string_view a, std::string_view b) noexcept {
   if (a.size() != b.size()) return false;
   return SameBytes(a.data(), b.data(), a.size()) || rtl::SameText(a, b);
 }
