@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include <objecttext/parser.h>
 #include <objecttext/rtl/ascii.h>
@@ -119,18 +120,20 @@ class OBJECTTEXT_API TLexer {
   bool IsChar(char c) const { return Kind == TTokenKind::Char && Char == c; }
   // Whether the token is the identifier word, a lower-case literal of up to
   // 16 letters, in any case. The block words are checked before every entry:
-  // a word of up to eight letters is one load and one compare, a longer one
-  // two, of its first and last eight letters.
+  // each is two loads of the widest word that fits it (overlapping when its
+  // length is not that word's size) and two compares, with no loop.
   template <std::size_t N>
   bool IsWord(const char (&word)[N]) const {
     constexpr std::size_t n = N - 1;
     static_assert(n >= 1 && n <= 16);
+    using W = std::conditional_t<
+        (n >= 8), std::uint64_t,
+        std::conditional_t<(n >= 4), std::uint32_t,
+                           std::conditional_t<(n >= 2), std::uint16_t, std::uint8_t>>>;
+    constexpr std::size_t w = sizeof(W);
     if (Kind != TTokenKind::Ident || Text.size() != n) return false;
-    if constexpr (n <= 8)
-      return Folded<n>(Text.data()) == WordBits<n>(word);
-    else
-      return Folded<8>(Text.data()) == WordBits<8>(word) &&
-             Folded<8>(Text.data() + n - 8) == WordBits<8>(word + n - 8);
+    return Folded<W>(Text.data()) == LoadBits<W>(word) &&
+           Folded<W>(Text.data() + n - w) == LoadBits<W>(word + n - w);
   }
 
   // Raw access: the character at the reading position within the current
@@ -152,31 +155,30 @@ class OBJECTTEXT_API TLexer {
   }
 
  private:
-  // Byte i of a 64-bit word in memory order, as a load of the word puts it.
-  static constexpr std::uint64_t ByteAt(std::size_t i, unsigned char byte) {
-    if constexpr (std::endian::native == std::endian::little)
-      return std::uint64_t{byte} << (8 * i);
-    else
-      return std::uint64_t{byte} << (8 * (7 - i));
-  }
-  // The n letters at word as a load of them gives them, the bytes after
-  // them zero.
-  template <std::size_t n>
-  static constexpr std::uint64_t WordBits(const char* word) {
-    std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < n; ++i) bits |= ByteAt(i, static_cast<unsigned char>(word[i]));
+  // The sizeof(W) letters at word as a load of them gives them: byte i of
+  // the word in memory order, whatever the byte order.
+  template <class W>
+  static constexpr W LoadBits(const char* word) {
+    W bits = 0;
+    for (std::size_t i = 0; i < sizeof(W); ++i) {
+      const std::size_t shift =
+          8 * (std::endian::native == std::endian::little ? i : sizeof(W) - 1 - i);
+      bits = static_cast<W>(bits | W{static_cast<unsigned char>(word[i])} << shift);
+    }
     return bits;
   }
-  // The n bytes at p, loaded, with bit 5 of each set. Setting it lowers a
-  // capital and keeps a small letter; only a letter and its capital land on
-  // that letter, so the folded bytes equal a lower-case word exactly when
-  // they are that word in some case.
-  template <std::size_t n>
-  static std::uint64_t Folded(const char* p) {
+  // The sizeof(W) bytes at p, loaded whole, with bit 5 of each set. Setting
+  // it lowers a capital and keeps a small letter; only a letter and its
+  // capital land on that letter, so the folded bytes equal a lower-case word
+  // exactly when they are that word in some case. A load of the whole width,
+  // not of fewer bytes into a wider word: that would be stores of parts
+  // followed by a load of the whole, which the processor cannot forward.
+  template <class W>
+  static W Folded(const char* p) {
     static constexpr char kSpaces[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    std::uint64_t bytes = 0;
-    std::memcpy(&bytes, p, n);
-    return bytes | WordBits<n>(kSpaces);
+    W bytes;
+    std::memcpy(&bytes, p, sizeof(W));
+    return static_cast<W>(bytes | LoadBits<W>(kSpaces));
   }
 
   int SkipBlankRun(const char* p);
