@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <objecttext/conversions.h>
@@ -47,54 +49,131 @@ int EndPosition(const app::TMemo& memo) {
   return memo.document()->characterCount() - 1;
 }
 
-void Convert_Click(benchmark::State& state) {
-  const std::int64_t earlier = state.range(0);
-  const bool withEvents = state.range(1) != 0;
+// What a click converts and lists, as Prefill takes it.
+struct TClickTexts {
+  std::string Text;
+  std::string Listing;
+};
+
+TClickTexts SampleTexts() {
   const auto sample = demo::BuildSampleTrackData();
-  const std::string text = objecttext::ClassesToString(*sample);
   rtl::TStringList listing;
   sample->_debug(listing);
   std::string listingText = listing.Text();
   listingText.resize(listingText.size() - 2);
+  return {objecttext::ClassesToString(*sample), std::move(listingText)};
+}
 
-  app::TForm1 form;
-  form.show();
-  Prefill(*form.Memo1(), text, earlier);
-  Prefill(*form.Memo2(), listingText, earlier);
-  QApplication::processEvents();
-  const int end1 = EndPosition(*form.Memo1()), end2 = EndPosition(*form.Memo2());
-  const int blocks1 = form.Memo1()->document()->blockCount();
-  // Every click finds the text areas as set up.
-  auto restore = [&] {
-    CutBack(*form.Memo1(), end1);
-    CutBack(*form.Memo2(), end2);
+// A shown window whose text areas hold what `earlier` clicks left there, and
+// that can be set back to that after each click.
+class TClickedForm {
+ public:
+  TClickedForm(const TClickTexts& texts, std::int64_t earlier) {
+    form_.show();
+    Prefill(*form_.Memo1(), texts.Text, earlier);
+    Prefill(*form_.Memo2(), texts.Listing, earlier);
     QApplication::processEvents();
-  };
-  // One click first, so that font and shaping caches are warm in every row.
-  form.Button4()->click();
-  restore();
+    end1_ = EndPosition(*form_.Memo1());
+    end2_ = EndPosition(*form_.Memo2());
+    blocks1_ = form_.Memo1()->document()->blockCount();
+    // One click first, so that font and shaping caches are warm in every row.
+    Click(false);
+    Restore();
+  }
+
+  // Clicks the convert button; with events, the event-loop turn after it
+  // too: the text areas finish some work (the caret, scrolling, painting) on
+  // that turn, and the user waits for it as well.
+  void Click(bool withEvents) {
+    form_.Button4()->click();
+    if (withEvents) QApplication::processEvents();
+  }
+  bool Appended() const { return form_.Memo1()->document()->blockCount() > blocks1_; }
+  // Every click finds the text areas as set up.
+  void Restore() {
+    CutBack(*form_.Memo1(), end1_);
+    CutBack(*form_.Memo2(), end2_);
+    QApplication::processEvents();
+  }
+  int Memo1Chars() const { return form_.Memo1()->document()->characterCount(); }
+
+ private:
+  app::TForm1 form_;
+  int end1_ = 0, end2_ = 0, blocks1_ = 0;
+};
+
+void Convert_Click(benchmark::State& state) {
+  const std::int64_t earlier = state.range(0);
+  const bool withEvents = state.range(1) != 0;
+  TClickedForm form(SampleTexts(), earlier);
 
   for (auto _ : state) {
-    form.Button4()->click();
-    // The text areas finish some work (the caret, scrolling, painting) on
-    // the next turn of the event loop; the user waits for that too.
-    if (withEvents) QApplication::processEvents();
+    form.Click(withEvents);
     state.PauseTiming();
-    if (form.Memo1()->document()->blockCount() <= blocks1) {
+    if (!form.Appended()) {
       state.SkipWithError("the click appended nothing to Memo1");
       break;
     }
-    restore();
+    form.Restore();
     state.ResumeTiming();
   }
   state.counters["earlier_texts"] = static_cast<double>(earlier);
   state.counters["with_events"] = withEvents ? 1 : 0;
-  state.counters["memo1_chars"] = form.Memo1()->document()->characterCount();
+  state.counters["memo1_chars"] = form.Memo1Chars();
+}
+
+// The same comparison, paired: a window after 10,000 texts and a fresh one,
+// clicked in turn (which one first alternates) with the event-loop turn, in
+// the same process and the same moments. Rows of their own would each see
+// the machine at another time, and the turn's cost moves with that more than
+// with the text areas' size; here both clicks of a pair see the same.
+void Convert_Click_Paired(benchmark::State& state) {
+  const TClickTexts texts = SampleTexts();
+  TClickedForm fresh(texts, 0);
+  TClickedForm grown(texts, 10'000);
+  using TClock = std::chrono::steady_clock;
+  auto timed = [](TClickedForm& form) {
+    const TClock::time_point start = TClock::now();
+    form.Click(true);
+    return std::chrono::duration<double>(TClock::now() - start).count();
+  };
+  double freshTime = 0, grownTime = 0;
+  bool grownFirst = false;
+  for (auto _ : state) {
+    double f = 0, g = 0;
+    if (grownFirst) {
+      g = timed(grown);
+      f = timed(fresh);
+    } else {
+      f = timed(fresh);
+      g = timed(grown);
+    }
+    grownFirst = !grownFirst;
+    if (!fresh.Appended() || !grown.Appended()) {
+      state.SkipWithError("the click appended nothing to Memo1");
+      break;
+    }
+    fresh.Restore();
+    grown.Restore();
+    freshTime += f;
+    grownTime += g;
+    state.SetIterationTime(f + g);
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["first_us"] = freshTime / n * 1e6;
+  state.counters["after_10000_us"] = grownTime / n * 1e6;
+  state.counters["ratio"] = freshTime > 0 ? grownTime / freshTime : 0;
 }
 
 BENCHMARK(Convert_Click)
     // earlier texts; 1 = the event-loop turn after the click counted too
     ->ArgsProduct({{0, 1, 10'000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->DisplayAggregatesOnly(true);
+
+BENCHMARK(Convert_Click_Paired)
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(9)
     ->DisplayAggregatesOnly(true);

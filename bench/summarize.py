@@ -60,6 +60,11 @@ def main(paths):
         big, mid = ns(med[(name, 1_000_000)]), ns(med[(name, 100_000)])
         print(f"- {name}: time per point at 1,000,000 / at 100,000 = {big / mid:.2f} "
               f"(<= 1.25: {mark(big / mid <= 1.25)})")
+    for n in (100_000, 1_000_000):
+        if ("ObjectText_ObjectsAlone", n) in med:
+            alone, read = ns(med[("ObjectText_ObjectsAlone", n)]), ns(med[("ObjectText_Read", n)])
+            print(f"- ObjectText_ObjectsAlone at {n:,}: {alone:.0f} ns/point, {alone / read:.0%} "
+                  f"of the read; the text's part {read - alone:.0f} ns/point")
     for name in ("ObjectText_ParseMemory", "RapidJson_ReadMemory", "Nlohmann_ReadMemory"):
         row = mem[(name, 1_000_000)]
         print(f"- {name} at 1,000,000: peak {row['peak_bytes'] / 1e6:.0f} MB, "
@@ -75,6 +80,12 @@ def main(paths):
         print(f"- Convert click, {what}: first {first:.0f} us, after 1 text {one:.0f} us, "
               f"after 10,000 texts {many:.0f} us; ratio {many / first:.2f} "
               f"(<= 1.2: {mark(many / first <= 1.2)})")
+    paired = med.get(("Convert_Click_Paired",))
+    if paired:
+        ratio = paired["ratio"]
+        print(f"- Convert click, paired, with the event-loop turn: first {paired['first_us']:.0f} us, "
+              f"after 10,000 texts {paired['after_10000_us']:.0f} us; ratio {ratio:.2f} "
+              f"(<= 1.2: {mark(ratio <= 1.2)})")
 
 if __name__ == "__main__":
     if len(sys.argv) < 2:

@@ -15,6 +15,7 @@
 #include "datasets.h"
 #include "heap_counter.h"
 #include "json_peers.h"
+#include "object_steps.h"
 
 namespace bench {
 namespace {
@@ -123,6 +124,19 @@ void ObjectText_Read(benchmark::State& state) {
     set.ReadBack();  // checks once that the text reads back to the same data
     const std::string& text = set.ObjectText();
     for (auto _ : state) benchmark::DoNotOptimize(objecttext::StringToClasses(text));
+    Report(state, set.Points(), text.size());
+  });
+}
+
+// The objects of the reading alone: the same objects made, set through their
+// published properties and freed, from the text's steps recorded beforehand.
+// What the reading costs beyond this row is the text's part.
+void ObjectText_ObjectsAlone(benchmark::State& state) {
+  Guarded(state, [&] {
+    DataSet& set = GetDataSet(state.range(0));
+    const std::string& text = set.ObjectText();
+    const ObjectSteps steps = RecordSteps(objecttext::ParseObjectText(text), set.ReadBack());
+    for (auto _ : state) benchmark::DoNotOptimize(ReplaySteps(steps));
     Report(state, set.Points(), text.size());
   });
 }
@@ -279,6 +293,7 @@ BENCHMARK(ObjectText_FormatTree)->Apply(Sizes);
 BENCHMARK(RapidJson_Write)->Apply(Sizes);
 BENCHMARK(Nlohmann_Write)->Apply(Sizes);
 BENCHMARK(ObjectText_Read)->Apply(Sizes);
+BENCHMARK(ObjectText_ObjectsAlone)->Apply(Sizes);
 BENCHMARK(RapidJson_Read)->Apply(Sizes);
 BENCHMARK(SimdJson_Read)->Apply(Sizes);
 BENCHMARK(Nlohmann_Read)->Apply(Sizes);
