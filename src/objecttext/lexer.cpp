@@ -273,7 +273,78 @@ constexpr auto kPow10 = [] {
 // More digits than this may not fit 64 bits.
 constexpr std::ptrdiff_t kMaxGathered = 19;
 
+// Bytes whose 16 at kTopLanes + k keep the low half of the top k bytes of a
+// 16-byte run (k from 0 to 16), the digit values of digit characters.
+alignas(32) constexpr unsigned char kTopLanes[32] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F};
+
+std::uint64_t Word(const void* p) {
+  std::uint64_t w = 0;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// The value of the digits of a whole part of w digits that ends at
+// wholeEnd and a fraction of f digits that ends at end, w + f at most 16,
+// with the 16 bytes before wholeEnd + f readable: the 16 bytes ending f
+// bytes past the whole part hold it in their bytes 16 - w - f to 16 - f,
+// those ending at end hold the fraction in their top f, so masking each to
+// its place puts the digits in the top w + f lanes of 16, zeros below,
+// which are the same number as 16 digits.
+std::uint64_t ShortDigitsValue(const char* wholeEnd, int w, const char* end, int f) {
+  const char* const a = wholeEnd + f - 16;
+  const char* const b = end - 16;
+  const unsigned char* const all = kTopLanes + w + f;
+  const unsigned char* const fraction = kTopLanes + f;
+  // The top f lanes are the fraction's; the top w + f, less those, the whole part's.
+  const std::uint64_t low = (Word(a) & (Word(all) ^ Word(fraction))) | (Word(b) & Word(fraction));
+  const std::uint64_t high =
+      (Word(a + 8) & (Word(all + 8) ^ Word(fraction + 8))) | (Word(b + 8) & Word(fraction + 8));
+  return EightDigitsValue(low) * kPow10[8] + EightDigitsValue(high);
+}
+
 }  // namespace
+
+// The common number, settled from one look at its first 16 bytes: "-"?
+// digits, then "." and digits or not, within the 16 bytes or one digit
+// more, then a blank or code 0, with 16 readable bytes behind the end of
+// its digits. False,
+// with nothing changed, for any other.
+bool TLexer::ScanShortNumber(const char* start) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  const bool negative = *start == '-';
+  const char* const whole = start + (negative ? 1 : 0);
+  if (data_ + blockEnd_ - whole <= 17) return false;
+  const scan::TDigitRuns runs = scan::DigitRuns(whole);
+  if (runs.Whole == 16) return false;
+  const bool point = whole[runs.Whole] == '.';
+  // After counts the fraction only behind a point; an integer has none.
+  int fraction = point ? runs.After : 0;
+  int stop = runs.Whole + (point ? 1 + fraction : 0);
+  // A fraction that fills the 16 bytes may have one digit more, which makes
+  // 16 digits, as many as the lanes below hold; more leave the test below
+  // on a digit.
+  if (stop == 16 && IsDigit(whole[16])) {
+    ++fraction;
+    ++stop;
+  }
+  // The stop is at most the 18th byte, so before the block's end.
+  if (static_cast<unsigned char>(whole[stop]) > ' ') return false;
+  const int count = runs.Whole + fraction;
+  if (whole - data_ + count < 16)
+    return false;  // near the block's start: the loads reach before it
+  const char* const end = whole + stop;
+  // At most 16 digits (17 bytes less the point, or an integer's 15): the
+  // value is exact, and gathered when there is a digit or the point.
+  Decimal = {count != 0 || point, negative, fraction,
+             ShortDigitsValue(whole + runs.Whole, runs.Whole, end, fraction)};
+  Suffix = 0;
+  Kind = point ? TTokenKind::Float : TTokenKind::Integer;
+  Text = std::string_view(start, static_cast<std::size_t>(end - start));
+  pos_ = static_cast<std::size_t>(end - data_);
+  return true;
+}
 
 // "-" or a digit, then digits; going on with digits, ".", "e", "E", "+" or
 // "-" makes it a float token, and so does a suffix letter. The digits of the
@@ -281,6 +352,7 @@ constexpr std::ptrdiff_t kMaxGathered = 19;
 // common float needs no second look at its characters.
 void TLexer::ScanNumber() {
   const char* const start = data_ + pos_;
+  if (ScanShortNumber(start)) return;
   const char* const end = data_ + blockEnd_;
   Decimal = {};
   Suffix = 0;

@@ -10,6 +10,7 @@
 // version throughout); tests call both versions on the same inputs.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -33,6 +34,14 @@ struct TBlankRun {
   const char* End;
   int LineFeeds;
   const char* LineStart;
+};
+
+// The two runs of digits of a number's first 16 bytes at p, all readable:
+// Whole, the digits at p, and After, the digits after the one byte that
+// ends them (0 when no byte of the 16 is left after it).
+struct TDigitRuns {
+  int Whole;
+  int After;
 };
 
 // ---- the plain version: one table lookup per byte ----
@@ -104,6 +113,12 @@ inline const char* SkipDigits(const char* p, const char* end) {
 inline const char* SkipNumberChars(const char* p, const char* end) {
   while (p != end && Is(*p, kNumberChar)) ++p;
   return p;
+}
+
+inline TDigitRuns DigitRuns(const char* p) {
+  const int whole = static_cast<int>(SkipDigits(p, p + 16) - p);
+  const char* const after = p + std::min(whole + 1, 16);
+  return {whole, static_cast<int>(SkipDigits(after, p + 16) - after)};
 }
 
 // The writer's strings are mostly a few bytes long, too short for a wide
@@ -275,6 +290,15 @@ inline int LeadingDigits(const char* p) {
   return std::countr_one(TBytes::Mask(TBytes::Load(p).InRange('0', 9)));
 }
 
+// Both runs from one mask: the digits after the first byte that is none are
+// the mask's trailing ones past that byte; bits past the 16th are zero, so
+// shifting by up to 17 leaves no stray ones.
+inline TDigitRuns DigitRuns(const char* p) {
+  const unsigned digits = TBytes::Mask(TBytes::Load(p).InRange('0', 9));
+  const int whole = std::countr_one(digits);
+  return {whole, std::countr_one(digits >> (whole + 1))};
+}
+
 inline const char* SkipQuoted(const char* p, const char* end) {
   while (end - p >= static_cast<std::ptrdiff_t>(kWidth)) {
     const TBytes bytes = TBytes::Load(p);
@@ -318,6 +342,7 @@ inline const char* SkipQuotable(const char* p, const char* end) {
 
 // ---- what the lexer calls ----
 #if defined(OBJECTTEXT_SCAN_WIDE)
+using wide::DigitRuns;
 using wide::LeadingDigits;
 using wide::SkipBlanks;
 using wide::SkipIdentifier;
@@ -325,6 +350,7 @@ using wide::SkipQuotable;
 using wide::SkipQuoted;
 using wide::SkipSpaces;
 #else
+using plain::DigitRuns;
 using plain::SkipBlanks;
 using plain::SkipIdentifier;
 using plain::SkipQuotable;
