@@ -199,15 +199,7 @@ std::uint64_t NonDigits(std::uint64_t word) {
   return ((word & kHigh) | (((word + 0x0606060606060606) & kHigh) >> 4)) ^ 0x3333333333333333;
 }
 
-// The number that 8 digit values make, one per byte, the first in the lowest
-// byte: pairs, then pairs of pairs, then the two halves, each step one
-// multiplication that adds a lane times its weight to the lane above it; no
-// lane ever exceeds its room (99 in 8 bits, 9999 in 16, 99999999 in 32).
-std::uint64_t EightDigitsValue(std::uint64_t lanes) {
-  lanes = (lanes * 10 + (lanes >> 8)) & 0x00FF00FF00FF00FF;
-  lanes = (lanes * 100 + (lanes >> 16)) & 0x0000FFFF0000FFFF;
-  return (lanes * 10000 + (lanes >> 32)) & 0xFFFFFFFF;
-}
+using scan::plain::EightDigitsValue;
 
 constexpr auto kPow10 = [] {
   std::array<std::uint64_t, 17> p{};
@@ -273,37 +265,6 @@ constexpr auto kPow10 = [] {
 // More digits than this may not fit 64 bits.
 constexpr std::ptrdiff_t kMaxGathered = 19;
 
-// Bytes whose 16 at kTopLanes + k keep the low half of the top k bytes of a
-// 16-byte run (k from 0 to 16), the digit values of digit characters.
-alignas(32) constexpr unsigned char kTopLanes[32] = {
-    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-    0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F};
-
-std::uint64_t Word(const void* p) {
-  std::uint64_t w = 0;
-  std::memcpy(&w, p, 8);
-  return w;
-}
-
-// The value of the digits of a whole part of w digits that ends at
-// wholeEnd and a fraction of f digits that ends at end, w + f at most 16,
-// with the 16 bytes before wholeEnd + f readable: the 16 bytes ending f
-// bytes past the whole part hold it in their bytes 16 - w - f to 16 - f,
-// those ending at end hold the fraction in their top f, so masking each to
-// its place puts the digits in the top w + f lanes of 16, zeros below,
-// which are the same number as 16 digits.
-std::uint64_t ShortDigitsValue(const char* wholeEnd, int w, const char* end, int f) {
-  const char* const a = wholeEnd + f - 16;
-  const char* const b = end - 16;
-  const unsigned char* const all = kTopLanes + w + f;
-  const unsigned char* const fraction = kTopLanes + f;
-  // The top f lanes are the fraction's; the top w + f, less those, the whole part's.
-  const std::uint64_t low = (Word(a) & (Word(all) ^ Word(fraction))) | (Word(b) & Word(fraction));
-  const std::uint64_t high =
-      (Word(a + 8) & (Word(all + 8) ^ Word(fraction + 8))) | (Word(b + 8) & Word(fraction + 8));
-  return EightDigitsValue(low) * kPow10[8] + EightDigitsValue(high);
-}
-
 }  // namespace
 
 // The common number, settled from one look at its first 16 bytes: "-"?
@@ -311,7 +272,7 @@ std::uint64_t ShortDigitsValue(const char* wholeEnd, int w, const char* end, int
 // more, then a blank or code 0, with 16 readable bytes behind the end of
 // its digits. False,
 // with nothing changed, for any other.
-bool TLexer::ScanShortNumber(const char* start) {
+[[gnu::always_inline]] inline bool TLexer::ScanShortNumber(const char* start) {
   if constexpr (std::endian::native != std::endian::little) return false;
   const bool negative = *start == '-';
   const char* const whole = start + (negative ? 1 : 0);
@@ -338,7 +299,7 @@ bool TLexer::ScanShortNumber(const char* start) {
   // At most 16 digits (17 bytes less the point, or an integer's 15): the
   // value is exact, and gathered when there is a digit or the point.
   Decimal = {count != 0 || point, negative, fraction,
-             ShortDigitsValue(whole + runs.Whole, runs.Whole, end, fraction)};
+             scan::DigitsValue(whole + runs.Whole, runs.Whole, end, fraction)};
   Suffix = 0;
   Kind = point ? TTokenKind::Float : TTokenKind::Integer;
   Text = std::string_view(start, static_cast<std::size_t>(end - start));
@@ -352,7 +313,11 @@ bool TLexer::ScanShortNumber(const char* start) {
 // common float needs no second look at its characters.
 void TLexer::ScanNumber() {
   const char* const start = data_ + pos_;
-  if (ScanShortNumber(start)) return;
+  if (!ScanShortNumber(start)) ScanLongNumber(start);
+}
+
+// Any number, a character at a time after its digits.
+[[gnu::noinline]] void TLexer::ScanLongNumber(const char* start) {
   const char* const end = data_ + blockEnd_;
   Decimal = {};
   Suffix = 0;

@@ -172,6 +172,33 @@ TEST(Scan, AllQuotableSeesEveryByte) {
   }
 }
 
+// The value of a whole part and a fraction of every pair of lengths that
+// fit 16 lanes, the bytes around them random (digits among them), so that
+// each lane outside the number must be masked away.
+TEST(Scan, DigitsValueOfEveryLength) {
+  std::mt19937 random(5);
+  for (int w = 0; w <= 16; ++w) {
+    for (int f = 0; w + f <= 16; ++f) {
+      for (int round = 0; round < 40; ++round) {
+        char buffer[64];
+        for (char& c : buffer) c = static_cast<char>(random() % 256);
+        std::uint64_t want = 0;
+        char* const wholeEnd = buffer + 32;
+        for (char* d = wholeEnd - w; d != wholeEnd + 1 + f; ++d) {
+          if (d == wholeEnd) continue;  // the point
+          *d = static_cast<char>('0' + random() % 10);
+          want = want * 10 + static_cast<std::uint64_t>(*d - '0');
+        }
+        SCOPED_TRACE(testing::Message() << w << " " << f);
+        EXPECT_EQ(plain::DigitsValue(wholeEnd, w, wholeEnd + 1 + f, f), want);
+#if defined(OBJECTTEXT_SCAN_SSE2)
+        EXPECT_EQ(wide::DigitsValue(wholeEnd, w, wholeEnd + 1 + f, f), want);
+#endif
+      }
+    }
+  }
+}
+
 // The digits the lexer gathers while scanning a float give the value the
 // general conversion gives its text, bit for bit, on numbers of every form
 // around the gathered one: up to 22 digits, leading zeros, a bare point, and
