@@ -326,13 +326,15 @@ inline int LeadingDigits(const char* p) {
   return std::countr_one(TBytes::Mask(TBytes::Load(p).InRange('0', 9)));
 }
 
-// Both runs from one mask: the digits after the first byte that is none are
-// the mask's trailing ones past that byte; bits past the 16th are zero, so
-// shifting by up to 17 leaves no stray ones.
+// Both runs from one mask of the bytes that are no digit: the digits after
+// the first such byte are the zeros past it. Bits past the 16th are ones, so
+// each count stops by the 16th byte; setting bit 16, and bit 15 after a
+// shift of at least 1, changes no count but tells the compiler that none is
+// of zero, which spares it a test.
 inline TDigitRuns DigitRuns(const char* p) {
-  const unsigned digits = TBytes::Mask(TBytes::Load(p).InRange('0', 9));
-  const int whole = std::countr_one(digits);
-  return {whole, std::countr_one(digits >> (whole + 1))};
+  const unsigned stops = ~TBytes::Mask(TBytes::Load(p).InRange('0', 9));
+  const int whole = std::countr_zero(stops | 0x10000u);
+  return {whole, std::countr_zero((stops >> (whole + 1)) | 0x8000u)};
 }
 
 #if defined(OBJECTTEXT_SCAN_SSE2)
