@@ -269,13 +269,15 @@ constexpr std::ptrdiff_t kMaxGathered = 19;
 
 // The common number, settled from one look at its first 16 bytes: "-"?
 // digits, then "." and digits or not, within the 16 bytes or one digit
-// more, then a blank or code 0, with 16 readable bytes behind the end of
-// its digits. False,
-// with nothing changed, for any other.
+// more, then a blank or code 0, with 16 bytes of the block behind the end
+// of its digits. False, with nothing changed, for any other: the same token
+// as ScanLongNumber makes of it, which passes the same digits and stops at
+// the same blank.
 [[gnu::always_inline]] inline bool TLexer::ScanShortNumber(const char* start) {
   if constexpr (std::endian::native != std::endian::little) return false;
   const bool negative = *start == '-';
   const char* const whole = start + (negative ? 1 : 0);
+  // The 16 bytes looked at and the two after them, where the stop may be.
   if (data_ + blockEnd_ - whole <= 17) return false;
   const scan::TDigitRuns runs = scan::DigitRuns(whole);
   if (runs.Whole == 16) return false;
@@ -290,11 +292,13 @@ constexpr std::ptrdiff_t kMaxGathered = 19;
     ++fraction;
     ++stop;
   }
-  // The stop is at most the 18th byte, so before the block's end.
+  // The stop is at most the 18th byte, so before the block's end, which is
+  // more than 17 bytes away.
   if (static_cast<unsigned char>(whole[stop]) > ' ') return false;
   const int count = runs.Whole + fraction;
-  if (whole - data_ + count < 16)
-    return false;  // near the block's start: the loads reach before it
+  // Near the block's start the value's loads, 16 bytes ending at most
+  // count bytes past whole, would reach before it.
+  if (whole - data_ + count < 16) return false;
   const char* const end = whole + stop;
   // At most 16 digits (17 bytes less the point, or an integer's 15): the
   // value is exact, and gathered when there is a digit or the point.

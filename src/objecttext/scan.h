@@ -1,7 +1,8 @@
 // The lexer's character runs, found many bytes at a time: blanks (with the
 // line feeds among them), spaces alone, the inside of a quoted run, and an
-// identifier; and the writer's one: the bytes a string writes between
-// apostrophes.
+// identifier; the writer's one: the bytes a string writes between
+// apostrophes; and a number's digits: the two runs of its first 16 bytes,
+// and the value of up to 16 of them.
 // Each run comes in two versions with the same results: a plain one of table
 // loops, and a wide one that looks at 16 bytes per step where the compiler
 // offers the CPU's vector instructions (SSE2 on x86-64, NEON on ARM64). The
