@@ -268,7 +268,7 @@ constexpr std::ptrdiff_t kMaxGathered = 19;
 }  // namespace
 
 // The common number, settled from one look at its first 16 bytes: "-"?
-// digits, then "." and digits or not, within the 16 bytes or one digit
+// digits, then "." and digits or not, within the 16 bytes or one byte
 // more, then a blank or code 0, with 16 bytes of the block behind the end
 // of its digits. False, with nothing changed, for any other: the same token
 // as ScanLongNumber makes of it, which passes the same digits and stops at
@@ -280,15 +280,15 @@ constexpr std::ptrdiff_t kMaxGathered = 19;
   // The 16 bytes looked at and the two after them, where the stop may be.
   if (data_ + blockEnd_ - whole <= 17) return false;
   const scan::TDigitRuns runs = scan::DigitRuns(whole);
-  if (runs.Whole == 16) return false;
+  // Whole is at most 16, and the byte after the 16 is in the block.
   const bool point = whole[runs.Whole] == '.';
   // After counts the fraction only behind a point; an integer has none.
   int fraction = point ? runs.After : 0;
   int stop = runs.Whole + (point ? 1 + fraction : 0);
   // A fraction that fills the 16 bytes may have one digit more, which makes
   // 16 digits, as many as the lanes below hold; more leave the test below
-  // on a digit.
-  if (stop == 16 && IsDigit(whole[16])) {
+  // on a digit. (16 digits and a point have After 0, so the stop is past them.)
+  if (point && stop == 16 && IsDigit(whole[16])) {
     ++fraction;
     ++stop;
   }
@@ -300,8 +300,9 @@ constexpr std::ptrdiff_t kMaxGathered = 19;
   // count bytes past whole, would reach before it.
   if (whole - data_ + count < 16) return false;
   const char* const end = whole + stop;
-  // At most 16 digits (17 bytes less the point, or an integer's 15): the
-  // value is exact, and gathered when there is a digit or the point.
+  // At most 16 digits (18 bytes less the point and the stop, or an
+  // integer's 16): the value is exact, and gathered when there is a digit
+  // or the point.
   Decimal = {count != 0 || point, negative, fraction,
              scan::DigitsValue(whole + runs.Whole, runs.Whole, end, fraction)};
   Suffix = 0;
