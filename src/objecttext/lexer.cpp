@@ -199,15 +199,7 @@ std::uint64_t NonDigits(std::uint64_t word) {
   return ((word & kHigh) | (((word + 0x0606060606060606) & kHigh) >> 4)) ^ 0x3333333333333333;
 }
 
-// The number that 8 digit values make, one per byte, the first in the lowest
-// byte: pairs, then pairs of pairs, then the two halves, each step one
-// multiplication that adds a lane times its weight to the lane above it; no
-// lane ever exceeds its room (99 in 8 bits, 9999 in 16, 99999999 in 32).
-std::uint64_t EightDigitsValue(std::uint64_t lanes) {
-  lanes = (lanes * 10 + (lanes >> 8)) & 0x00FF00FF00FF00FF;
-  lanes = (lanes * 100 + (lanes >> 16)) & 0x0000FFFF0000FFFF;
-  return (lanes * 10000 + (lanes >> 32)) & 0xFFFFFFFF;
-}
+using scan::plain::EightDigitsValue;
 
 constexpr auto kPow10 = [] {
   std::array<std::uint64_t, 17> p{};
@@ -275,12 +267,62 @@ constexpr std::ptrdiff_t kMaxGathered = 19;
 
 }  // namespace
 
+// The common number, settled from one look at its first 16 bytes: "-"?
+// digits, then "." and digits or not, within the 16 bytes or one byte
+// more, then a blank or code 0, with 16 bytes of the block behind the end
+// of its digits. False, with nothing changed, for any other: the same token
+// as ScanLongNumber makes of it, which passes the same digits and stops at
+// the same blank.
+[[gnu::always_inline]] inline bool TLexer::ScanShortNumber(const char* start) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  const bool negative = *start == '-';
+  const char* const whole = start + (negative ? 1 : 0);
+  // The 16 bytes looked at and the two after them, where the stop may be.
+  if (data_ + blockEnd_ - whole <= 17) return false;
+  const scan::TDigitRuns runs = scan::DigitRuns(whole);
+  // Whole is at most 16, and the byte after the 16 is in the block.
+  const bool point = whole[runs.Whole] == '.';
+  // After counts the fraction only behind a point; an integer has none.
+  int fraction = point ? runs.After : 0;
+  int stop = runs.Whole + (point ? 1 + fraction : 0);
+  // A fraction that fills the 16 bytes may have one digit more, which makes
+  // 16 digits, as many as the lanes below hold; more leave the test below
+  // on a digit. (16 digits and a point have After 0, so the stop is past them.)
+  if (point && stop == 16 && IsDigit(whole[16])) {
+    ++fraction;
+    ++stop;
+  }
+  // The stop is at most the 18th byte, so before the block's end, which is
+  // more than 17 bytes away.
+  if (static_cast<unsigned char>(whole[stop]) > ' ') return false;
+  const int count = runs.Whole + fraction;
+  // Near the block's start the value's loads, 16 bytes ending at most
+  // count bytes past whole, would reach before it.
+  if (whole - data_ + count < 16) return false;
+  const char* const end = whole + stop;
+  // At most 16 digits (18 bytes less the point and the stop, or an
+  // integer's 16): the value is exact, and gathered when there is a digit
+  // or the point.
+  Decimal = {count != 0 || point, negative, fraction,
+             scan::DigitsValue(whole + runs.Whole, runs.Whole, end, fraction)};
+  Suffix = 0;
+  Kind = point ? TTokenKind::Float : TTokenKind::Integer;
+  Text = std::string_view(start, static_cast<std::size_t>(end - start));
+  pos_ = static_cast<std::size_t>(end - data_);
+  return true;
+}
+
 // "-" or a digit, then digits; going on with digits, ".", "e", "E", "+" or
 // "-" makes it a float token, and so does a suffix letter. The digits of the
 // whole part and of a fraction are gathered as they are passed, so that the
 // common float needs no second look at its characters.
 void TLexer::ScanNumber() {
   const char* const start = data_ + pos_;
+  if (!ScanShortNumber(start)) ScanLongNumber(start);
+}
+
+// Any number, a character at a time after its digits.
+[[gnu::noinline]] void TLexer::ScanLongNumber(const char* start) {
   const char* const end = data_ + blockEnd_;
   Decimal = {};
   Suffix = 0;

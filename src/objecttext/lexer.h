@@ -190,6 +190,8 @@ class OBJECTTEXT_API TLexer {
   void ScanString();
   void AppendParts(std::string& out) const;
   void ScanNumber();
+  bool ScanShortNumber(const char* start);
+  void ScanLongNumber(const char* start);
   template <class OnRun, class OnEscape>
   void WalkString(OnRun onRun, OnEscape onEscape) const;
 

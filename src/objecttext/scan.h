@@ -1,7 +1,8 @@
 // The lexer's character runs, found many bytes at a time: blanks (with the
 // line feeds among them), spaces alone, the inside of a quoted run, and an
-// identifier; and the writer's one: the bytes a string writes between
-// apostrophes.
+// identifier; the writer's one: the bytes a string writes between
+// apostrophes; and a number's digits: the two runs of its first 16 bytes,
+// and the value of up to 16 of them.
 // Each run comes in two versions with the same results: a plain one of table
 // loops, and a wide one that looks at 16 bytes per step where the compiler
 // offers the CPU's vector instructions (SSE2 on x86-64, NEON on ARM64). The
@@ -10,6 +11,7 @@
 // version throughout); tests call both versions on the same inputs.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -33,6 +35,14 @@ struct TBlankRun {
   const char* End;
   int LineFeeds;
   const char* LineStart;
+};
+
+// The two runs of digits of a number's first 16 bytes at p, all readable:
+// Whole, the digits at p, and After, the digits after the one byte that
+// ends them (0 when no byte of the 16 is left after it).
+struct TDigitRuns {
+  int Whole;
+  int After;
 };
 
 // ---- the plain version: one table lookup per byte ----
@@ -122,7 +132,7 @@ constexpr std::uint64_t UnquotableBytes(std::uint64_t w) {
   return (w | ((w - kByteOnes * 32) & ~w) | ((quote - kByteOnes) & ~quote)) & (kByteOnes * 0x80);
 }
 
-inline std::uint64_t LoadWord(const char* p) {
+inline std::uint64_t LoadWord(const void* p) {
   std::uint64_t w = 0;
   std::memcpy(&w, p, sizeof w);
   return w;
@@ -164,6 +174,48 @@ inline bool AllQuotable(const char* p, std::size_t n) {
     return UnquotableBytes(w) == 0;
   }
   return SkipQuotable(p, p + n) == p + n;
+}
+
+inline TDigitRuns DigitRuns(const char* p) {
+  const int whole = static_cast<int>(SkipDigits(p, p + 16) - p);
+  const char* const after = p + std::min(whole + 1, 16);
+  return {whole, static_cast<int>(SkipDigits(after, p + 16) - after)};
+}
+
+// The number that 8 digit values make, one per byte, the first in the lowest
+// byte: pairs, then pairs of pairs, then the two halves, each step one
+// multiplication that adds a lane times its weight to the lane above it; no
+// lane ever exceeds its room (99 in 8 bits, 9999 in 16, 99999999 in 32).
+constexpr std::uint64_t EightDigitsValue(std::uint64_t lanes) {
+  lanes = (lanes * 10 + (lanes >> 8)) & 0x00FF00FF00FF00FF;
+  lanes = (lanes * 100 + (lanes >> 16)) & 0x0000FFFF0000FFFF;
+  return (lanes * 10000 + (lanes >> 32)) & 0xFFFFFFFF;
+}
+
+// The 16 bytes at kTopLanes + k keep the low half of the top k bytes of a
+// 16-byte run (k from 0 to 16): the digit values of digit characters.
+alignas(32) inline constexpr unsigned char kTopLanes[32] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F};
+
+// The value of the w digits that end at wholeEnd followed by the f that end
+// at fractionEnd, w + f at most 16, the 16 bytes before wholeEnd + f and
+// those before fractionEnd readable. The 16 bytes ending f bytes past the
+// whole part hold it in their bytes 16 - w - f to 16 - f, those ending at
+// fractionEnd hold the fraction in their top f, so masking each to its place
+// puts the digits in the top w + f lanes of 16, zeros below, which are the
+// same number as 16 digits. Little-endian only: the first byte is the lowest.
+inline std::uint64_t DigitsValue(const char* wholeEnd, int w, const char* fractionEnd, int f) {
+  const char* const a = wholeEnd + f - 16;
+  const char* const b = fractionEnd - 16;
+  const unsigned char* const all = kTopLanes + w + f;
+  const unsigned char* const fraction = kTopLanes + f;
+  // The top f lanes are the fraction's; the top w + f, less those, the whole part's.
+  const std::uint64_t low =
+      (LoadWord(a) & (LoadWord(all) ^ LoadWord(fraction))) | (LoadWord(b) & LoadWord(fraction));
+  const std::uint64_t high = (LoadWord(a + 8) & (LoadWord(all + 8) ^ LoadWord(fraction + 8))) |
+                             (LoadWord(b + 8) & LoadWord(fraction + 8));
+  return EightDigitsValue(low) * 100'000'000 + EightDigitsValue(high);
 }
 
 }  // namespace plain
@@ -275,6 +327,43 @@ inline int LeadingDigits(const char* p) {
   return std::countr_one(TBytes::Mask(TBytes::Load(p).InRange('0', 9)));
 }
 
+// Both runs from one mask of the bytes that are no digit: the digits after
+// the first such byte are the zeros past it. Bits past the 16th are ones, so
+// each count stops by the 16th byte; setting bit 16, and bit 15 after a
+// shift of at least 1, changes no count but tells the compiler that none is
+// of zero, which spares it a test.
+inline TDigitRuns DigitRuns(const char* p) {
+  const unsigned stops = ~TBytes::Mask(TBytes::Load(p).InRange('0', 9));
+  const int whole = std::countr_zero(stops | 0x10000u);
+  return {whole, std::countr_zero((stops >> (whole + 1)) | 0x8000u)};
+}
+
+#if defined(OBJECTTEXT_SCAN_SSE2)
+// DigitsValue with the lanes in one register: pairs of lanes (the first the
+// lower byte of a 16-bit lane) times 10 and 1, pairs of those times 100 and
+// 1, then, packed back to 16 bits (at most 9999 fits), times 10000 and 1:
+// two 32-bit lanes of 8 digits each, none beyond its room.
+inline std::uint64_t DigitsValue(const char* wholeEnd, int w, const char* fractionEnd, int f) {
+  auto load = [](const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); };
+  const __m128i all = load(plain::kTopLanes + w + f);
+  const __m128i fraction = load(plain::kTopLanes + f);
+  const __m128i lanes =
+      _mm_or_si128(_mm_and_si128(load(wholeEnd + f - 16), _mm_xor_si128(all, fraction)),
+                   _mm_and_si128(load(fractionEnd - 16), fraction));
+  const __m128i pairs =
+      _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(lanes, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
+                    _mm_srli_epi16(lanes, 8));
+  const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(100 | (1 << 16)));
+  const __m128i eights =
+      _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(10000 | (1 << 16)));
+  const auto first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights));
+  const auto second = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
+  return std::uint64_t{first} * 100'000'000 + second;
+}
+#else
+using plain::DigitsValue;
+#endif
+
 inline const char* SkipQuoted(const char* p, const char* end) {
   while (end - p >= static_cast<std::ptrdiff_t>(kWidth)) {
     const TBytes bytes = TBytes::Load(p);
@@ -318,6 +407,8 @@ inline const char* SkipQuotable(const char* p, const char* end) {
 
 // ---- what the lexer calls ----
 #if defined(OBJECTTEXT_SCAN_WIDE)
+using wide::DigitRuns;
+using wide::DigitsValue;
 using wide::LeadingDigits;
 using wide::SkipBlanks;
 using wide::SkipIdentifier;
@@ -325,6 +416,8 @@ using wide::SkipQuotable;
 using wide::SkipQuoted;
 using wide::SkipSpaces;
 #else
+using plain::DigitRuns;
+using plain::DigitsValue;
 using plain::SkipBlanks;
 using plain::SkipIdentifier;
 using plain::SkipQuotable;

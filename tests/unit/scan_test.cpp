@@ -26,6 +26,9 @@ bool IsIdentChar(unsigned char c) {
 bool IsQuoteStop(unsigned char c) {
   return c == '\'' || c == '\r' || c == '\n' || c == 0;
 }
+bool IsDigitChar(unsigned char c) {
+  return c >= '0' && c <= '9';
+}
 // What the writer puts between apostrophes.
 bool IsQuotable(unsigned char c) {
   return c >= 32 && c <= 127 && c != '\'';
@@ -83,6 +86,18 @@ void CheckRuns(std::string_view text) {
     EXPECT_EQ(wide::LeadingDigits(b), std::min<std::ptrdiff_t>(plain::SkipDigits(b, e) - b, 16));
   }
 #endif
+  if (text.size() >= 16) {
+    // The digits of the 16 bytes, the one byte after them, and the digits after that.
+    const std::size_t whole = std::min<std::size_t>(RunLength(text, IsDigitChar), 16);
+    const std::size_t after =
+        whole >= 15 ? 0 : std::min(RunLength(text.substr(whole + 1), IsDigitChar), 15 - whole);
+    EXPECT_EQ(plain::DigitRuns(b).Whole, static_cast<int>(whole));
+    EXPECT_EQ(plain::DigitRuns(b).After, static_cast<int>(after));
+#if defined(OBJECTTEXT_SCAN_WIDE)
+    EXPECT_EQ(wide::DigitRuns(b).Whole, static_cast<int>(whole));
+    EXPECT_EQ(wide::DigitRuns(b).After, static_cast<int>(after));
+#endif
+  }
 }
 
 // Runs that end at each place of the wide steps and their tails, on the
@@ -111,8 +126,8 @@ TEST(Scan, RunsEndWhereTheirClassEnds) {
                                 "Z",
                                 "_",
                                 "5"};
-  const std::string fillers[] = {" ",         "\r\n  ",    "\t",      std::string(1, '\x01'),
-                                 "abcXYZ_09", "41.5, 'x'", "\xE9\xF1"};
+  const std::string fillers[] = {" ",         "\r\n  ",    "\t",       std::string(1, '\x01'),
+                                 "abcXYZ_09", "41.5, 'x'", "\xE9\xF1", "0123456789.9"};
   for (const std::string& filler : fillers) {
     for (std::size_t length = 0; length <= 40; ++length) {
       std::string run;
@@ -153,6 +168,33 @@ TEST(Scan, AllQuotableSeesEveryByte) {
         CheckRuns(text);
       }
       text[at] = ' ';
+    }
+  }
+}
+
+// The value of a whole part and a fraction of every pair of lengths that
+// fit 16 lanes, the bytes around them random (digits among them), so that
+// each lane outside the number must be masked away.
+TEST(Scan, DigitsValueOfEveryLength) {
+  std::mt19937 random(5);
+  for (int w = 0; w <= 16; ++w) {
+    for (int f = 0; w + f <= 16; ++f) {
+      for (int round = 0; round < 40; ++round) {
+        char buffer[64];
+        for (char& c : buffer) c = static_cast<char>(random() % 256);
+        std::uint64_t want = 0;
+        char* const wholeEnd = buffer + 32;
+        for (char* d = wholeEnd - w; d != wholeEnd + 1 + f; ++d) {
+          if (d == wholeEnd) continue;  // the point
+          *d = static_cast<char>('0' + random() % 10);
+          want = want * 10 + static_cast<std::uint64_t>(*d - '0');
+        }
+        SCOPED_TRACE(testing::Message() << w << " " << f);
+        EXPECT_EQ(plain::DigitsValue(wholeEnd, w, wholeEnd + 1 + f, f), want);
+#if defined(OBJECTTEXT_SCAN_SSE2)
+        EXPECT_EQ(wide::DigitsValue(wholeEnd, w, wholeEnd + 1 + f, f), want);
+#endif
+      }
     }
   }
 }
@@ -216,6 +258,107 @@ TEST(Scan, GatheredDigitsGiveTheGeneralValue) {
     check(number);
   }
   EXPECT_GT(gathered, 100000);
+}
+
+// A number token as the lexer defines it, one character at a time: "-" or
+// a digit, digits, "." and digits; more number characters make it a float
+// whose digits are not gathered; a suffix letter after it.
+struct TNumberToken {
+  objecttext::detail::TTokenKind Kind;
+  std::string Text;
+  char Suffix;
+  objecttext::detail::TDecimalDigits Decimal;
+};
+
+TNumberToken NumberAt(std::string_view s, std::size_t i) {
+  using objecttext::detail::TTokenKind;
+  auto isDigit = [&](std::size_t at) { return at < s.size() && s[at] >= '0' && s[at] <= '9'; };
+  TNumberToken token{TTokenKind::Integer, {}, 0, {}};
+  const std::size_t start = i;
+  token.Decimal.Negative = s[i] == '-';
+  if (token.Decimal.Negative) ++i;
+  int count = 0;
+  for (; isDigit(i); ++i, ++count)
+    token.Decimal.Digits = token.Decimal.Digits * 10 + static_cast<std::uint64_t>(s[i] - '0');
+  const bool point = i < s.size() && s[i] == '.';
+  if (point) {
+    token.Kind = TTokenKind::Float;
+    for (++i; isDigit(i); ++i, ++count, ++token.Decimal.FractionDigits)
+      token.Decimal.Digits = token.Decimal.Digits * 10 + static_cast<std::uint64_t>(s[i] - '0');
+  }
+  bool more = false;
+  for (; i < s.size() && std::string_view("0123456789.eE+-").find(s[i]) != std::string_view::npos;
+       ++i)
+    more = true;
+  if (more) token.Kind = TTokenKind::Float;
+  token.Decimal.Gathered = !more && count <= 19 && (count != 0 || point);
+  token.Text = std::string(s.substr(start, i - start));
+  if (i < s.size() && std::string_view("cCdDsS").find(s[i]) != std::string_view::npos) {
+    token.Kind = TTokenKind::Float;
+    token.Suffix = static_cast<char>(s[i] | 0x20);
+  }
+  return token;
+}
+
+// Every number token, its kind, text, suffix, gathered digits and the place
+// after it, as the definition above has it: up to 20 digits on each side of
+// a point, at each place of the first 16 bytes of a block and at the end of
+// a block, of the text, or of a block cut from a source.
+TEST(Scan, NumberTokensAsDefined) {
+  using namespace objecttext;
+  std::mt19937 random(11);
+  const std::string tails[] = {"",  " ", "\r\n", "\n", "\t", "e5", ".7", "c",
+                               "d", "S", "-",    ";",  "x",  "+1", "\0"};
+  auto digits = [&](std::size_t n) {
+    std::string d;
+    for (std::size_t i = 0; i < n; ++i) d += static_cast<char>('0' + random() % 10);
+    return d;
+  };
+  auto check = [&](detail::TLexer& lex, std::string_view text, std::size_t at) {
+    lex.Next();
+    const TNumberToken want = NumberAt(text, at);
+    ASSERT_EQ(lex.Kind, want.Kind);
+    EXPECT_EQ(lex.Text, want.Text);
+    EXPECT_EQ(lex.Suffix, want.Suffix);
+    EXPECT_EQ(lex.Decimal.Gathered, want.Decimal.Gathered);
+    EXPECT_EQ(lex.Decimal.Negative, want.Decimal.Negative);
+    EXPECT_EQ(lex.Decimal.FractionDigits, want.Decimal.FractionDigits);
+    EXPECT_EQ(lex.Decimal.Digits, want.Decimal.Digits);
+    const std::size_t lineStart = text.rfind('\n', at) + 1;  // npos + 1 is 0
+    EXPECT_EQ(lex.Place().Column, static_cast<int>(at - lineStart) + 1);
+    EXPECT_EQ(lex.RawPlace().Column,
+              lex.Place().Column + static_cast<int>(want.Text.size()) + (want.Suffix != 0 ? 1 : 0));
+  };
+  for (int round = 0; round < 100000; ++round) {
+    std::string number = random() % 4 == 0 ? "-" : "";
+    number += digits(random() % 21);
+    if (number.empty()) number = digits(1);  // a token starts with "-" or a digit
+    if (random() % 4 != 0) number += "." + digits(random() % 21);
+    number += tails[random() % std::size(tails)];
+    SCOPED_TRACE(number);
+    // At each place of the first bytes of the text, then a line after it or not.
+    const std::size_t at = random() % 24;
+    std::string text = std::string(at, ' ') + number;
+    if (random() % 2 != 0) text += "\r\n  Name = 12345678901234567\r\n";
+    detail::TLexer whole{std::string_view(text)};
+    check(whole, text, at);
+    TStringSource source(text);
+    detail::TLexer fromSource(source);
+    check(fromSource, text, at);
+    if (round % 50 == 0) {
+      // The number ends a block: its line break's line feed is the last of
+      // the block, the block's end a few bytes after the number's.
+      const std::size_t lf = detail::kBlockSize - 2 - random() % 3;
+      std::string big = std::string(lf - 1 - number.size(), ' ') + number + "\r\n";
+      const std::size_t bigAt = big.size() - 2 - number.size();
+      big += std::string(detail::kBlockSize, 'x') + "\r\n";
+      detail::TLexer bigWhole{std::string_view(big)};
+      check(bigWhole, big, bigAt);
+      TStringSource bigSource(big);
+      detail::TLexer bigFromSource(bigSource);
+      check(bigFromSource, big, bigAt);
+    }
+  }
 }
 
 }  // namespace
