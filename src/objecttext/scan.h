@@ -2,6 +2,8 @@
 // line feeds among them), spaces alone, the inside of a quoted run, and an
 // identifier; and the writer's one: the bytes a string writes between
 // apostrophes.
+// One step joins two runs: the indentation at the start of a line and the
+// identifier after it, from 16 bytes.
 // Each run comes in two versions with the same results: a plain one of table
 // loops, and a wide one that looks at 16 bytes per step where the compiler
 // offers the CPU's vector instructions (SSE2 on x86-64, NEON on ARM64). The
@@ -35,6 +37,18 @@ struct TBlankRun {
   const char* LineStart;
 };
 
+// The bytes a line step looks at: spaces and an identifier must end among
+// them to be settled by it.
+constexpr std::size_t kLineWidth = 16;
+
+// The spaces that begin kLineWidth bytes and the identifier after them, when
+// it begins with a letter or "_" and ends before the last of those bytes (so
+// its end is seen); Length is 0 when it does not.
+struct TIndented {
+  std::size_t Indent;
+  std::size_t Length;
+};
+
 // ---- the plain version: one table lookup per byte ----
 namespace plain {
 
@@ -44,7 +58,8 @@ enum : std::uint8_t {
   kQuoteStop = 4,    // ends a quoted run: the quote, CR, LF or code 0
   kDigit = 8,        // "0" to "9"
   kNumberChar = 16,  // what goes on a float token: a digit, ".", "e", "E", "+" or "-"
-  kQuotable = 32     // written as it is inside apostrophes: codes 32 to 127 but the quote
+  kQuotable = 32,    // written as it is inside apostrophes: codes 32 to 127 but the quote
+  kIdentStart = 64   // begins an identifier: ASCII letter or "_"
 };
 
 inline constexpr auto kCharClass = [] {
@@ -54,6 +69,7 @@ inline constexpr auto kCharClass = [] {
     if (c >= 1 && c <= 32) bits |= kBlank;
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')
       bits |= kIdentChar;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') bits |= kIdentStart;
     if (c == '\'' || c == '\r' || c == '\n' || c == 0) bits |= kQuoteStop;
     if (c >= '0' && c <= '9') bits |= kDigit | kNumberChar;
     if (c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-') bits |= kNumberChar;
@@ -93,6 +109,17 @@ inline const char* SkipQuoted(const char* p, const char* end) {
 inline const char* SkipIdentifier(const char* p, const char* end) {
   while (p != end && Is(*p, kIdentChar)) ++p;
   return p;
+}
+
+// The kLineWidth bytes at p are all readable.
+inline TIndented IndentedIdentifier(const char* p) {
+  std::size_t indent = 0;
+  while (indent != kLineWidth && p[indent] == ' ') ++indent;
+  if (indent == kLineWidth || !Is(p[indent], kIdentStart)) return {indent, 0};
+  std::size_t end = indent + 1;
+  while (end != kLineWidth && Is(p[end], kIdentChar)) ++end;
+  if (end == kLineWidth) return {indent, 0};  // the identifier may go on
+  return {indent, end - indent};
 }
 
 // Numbers are a few characters long: they have only the plain version.
@@ -301,6 +328,29 @@ inline const char* SkipIdentifier(const char* p, const char* end) {
   return plain::SkipIdentifier(p, end);
 }
 
+// Both runs from the one load: the first byte that is no space ends the
+// indentation, and the first after it that is no identifier character ends
+// the identifier.
+inline TIndented IndentedIdentifier(const char* p) {
+  static_assert(kLineWidth == kWidth);
+  const TBytes bytes = TBytes::Load(p);
+  const unsigned spaces = TBytes::Mask(bytes.Equal(' '));
+  // Letters by the same fold as SkipIdentifier; digits and "_" apart, as a
+  // digit continues an identifier but never begins one.
+  const unsigned starts =
+      TBytes::Mask(TBytes::Or(bytes.WithBit5().InRange('a', 'z' - 'a'), bytes.Equal('_')));
+  const unsigned chars = starts | TBytes::Mask(bytes.InRange('0', 9));
+  // At most 16, as the mask has no bit above 15; a shift by 16 of an
+  // unsigned (32 bits) is defined and leaves no bit.
+  const auto indent = static_cast<std::size_t>(std::countr_one(spaces));
+  if (((starts >> indent) & 1u) == 0) return {indent, 0};
+  // The bits above 15 - indent of the shifted mask are zero, so a run of
+  // ones up to the last byte ends at kWidth and is left unsettled.
+  const auto end = indent + static_cast<std::size_t>(std::countr_one(chars >> indent));
+  if (end == kWidth) return {indent, 0};
+  return {indent, end - indent};
+}
+
 inline const char* SkipQuotable(const char* p, const char* end) {
   while (end - p >= static_cast<std::ptrdiff_t>(kWidth)) {
     const TBytes bytes = TBytes::Load(p);
@@ -318,6 +368,7 @@ inline const char* SkipQuotable(const char* p, const char* end) {
 
 // ---- what the lexer calls ----
 #if defined(OBJECTTEXT_SCAN_WIDE)
+using wide::IndentedIdentifier;
 using wide::LeadingDigits;
 using wide::SkipBlanks;
 using wide::SkipIdentifier;
@@ -325,6 +376,7 @@ using wide::SkipQuotable;
 using wide::SkipQuoted;
 using wide::SkipSpaces;
 #else
+using plain::IndentedIdentifier;
 using plain::SkipBlanks;
 using plain::SkipIdentifier;
 using plain::SkipQuotable;
