@@ -108,7 +108,7 @@ class OBJECTTEXT_API TLexer {
     if (at == blockEnd_ || data_[at] != '=') return false;
     taken_ = Text;
     pos_ = at + 1;
-    Next();
+    NextToken();
     return true;
   }
   // The token before the last SkipAssign: valid while the text stays (Stays).
@@ -181,6 +181,12 @@ class OBJECTTEXT_API TLexer {
     return static_cast<W>(bytes | LoadBits<W>(kSpaces));
   }
 
+  // Next for the common token, an identifier that begins a line: false,
+  // with nothing moved, when the token is another.
+  bool LineIdentifier();
+  // Next without the line step, for a token after "=": a value seldom
+  // begins a line, and this takes any token.
+  void NextToken();
   int SkipBlankRun(const char* p);
   bool LoadBlock();
   bool CutWholeBlock();
@@ -224,7 +230,9 @@ inline bool IsCrLf(const char* p) {
   return bytes == kCrLfBits;
 }
 
-// Next and SkipBlanks run once per token and stay inline in the grammar's loops.
+// SkipBlanks runs once per token and stays inline in the grammar's loops and
+// in NextToken. Next is a call: inline, it grew the grammar's rules past
+// what the compiler inlines into them, which cost more than the call.
 
 inline int TLexer::SkipBlanks() {
   // Between the tokens of a line stands one blank or none.
@@ -276,59 +284,5 @@ inline constexpr auto kTokenStart = [] {
   }
   return table;
 }();
-
-inline void TLexer::Next() {
-  // Most tokens are an identifier that begins a line: after a line break
-  // (CR LF or LF alone), its indentation and the identifier come from one
-  // step over the next 16 bytes. The bytes are inside the block, so the run
-  // is the one SkipBlanks and ScanIdentifier would find: a block ends with a
-  // line feed, which neither run goes past, or with the text. Anything else
-  // (other blanks, another token, a longer line start) takes the steps below.
-  if (blockEnd_ - pos_ >= 2 + scan::kLineWidth) {
-    const char* const p = data_ + pos_;
-    const std::size_t lineBreak = IsCrLf(p) ? 2 : (*p == '\n' ? 1 : 0);
-    if (lineBreak != 0) {
-      const scan::TIndented at = scan::IndentedIdentifier(p + lineBreak);
-      if (at.Length != 0) {
-        Line = ++line_;
-        lineStart_ = static_cast<std::ptrdiff_t>(pos_ + lineBreak);
-        tokenStart_ = pos_ + lineBreak + at.Indent;
-        pos_ = tokenStart_ + at.Length;
-        Kind = TTokenKind::Ident;
-        Text = std::string_view(data_ + tokenStart_, at.Length);
-        return;
-      }
-    }
-  }
-  int c = SkipBlanks();
-  Line = line_;
-  tokenStart_ = pos_;
-  // Text is set only for the kinds that have one (identifiers and numbers),
-  // and Suffix only by ScanNumber: the rules read them for those kinds only.
-  if (c == kNone) {
-    Kind = TTokenKind::End;
-    return;
-  }
-  // Tested in the order of how common they are, rather than through a jump
-  // table, whose indirect jump costs more than the few tests it saves.
-  const TTokenStart start = kTokenStart[static_cast<std::size_t>(c)];
-  if (start == TTokenStart::Ident) {
-    Kind = TTokenKind::Ident;
-    Text = ScanIdentifier();
-  } else if (start == TTokenStart::Char) {
-    Kind = TTokenKind::Char;
-    Char = static_cast<char>(c);
-    ++pos_;
-  } else if (start == TTokenStart::String) {
-    ScanString();
-  } else if (start == TTokenStart::Number) {
-    ScanNumber();
-  } else {
-    Kind = TTokenKind::Integer;
-    std::size_t first = pos_++;
-    while (HexValue(Peek()) >= 0) ++pos_;
-    Text = std::string_view(data_ + first, pos_ - first);
-  }
-}
 
 }  // namespace objecttext::detail
