@@ -342,13 +342,15 @@ inline TIndented IndentedIdentifier(const char* p) {
   const unsigned chars = starts | TBytes::Mask(bytes.InRange('0', 9));
   // At most 16, as the mask has no bit above 15; a shift by 16 of an
   // unsigned (32 bits) is defined and leaves no bit.
-  const auto indent = static_cast<std::size_t>(std::countr_one(spaces));
+  const auto indent = static_cast<unsigned>(std::countr_one(spaces));
   if (((starts >> indent) & 1u) == 0) return {indent, 0};
   // The bits above 15 - indent of the shifted mask are zero, so a run of
-  // ones up to the last byte ends at kWidth and is left unsettled.
-  const auto end = indent + static_cast<std::size_t>(std::countr_one(chars >> indent));
-  if (end == kWidth) return {indent, 0};
-  return {indent, end - indent};
+  // ones up to the last byte ends at kWidth and is left unsettled. The first
+  // character is known to be one: counted as 1 plus the rest, the length is
+  // seen to be no 0 without a test.
+  const auto length = 1u + static_cast<unsigned>(std::countr_one(chars >> indent >> 1));
+  if (indent + length == kWidth) return {indent, 0};
+  return {indent, length};
 }
 
 inline const char* SkipQuotable(const char* p, const char* end) {
