@@ -41,6 +41,39 @@ inline bool SameBytes(const char* a, const char* b, std::size_t n) noexcept {
   return SameBytes(a.data(), b.data(), a.size()) || rtl::SameText(a, b);
 }
 
+// The bytes of a name of n bytes, n from 1 to 16, in two words, so that two
+// names of the same size hold the same bytes exactly when their keys are
+// equal: loads that cover every byte (overlapping when n is no power of two)
+// and no byte outside. 4 to 7 bytes go in one word, 1 to 3 as the first,
+// middle and last byte; the second word is then 0.
+struct TNameKey {
+  std::uint64_t Head = 0;
+  std::uint64_t Tail = 0;
+  bool operator==(const TNameKey&) const = default;
+};
+
+// Whether the key covers names of n bytes.
+constexpr bool HasKey(std::size_t n) noexcept {
+  return n - 1 < 16;  // unsigned: n = 0 wraps around
+}
+
+inline TNameKey KeyOf(const char* p, std::size_t n) noexcept {
+  auto load4 = [](const char* q) {
+    std::uint32_t v;
+    std::memcpy(&v, q, 4);
+    return std::uint64_t{v};
+  };
+  auto load8 = [](const char* q) {
+    std::uint64_t v;
+    std::memcpy(&v, q, 8);
+    return v;
+  };
+  if (n >= 8) return {load8(p), load8(p + n - 8)};
+  if (n >= 4) return {load4(p) | load4(p + n - 4) << 32, 0};
+  auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
+  return {byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16, 0};
+}
+
 // The published properties of one class, for finding an entry's property by
 // name. Texts list an object's properties in the order its class declares
 // them, so the one after the last found is tried first, and the whole list
@@ -49,37 +82,63 @@ inline bool SameBytes(const char* a, const char* b, std::size_t n) noexcept {
 class TPropertyTable {
  public:
   explicit TPropertyTable(const rtl::TClassInfo& cls) : class_(&cls) {
-    for (const rtl::TPropInfo& p : cls.Properties)
-      if (cls.FindProperty(p.Name) == &p) props_.push_back(&p);
+    for (const rtl::TPropInfo& p : cls.Properties) {
+      if (cls.FindProperty(p.Name) != &p) continue;
+      TEntry e;
+      e.Prop = &p;
+      e.Size = p.Name.size();
+      if (HasKey(e.Size)) e.Key = KeyOf(p.Name.data(), e.Size);
+      entries_.push_back(e);
+    }
+    count_ = entries_.size();
+    // Each entry's next, the last's being the first; a class without
+    // properties gets one entry of a size no name has, so that the expected
+    // one is always there to look at.
+    for (std::size_t i = 0; i < count_; ++i) entries_[i].Next = i + 1 == count_ ? 0 : i + 1;
+    if (count_ == 0) entries_.push_back(TEntry{});
   }
 
   const rtl::TClassInfo* Class() const noexcept { return class_; }
 
   // The property of that name, or null; a path with dots never is one.
   [[gnu::always_inline]] const rtl::TPropInfo* Find(std::string_view name) noexcept {
-    // next_ is below the count, unless the class has no property at all.
-    if (next_ < props_.size() && SameName(props_[next_]->Name, name)) return Found(next_);
+    // The expected one: the same size and, mostly, the same bytes, compared
+    // with the key kept in the entry, so no name is looked up through its
+    // property. A name in another case is left to Search, whose first
+    // match is this same entry, as no two entries have names equal in any case.
+    const TEntry& e = entries_[next_];
+    if (name.size() == e.Size && HasKey(e.Size) && KeyOf(name.data(), e.Size) == e.Key) {
+      next_ = e.Next;
+      return e.Prop;
+    }
     return Search(name);
   }
 
  private:
-  // The one at i found: the next lookup starts after it, and after an
-  // object's last property at the next object's first.
-  const rtl::TPropInfo* Found(std::size_t i) noexcept {
-    next_ = i + 1 == props_.size() ? 0 : i + 1;
-    return props_[i];
-  }
+  struct TEntry {
+    TNameKey Key;
+    std::size_t Size = static_cast<std::size_t>(-1);  // no name is this long
+    const rtl::TPropInfo* Prop = nullptr;
+    std::size_t Next = 0;  // the one expected after this one
+  };
 
-  // Find for a name that is not the expected one: the whole list.
+  // Find for a name that is not the expected one, or not in the same case:
+  // the whole list.
   [[gnu::noinline]] const rtl::TPropInfo* Search(std::string_view name) noexcept {
-    for (std::size_t i = 0; i < props_.size(); ++i)
-      if (SameName(props_[i]->Name, name)) return Found(i);
+    for (std::size_t i = 0; i < count_; ++i) {
+      const TEntry& e = entries_[i];
+      if (SameName(e.Prop->Name, name)) {
+        next_ = e.Next;
+        return e.Prop;
+      }
+    }
     return nullptr;
   }
 
   const rtl::TClassInfo* class_;
-  std::vector<const rtl::TPropInfo*> props_;
-  std::size_t next_ = 0;  // where the next lookup starts
+  std::vector<TEntry> entries_;
+  std::size_t count_ = 0;  // entries_ less the stand-in of an empty class
+  std::size_t next_ = 0;   // the entry tried first
 };
 
 }  // namespace objecttext::detail

@@ -477,3 +477,87 @@ TEST(Scan, LineStartsKeepTokensAndPlaces) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name held in a buffer of exactly its size, so that a load past its end
+// is a fault the address checks see.
+class TExactName {
+ public:
+  explicit TExactName(const std::string& name)
+      : bytes_(std::make_unique<char[]>(name.size())), size_(name.size()) {
+    std::copy(name.begin(), name.end(), bytes_.get());
+  }
+  std::string_view View() const { return {bytes_.get(), size_}; }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_;
+};
+
+// The property table finds what the class's own lookup finds, for names of
+// every size its keys meet and beyond: in declaration order (the expected
+// one each time), in another case, with a byte changed, a byte longer or
+// shorter, in random order, and for a class with names equal in some case
+// (the first counts) and for one without properties.
+TEST(Scan, PropertyTableFindsAsTheClass) {
+  const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789";
+  std::mt19937 random(29);
+  std::vector<std::string> names;
+  for (std::size_t n = 1; n <= 20; ++n) {
+    std::string name(n, 'a');
+    for (char& c : name) c = letters[random() % 52];
+    names.push_back(name);
+  }
+  names.push_back(names[3]);  // the same name again: never found
+  std::string other = names[9];
+  for (char& c : other) c = static_cast<char>(c ^ 0x20);
+  names.push_back(other);  // the same in another case: never found either
+  names.push_back("");
+
+  rtl::TClassInfo cls;
+  for (const std::string& name : names) {
+    rtl::TPropInfo p;
+    p.Name = name;
+    cls.Properties.push_back(p);
+  }
+  std::vector<std::string> queries;
+  for (int pass = 0; pass < 2; ++pass)
+    for (const std::string& name : names) queries.push_back(name);
+  // Each variant after the name before it, so that it meets the expected
+  // entry, the one it is a variant of.
+  for (std::size_t k = 0; k < 20; ++k) {
+    const std::string& name = names[k];
+    const std::string& before = names[k == 0 ? 19 : k - 1];
+    std::vector<std::string> variants = {name + "x", name.substr(0, name.size() - 1), name};
+    for (char& c : variants.back()) c = static_cast<char>(c ^ 0x20);
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      for (int round = 0; round < 4; ++round) {
+        variants.push_back(name);
+        variants.back()[i] = letters[random() % letters.size()];
+      }
+      variants.push_back(name);
+      variants.back()[i] = static_cast<char>(variants.back()[i] ^ 0x20);
+    }
+    for (const std::string& v : variants) {
+      queries.push_back(before);
+      queries.push_back(v);
+    }
+  }
+  for (int i = 0; i < 2000; ++i) queries.push_back(names[random() % names.size()]);
+
+  objecttext::detail::TPropertyTable table(cls);
+  for (const std::string& q : queries) {
+    const TExactName exact(q);
+    EXPECT_EQ(table.Find(exact.View()), cls.FindProperty(exact.View())) << q;
+  }
+
+  const rtl::TClassInfo none;
+  objecttext::detail::TPropertyTable empty(none);
+  for (const std::string& q : {std::string(), std::string("a"), names[7]}) {
+    const TExactName exact(q);
+    EXPECT_EQ(empty.Find(exact.View()), nullptr);
+  }
+}
+
+}  // namespace
