@@ -57,21 +57,37 @@ constexpr bool HasKey(std::size_t n) noexcept {
   return n - 1 < 16;  // unsigned: n = 0 wraps around
 }
 
-inline TNameKey KeyOf(const char* p, std::size_t n) noexcept {
-  auto load4 = [](const char* q) {
-    std::uint32_t v;
-    std::memcpy(&v, q, 4);
-    return std::uint64_t{v};
-  };
-  auto load8 = [](const char* q) {
-    std::uint64_t v;
-    std::memcpy(&v, q, 8);
-    return v;
-  };
-  if (n >= 8) return {load8(p), load8(p + n - 8)};
-  if (n >= 4) return {load4(p) | load4(p + n - 4) << 32, 0};
+namespace key {
+inline std::uint64_t Load4(const char* p) noexcept {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline std::uint64_t Load8(const char* p) noexcept {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+inline std::uint64_t Bytes3(const char* p, std::size_t n) noexcept {
   auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
-  return {byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16, 0};
+  return byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16;
+}
+}  // namespace key
+
+// The key of the n bytes at p, n from 1 to 16.
+inline TNameKey KeyOf(const char* p, std::size_t n) noexcept {
+  if (n >= 8) return {key::Load8(p), key::Load8(p + n - 8)};
+  if (n >= 4) return {key::Load4(p) | key::Load4(p + n - 4) << 32, 0};
+  return {key::Bytes3(p, n), 0};
+}
+
+// Whether the n bytes at p have that key: KeyOf(p, n) == k, with the second
+// word compared only where it holds bytes.
+[[gnu::always_inline]] inline bool HaveKey(const char* p, std::size_t n,
+                                           const TNameKey& k) noexcept {
+  if (n >= 8) return key::Load8(p) == k.Head && key::Load8(p + n - 8) == k.Tail;
+  if (n >= 4) return (key::Load4(p) | key::Load4(p + n - 4) << 32) == k.Head;
+  return key::Bytes3(p, n) == k.Head;
 }
 
 // The published properties of one class, for finding an entry's property by
@@ -86,17 +102,24 @@ class TPropertyTable {
       if (cls.FindProperty(p.Name) != &p) continue;
       TEntry e;
       e.Prop = &p;
-      e.Size = p.Name.size();
-      if (HasKey(e.Size)) e.Key = KeyOf(p.Name.data(), e.Size);
+      if (HasKey(p.Name.size())) {
+        e.KeySize = p.Name.size();
+        e.Key = KeyOf(p.Name.data(), e.KeySize);
+      }
       entries_.push_back(e);
     }
     count_ = entries_.size();
-    // Each entry's next, the last's being the first; a class without
-    // properties gets one entry of a size no name has, so that the expected
-    // one is always there to look at.
-    for (std::size_t i = 0; i < count_; ++i) entries_[i].Next = i + 1 == count_ ? 0 : i + 1;
+    // A class without properties gets one entry that matches no name, so
+    // that the expected one is always there to look at.
     if (count_ == 0) entries_.push_back(TEntry{});
+    // Each entry's next, the last's being the first. The entries stay put
+    // from here on, and the table is never copied or moved.
+    for (std::size_t i = 0; i < count_; ++i)
+      entries_[i].Next = &entries_[i + 1 == count_ ? 0 : i + 1];
+    next_ = entries_.data();
   }
+  TPropertyTable(const TPropertyTable&) = delete;
+  TPropertyTable& operator=(const TPropertyTable&) = delete;
 
   const rtl::TClassInfo* Class() const noexcept { return class_; }
 
@@ -106,8 +129,8 @@ class TPropertyTable {
     // with the key kept in the entry, so no name is looked up through its
     // property. A name in another case is left to Search, whose first
     // match is this same entry, as no two entries have names equal in any case.
-    const TEntry& e = entries_[next_];
-    if (name.size() == e.Size && HasKey(e.Size) && KeyOf(name.data(), e.Size) == e.Key) {
+    const TEntry& e = *next_;
+    if (name.size() == e.KeySize && HaveKey(name.data(), e.KeySize, e.Key)) {
       next_ = e.Next;
       return e.Prop;
     }
@@ -117,13 +140,15 @@ class TPropertyTable {
  private:
   struct TEntry {
     TNameKey Key;
-    std::size_t Size = static_cast<std::size_t>(-1);  // no name is this long
+    // The name's size when the key holds its bytes; else a size no name
+    // has, so that the expected entry's test fails and Search compares names.
+    std::size_t KeySize = static_cast<std::size_t>(-1);
     const rtl::TPropInfo* Prop = nullptr;
-    std::size_t Next = 0;  // the one expected after this one
+    const TEntry* Next = nullptr;  // the one expected after this one
   };
 
-  // Find for a name that is not the expected one, or not in the same case:
-  // the whole list.
+  // Find for a name that is not the expected one, or not in the same case,
+  // or without a key: the whole list.
   [[gnu::noinline]] const rtl::TPropInfo* Search(std::string_view name) noexcept {
     for (std::size_t i = 0; i < count_; ++i) {
       const TEntry& e = entries_[i];
@@ -137,8 +162,8 @@ class TPropertyTable {
 
   const rtl::TClassInfo* class_;
   std::vector<TEntry> entries_;
-  std::size_t count_ = 0;  // entries_ less the stand-in of an empty class
-  std::size_t next_ = 0;   // the entry tried first
+  std::size_t count_ = 0;         // entries_ less the stand-in of an empty class
+  const TEntry* next_ = nullptr;  // the entry tried first
 };
 
 }  // namespace objecttext::detail
