@@ -61,20 +61,22 @@ void TLexer::NextToken() {
     Kind = TTokenKind::End;
     return;
   }
-  // Tested in the order of how common they are, rather than through a jump
-  // table, whose indirect jump costs more than the few tests it saves.
+  // Tested in the order of how common they are here, rather than through a
+  // jump table, whose indirect jump costs more than the few tests it saves:
+  // most identifiers begin a line and are LineIdentifier's, so the values
+  // after "=" come first.
   const TTokenStart start = kTokenStart[static_cast<std::size_t>(c)];
-  if (start == TTokenStart::Ident) {
+  if (start == TTokenStart::String) {
+    ScanString();
+  } else if (start == TTokenStart::Number) {
+    ScanNumber();
+  } else if (start == TTokenStart::Ident) {
     Kind = TTokenKind::Ident;
     Text = ScanIdentifier();
   } else if (start == TTokenStart::Char) {
     Kind = TTokenKind::Char;
     Char = static_cast<char>(c);
     ++pos_;
-  } else if (start == TTokenStart::String) {
-    ScanString();
-  } else if (start == TTokenStart::Number) {
-    ScanNumber();
   } else {
     Kind = TTokenKind::Integer;
     std::size_t first = pos_++;
