@@ -49,7 +49,6 @@ inline bool SameBytes(const char* a, const char* b, std::size_t n) noexcept {
 struct TNameKey {
   std::uint64_t Head = 0;
   std::uint64_t Tail = 0;
-  bool operator==(const TNameKey&) const = default;
 };
 
 // Whether the key covers names of n bytes.
