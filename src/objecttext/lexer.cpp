@@ -25,6 +25,66 @@ rtl::TTextPlace TextPlace(TTokenPlace at) {
   throw failure;
 }
 
+inline bool TLexer::LineIdentifier() {
+  // Most tokens are an identifier that begins a line: after a line break
+  // (CR LF or LF alone), its indentation and the identifier come from one
+  // step over the next 16 bytes. The bytes are inside the block, so the run
+  // is the one SkipBlanks and ScanIdentifier would find: a block ends with a
+  // line feed, which neither run goes past, or with the text. Anything else
+  // (other blanks, another token, a longer line start) is left to NextToken.
+  if (blockEnd_ - pos_ < 2 + scan::kLineWidth) return false;
+  const char* const p = data_ + pos_;
+  const std::size_t lineBreak = IsCrLf(p) ? 2 : (*p == '\n' ? 1 : 0);
+  if (lineBreak == 0) return false;
+  const scan::TIndented at = scan::IndentedIdentifier(p + lineBreak);
+  if (at.Length == 0) return false;
+  Line = ++line_;
+  lineStart_ = static_cast<std::ptrdiff_t>(pos_ + lineBreak);
+  tokenStart_ = pos_ + lineBreak + at.Indent;
+  pos_ = tokenStart_ + at.Length;
+  Kind = TTokenKind::Ident;
+  Text = std::string_view(data_ + tokenStart_, at.Length);
+  return true;
+}
+
+void TLexer::Next() {
+  if (!LineIdentifier()) NextToken();
+}
+
+void TLexer::NextToken() {
+  int c = SkipBlanks();
+  Line = line_;
+  tokenStart_ = pos_;
+  // Text is set only for the kinds that have one (identifiers and numbers),
+  // and Suffix only by ScanNumber: the rules read them for those kinds only.
+  if (c == kNone) {
+    Kind = TTokenKind::End;
+    return;
+  }
+  // Tested in the order of how common they are here, rather than through a
+  // jump table, whose indirect jump costs more than the few tests it saves:
+  // most identifiers begin a line and are LineIdentifier's, so the values
+  // after "=" come first.
+  const TTokenStart start = kTokenStart[static_cast<std::size_t>(c)];
+  if (start == TTokenStart::String) {
+    ScanString();
+  } else if (start == TTokenStart::Number) {
+    ScanNumber();
+  } else if (start == TTokenStart::Ident) {
+    Kind = TTokenKind::Ident;
+    Text = ScanIdentifier();
+  } else if (start == TTokenStart::Char) {
+    Kind = TTokenKind::Char;
+    Char = static_cast<char>(c);
+    ++pos_;
+  } else {
+    Kind = TTokenKind::Integer;
+    std::size_t first = pos_++;
+    while (HexValue(Peek()) >= 0) ++pos_;
+    Text = std::string_view(data_ + first, pos_ - first);
+  }
+}
+
 // SkipBlanks from p on, for a run that is neither one blank nor a line
 // break with its indentation.
 int TLexer::SkipBlankRun(const char* p) {

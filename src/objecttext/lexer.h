@@ -108,7 +108,7 @@ class OBJECTTEXT_API TLexer {
     if (at == blockEnd_ || data_[at] != '=') return false;
     taken_ = Text;
     pos_ = at + 1;
-    Next();
+    NextToken();
     return true;
   }
   // The token before the last SkipAssign: valid while the text stays (Stays).
@@ -181,6 +181,12 @@ class OBJECTTEXT_API TLexer {
     return static_cast<W>(bytes | LoadBits<W>(kSpaces));
   }
 
+  // Next for the common token, an identifier that begins a line: false,
+  // with nothing moved, when the token is another.
+  bool LineIdentifier();
+  // Next without the line step, for a token after "=": a value seldom
+  // begins a line, and this takes any token.
+  void NextToken();
   int SkipBlankRun(const char* p);
   bool LoadBlock();
   bool CutWholeBlock();
@@ -226,7 +232,9 @@ inline bool IsCrLf(const char* p) {
   return bytes == kCrLfBits;
 }
 
-// Next and SkipBlanks run once per token and stay inline in the grammar's loops.
+// SkipBlanks runs once per token and stays inline in the grammar's loops and
+// in NextToken. Next is a call: inline, it grew the grammar's rules past
+// what the compiler inlines into them, which cost more than the call.
 
 inline int TLexer::SkipBlanks() {
   // Between the tokens of a line stands one blank or none.
@@ -278,37 +286,5 @@ inline constexpr auto kTokenStart = [] {
   }
   return table;
 }();
-
-inline void TLexer::Next() {
-  int c = SkipBlanks();
-  Line = line_;
-  tokenStart_ = pos_;
-  // Text is set only for the kinds that have one (identifiers and numbers),
-  // and Suffix only by ScanNumber: the rules read them for those kinds only.
-  if (c == kNone) {
-    Kind = TTokenKind::End;
-    return;
-  }
-  // Tested in the order of how common they are, rather than through a jump
-  // table, whose indirect jump costs more than the few tests it saves.
-  const TTokenStart start = kTokenStart[static_cast<std::size_t>(c)];
-  if (start == TTokenStart::Ident) {
-    Kind = TTokenKind::Ident;
-    Text = ScanIdentifier();
-  } else if (start == TTokenStart::Char) {
-    Kind = TTokenKind::Char;
-    Char = static_cast<char>(c);
-    ++pos_;
-  } else if (start == TTokenStart::String) {
-    ScanString();
-  } else if (start == TTokenStart::Number) {
-    ScanNumber();
-  } else {
-    Kind = TTokenKind::Integer;
-    std::size_t first = pos_++;
-    while (HexValue(Peek()) >= 0) ++pos_;
-    Text = std::string_view(data_ + first, pos_ - first);
-  }
-}
 
 }  // namespace objecttext::detail

@@ -1,8 +1,10 @@
 // The lexer's character runs, found many bytes at a time: blanks (with the
 // line feeds among them), spaces alone, the inside of a quoted run, and an
 // identifier; the writer's one: the bytes a string writes between
-// apostrophes; and a number's digits: the two runs of its first 16 bytes,
-// and the value of up to 16 of them.
+// apostrophes; a number's digits: the two runs of its first 16 bytes,
+// and the value of up to 16 of them; and one step that joins two runs:
+// the indentation at the start of a line and the identifier after it,
+// from 16 bytes.
 // Each run comes in two versions with the same results: a plain one of table
 // loops, and a wide one that looks at 16 bytes per step where the compiler
 // offers the CPU's vector instructions (SSE2 on x86-64, NEON on ARM64). The
@@ -45,6 +47,18 @@ struct TDigitRuns {
   int After;
 };
 
+// The bytes a line step looks at: spaces and an identifier must end among
+// them to be settled by it.
+constexpr std::size_t kLineWidth = 16;
+
+// The spaces that begin kLineWidth bytes and the identifier after them, when
+// it begins with a letter or "_" and ends before the last of those bytes (so
+// its end is seen); Length is 0 when it does not.
+struct TIndented {
+  std::size_t Indent;
+  std::size_t Length;
+};
+
 // ---- the plain version: one table lookup per byte ----
 namespace plain {
 
@@ -54,7 +68,8 @@ enum : std::uint8_t {
   kQuoteStop = 4,    // ends a quoted run: the quote, CR, LF or code 0
   kDigit = 8,        // "0" to "9"
   kNumberChar = 16,  // what goes on a float token: a digit, ".", "e", "E", "+" or "-"
-  kQuotable = 32     // written as it is inside apostrophes: codes 32 to 127 but the quote
+  kQuotable = 32,    // written as it is inside apostrophes: codes 32 to 127 but the quote
+  kIdentStart = 64   // begins an identifier: ASCII letter or "_"
 };
 
 inline constexpr auto kCharClass = [] {
@@ -64,6 +79,7 @@ inline constexpr auto kCharClass = [] {
     if (c >= 1 && c <= 32) bits |= kBlank;
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')
       bits |= kIdentChar;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') bits |= kIdentStart;
     if (c == '\'' || c == '\r' || c == '\n' || c == 0) bits |= kQuoteStop;
     if (c >= '0' && c <= '9') bits |= kDigit | kNumberChar;
     if (c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-') bits |= kNumberChar;
@@ -103,6 +119,17 @@ inline const char* SkipQuoted(const char* p, const char* end) {
 inline const char* SkipIdentifier(const char* p, const char* end) {
   while (p != end && Is(*p, kIdentChar)) ++p;
   return p;
+}
+
+// The kLineWidth bytes at p are all readable.
+inline TIndented IndentedIdentifier(const char* p) {
+  std::size_t indent = 0;
+  while (indent != kLineWidth && p[indent] == ' ') ++indent;
+  if (indent == kLineWidth || !Is(p[indent], kIdentStart)) return {indent, 0};
+  std::size_t end = indent + 1;
+  while (end != kLineWidth && Is(p[end], kIdentChar)) ++end;
+  if (end == kLineWidth) return {indent, 0};  // the identifier may go on
+  return {indent, end - indent};
 }
 
 // Numbers are a few characters long: they have only the plain version.
@@ -390,6 +417,31 @@ inline const char* SkipIdentifier(const char* p, const char* end) {
   return plain::SkipIdentifier(p, end);
 }
 
+// Both runs from the one load: the first byte that is no space ends the
+// indentation, and the first after it that is no identifier character ends
+// the identifier.
+inline TIndented IndentedIdentifier(const char* p) {
+  static_assert(kLineWidth == kWidth);
+  const TBytes bytes = TBytes::Load(p);
+  const unsigned spaces = TBytes::Mask(bytes.Equal(' '));
+  // Letters by the same fold as SkipIdentifier; digits and "_" apart, as a
+  // digit continues an identifier but never begins one.
+  const unsigned starts =
+      TBytes::Mask(TBytes::Or(bytes.WithBit5().InRange('a', 'z' - 'a'), bytes.Equal('_')));
+  const unsigned chars = starts | TBytes::Mask(bytes.InRange('0', 9));
+  // At most 16, as the mask has no bit above 15; a shift by 16 of an
+  // unsigned (32 bits) is defined and leaves no bit.
+  const auto indent = static_cast<unsigned>(std::countr_one(spaces));
+  if (((starts >> indent) & 1u) == 0) return {indent, 0};
+  // The bits above 15 - indent of the shifted mask are zero, so a run of
+  // ones up to the last byte ends at kWidth and is left unsettled. The first
+  // character is known to be one: counted as 1 plus the rest, the length is
+  // seen to be no 0 without a test.
+  const auto length = 1u + static_cast<unsigned>(std::countr_one(chars >> indent >> 1));
+  if (indent + length == kWidth) return {indent, 0};
+  return {indent, length};
+}
+
 inline const char* SkipQuotable(const char* p, const char* end) {
   while (end - p >= static_cast<std::ptrdiff_t>(kWidth)) {
     const TBytes bytes = TBytes::Load(p);
@@ -409,6 +461,7 @@ inline const char* SkipQuotable(const char* p, const char* end) {
 #if defined(OBJECTTEXT_SCAN_WIDE)
 using wide::DigitRuns;
 using wide::DigitsValue;
+using wide::IndentedIdentifier;
 using wide::LeadingDigits;
 using wide::SkipBlanks;
 using wide::SkipIdentifier;
@@ -418,6 +471,7 @@ using wide::SkipSpaces;
 #else
 using plain::DigitRuns;
 using plain::DigitsValue;
+using plain::IndentedIdentifier;
 using plain::SkipBlanks;
 using plain::SkipIdentifier;
 using plain::SkipQuotable;

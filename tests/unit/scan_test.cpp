@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -19,6 +21,9 @@ using namespace objecttext::scan;
 // The runs as the lexer defines them, one character at a time.
 bool IsBlank(unsigned char c) {
   return c >= 1 && c <= 32;
+}
+bool IsDigit(unsigned char c) {
+  return c >= '0' && c <= '9';
 }
 bool IsIdentChar(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -97,6 +102,65 @@ void CheckRuns(std::string_view text) {
     EXPECT_EQ(wide::DigitRuns(b).Whole, static_cast<int>(whole));
     EXPECT_EQ(wide::DigitRuns(b).After, static_cast<int>(after));
 #endif
+  }
+}
+
+// The line step's result by the run definitions: the spaces among the 16
+// bytes, then an identifier that begins with a letter or "_" and ends before
+// the last of them.
+TIndented IndentedAsDefined(std::string_view sixteen) {
+  const std::size_t indent = RunLength(sixteen, [](unsigned char c) { return c == ' '; });
+  if (indent == kLineWidth || IsDigit(sixteen[indent]) || !IsIdentChar(sixteen[indent]))
+    return {indent, 0};
+  const std::size_t length = RunLength(sixteen.substr(indent), IsIdentChar);
+  return {indent, indent + length == kLineWidth ? 0 : length};
+}
+
+void CheckIndented(std::string_view text) {
+  ASSERT_GE(text.size(), kLineWidth);
+  const TIndented expected = IndentedAsDefined(text.substr(0, kLineWidth));
+  const TIndented plainAt = plain::IndentedIdentifier(text.data());
+  EXPECT_EQ(plainAt.Indent, expected.Indent) << text;
+  EXPECT_EQ(plainAt.Length, expected.Length) << text;
+#if defined(OBJECTTEXT_SCAN_WIDE)
+  const TIndented wideAt = wide::IndentedIdentifier(text.data());
+  EXPECT_EQ(wideAt.Indent, expected.Indent) << text;
+  EXPECT_EQ(wideAt.Length, expected.Length) << text;
+#endif
+}
+
+// Indentation and identifiers of every length that meets the 16 bytes'
+// end, begun by each kind of character and ended by each, other blanks in
+// the indentation, and random bytes.
+TEST(Scan, LineStepsFindIndentAndIdentifier) {
+  const char firsts[] = {'a', 'Z', '_', '5', '\'', '\t', '\x80', '=', '\0'};
+  const char enders[] = {' ',  '\r', '\n', '=', '.', '\x80', '\xC1',
+                         '\0', '@',  '[',  '`', '{', '/',    ':'};
+  for (std::size_t indent = 0; indent <= kLineWidth; ++indent) {
+    for (std::size_t length = 1; indent + length <= kLineWidth + 1; ++length) {
+      for (char first : firsts) {
+        for (char ender : enders) {
+          std::string text(indent, ' ');
+          text += first;
+          for (std::size_t i = 1; i < length; ++i) text += "aZ_09"[i % 5];
+          text += ender;
+          text.resize(std::max(text.size(), kLineWidth) + 4, 'x');
+          CheckIndented(text);
+          if (indent != 0) {
+            text[indent / 2] = '\t';  // another blank ends the indentation
+            CheckIndented(text);
+          }
+        }
+      }
+    }
+  }
+  const std::string alphabet = std::string(" \t\r\n\x01!'AZaz09_@[`{\x7F\x80\xFF", 21) + '\0';
+  std::mt19937 random(17);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(kLineWidth, ' ');
+    for (std::size_t i = random() % 12; i < text.size(); ++i)
+      text[i] = random() % 2 == 0 ? 'a' : alphabet[random() % alphabet.size()];
+    CheckIndented(text);
   }
 }
 
@@ -426,6 +490,217 @@ TEST(Scan, BlockWordsCompareAsSameText) {
   ExpectWordAsSameText("object");
   ExpectWordAsSameText("inline");
   ExpectWordAsSameText("inherited");
+}
+
+}  // namespace
+
+namespace {
+
+using objecttext::detail::TLexer;
+using objecttext::detail::TTokenKind;
+
+struct TExpectedToken {
+  TTokenKind Kind;
+  std::string Text;  // identifiers and numbers
+  int Line;
+  int Column;
+};
+
+// A text of lines with their tokens where they stand: line breaks of CR LF,
+// LF alone, CR alone (a blank, not a break) and blank lines with or without
+// blanks; indentation of 0 to 20 spaces, now and then with a tab or another
+// blank in it; identifiers of 1 to 20 characters, some with an entry after
+// them; and the text's end after a line break or right after a token.
+struct TLinesText {
+  std::string Text;
+  std::vector<TExpectedToken> Tokens;
+  int Line = 1;
+  std::size_t LineStart = 0;
+
+  void Add(TTokenKind kind, const std::string& text, const std::string& value = {}) {
+    Tokens.push_back({kind, value, Line, static_cast<int>(Text.size() - LineStart) + 1});
+    Text += text;
+  }
+  void Blanks(const std::string& blanks) {
+    for (char c : blanks) {
+      Text += c;
+      if (c == '\n') {
+        ++Line;
+        LineStart = Text.size();
+      }
+    }
+  }
+};
+
+TLinesText RandomLines(std::mt19937& random, std::size_t size) {
+  const std::string breaks[] = {"\r\n",     "\r\n", "\r\n",          "\n",       "\r",
+                                "\r\n\r\n", "\n\n", "\r\n  \t \r\n", "\n \x01\n"};
+  const std::string starts = "abcxyzABCXYZ_";
+  const std::string chars = starts + "0123456789";
+  TLinesText t;
+  while (t.Text.size() < size) {
+    if (!t.Text.empty()) t.Blanks(breaks[random() % std::size(breaks)]);
+    std::string indent(random() % 21, ' ');
+    if (!indent.empty() && random() % 8 == 0)
+      indent[random() % indent.size()] = "\t\x01\x1F"[random() % 3];
+    t.Blanks(indent);
+    std::string ident(1, starts[random() % starts.size()]);
+    for (std::size_t n = random() % 20; n != 0; --n) ident += chars[random() % chars.size()];
+    t.Add(TTokenKind::Ident, ident, ident);
+    switch (random() % 4) {
+      case 0:
+        t.Blanks(" ");
+        t.Add(TTokenKind::Char, "=");
+        t.Blanks(" ");
+        t.Add(TTokenKind::String, "'" + ident + "'");
+        break;
+      case 1:
+        t.Blanks(" ");
+        t.Add(TTokenKind::Char, "=");
+        t.Blanks(" ");
+        t.Add(TTokenKind::Integer, "1234", "1234");
+        break;
+      default:
+        break;
+    }
+  }
+  if (random() % 2 == 0) t.Blanks("\r\n");
+  return t;
+}
+
+// Chunks of a few sizes, down to one character, so that blocks are filled
+// in several reads.
+class TChunkSource final : public objecttext::TTextSource {
+ public:
+  TChunkSource(std::string_view text, unsigned seed) : text_(text), random_(seed) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    const std::size_t n = std::min({size, text_.size(), std::size_t{1} + random_() % 3000});
+    std::copy_n(text_.data(), n, buffer);
+    text_.remove_prefix(n);
+    return n;
+  }
+
+ private:
+  std::string_view text_;
+  std::mt19937 random_;
+};
+
+void ExpectTokens(TLexer& lex, const TLinesText& t) {
+  for (const TExpectedToken& expected : t.Tokens) {
+    lex.Next();
+    ASSERT_EQ(lex.Kind, expected.Kind) << "line " << expected.Line << " column " << expected.Column;
+    if (expected.Kind == TTokenKind::Ident || expected.Kind == TTokenKind::Integer) {
+      ASSERT_EQ(lex.Text, expected.Text);
+    }
+    ASSERT_EQ(lex.Line, expected.Line);
+    ASSERT_EQ(lex.Place().Line, expected.Line);
+    ASSERT_EQ(lex.Place().Column, expected.Column) << expected.Text;
+  }
+  lex.Next();
+  EXPECT_EQ(lex.Kind, TTokenKind::End);
+}
+
+// Every token, line and column of texts of several blocks, so that line
+// starts meet block ends at every distance: over a whole text held in a
+// buffer of exactly its size (a read past its end is a fault the address
+// checks see) and over a source.
+TEST(Scan, LineStartsKeepTokensAndPlaces) {
+  std::mt19937 random(23);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    const TLinesText t = RandomLines(random, 3 * objecttext::detail::kBlockSize);
+    const auto exact = std::make_unique<char[]>(t.Text.size());
+    std::copy(t.Text.begin(), t.Text.end(), exact.get());
+    TLexer whole{std::string_view(exact.get(), t.Text.size())};
+    ExpectTokens(whole, t);
+    TChunkSource source(t.Text, static_cast<unsigned>(round));
+    TLexer sourced{source};
+    ExpectTokens(sourced, t);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A name held in a buffer of exactly its size, so that a load past its end
+// is a fault the address checks see.
+class TExactName {
+ public:
+  explicit TExactName(const std::string& name)
+      : bytes_(std::make_unique<char[]>(name.size())), size_(name.size()) {
+    std::copy(name.begin(), name.end(), bytes_.get());
+  }
+  std::string_view View() const { return {bytes_.get(), size_}; }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_;
+};
+
+// The property table finds what the class's own lookup finds, for names of
+// every size its keys meet and beyond: in declaration order (the expected
+// one each time), in another case, with a byte changed, a byte longer or
+// shorter, in random order, and for a class with names equal in some case
+// (the first counts) and for one without properties.
+TEST(Scan, PropertyTableFindsAsTheClass) {
+  const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789";
+  std::mt19937 random(29);
+  std::vector<std::string> names;
+  for (std::size_t n = 1; n <= 20; ++n) {
+    std::string name(n, 'a');
+    for (char& c : name) c = letters[random() % 52];
+    names.push_back(name);
+  }
+  names.push_back(names[3]);  // the same name again: never found
+  std::string other = names[9];
+  for (char& c : other) c = static_cast<char>(c ^ 0x20);
+  names.push_back(other);  // the same in another case: never found either
+  names.push_back("");
+
+  rtl::TClassInfo cls;
+  for (const std::string& name : names) {
+    rtl::TPropInfo p;
+    p.Name = name;
+    cls.Properties.push_back(p);
+  }
+  std::vector<std::string> queries;
+  for (int pass = 0; pass < 2; ++pass)
+    for (const std::string& name : names) queries.push_back(name);
+  // Each variant after the name before it, so that it meets the expected
+  // entry, the one it is a variant of.
+  for (std::size_t k = 0; k < 20; ++k) {
+    const std::string& name = names[k];
+    const std::string& before = names[k == 0 ? 19 : k - 1];
+    std::vector<std::string> variants = {name + "x", name.substr(0, name.size() - 1), name};
+    for (char& c : variants.back()) c = static_cast<char>(c ^ 0x20);
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      for (int round = 0; round < 4; ++round) {
+        variants.push_back(name);
+        variants.back()[i] = letters[random() % letters.size()];
+      }
+      variants.push_back(name);
+      variants.back()[i] = static_cast<char>(variants.back()[i] ^ 0x20);
+    }
+    for (const std::string& v : variants) {
+      queries.push_back(before);
+      queries.push_back(v);
+    }
+  }
+  for (int i = 0; i < 2000; ++i) queries.push_back(names[random() % names.size()]);
+
+  objecttext::detail::TPropertyTable table(cls);
+  for (const std::string& q : queries) {
+    const TExactName exact(q);
+    EXPECT_EQ(table.Find(exact.View()), cls.FindProperty(exact.View())) << q;
+  }
+
+  const rtl::TClassInfo none;
+  objecttext::detail::TPropertyTable empty(none);
+  for (const std::string& q : {std::string(), std::string("a"), names[7]}) {
+    const TExactName exact(q);
+    EXPECT_EQ(empty.Find(exact.View()), nullptr);
+  }
 }
 
 }  // namespace
