@@ -397,7 +397,10 @@ TEST(Scan, NumberTokensAsDefined) {
     std::string number = random() % 4 == 0 ? "-" : "";
     number += digits(random() % 21);
     if (number.empty()) number = digits(1);  // a token starts with "-" or a digit
-    if (random() % 4 != 0) number += "." + digits(random() % 21);
+    if (random() % 4 != 0) {
+      number += '.';
+      number += digits(random() % 21);
+    }
     number += tails[random() % std::size(tails)];
     SCOPED_TRACE(number);
     // At each place of the first bytes of the text, then a line after it or not.
