@@ -514,9 +514,11 @@ class TReadingSink {
 
   // The one way every kind of entry takes: `apply` sets the property of that
   // name when the instance's class table has it; otherwise `other` takes the
-  // entry the way that resolves paths.
+  // entry the way that resolves paths. The steps come by reference: a
+  // closure passed by value is stored to the stack in halves and loaded
+  // back whole, a load the processor cannot forward from those stores.
   template <class Apply, class Other>
-  void TableEntry(std::string_view name, const TEntryPlaces& at, Apply apply, Other other) {
+  void TableEntry(std::string_view name, const TEntryPlaces& at, Apply&& apply, Other&& other) {
     if (failure_) return;
     TPersistent& instance = *frames_.back().Instance;
     if (const rtl::TPropInfo* prop = frames_.back().Table->Find(name))
