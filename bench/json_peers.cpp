@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -269,7 +270,44 @@ PlainPoint ReadPoint(object p) {
   return point;
 }
 
+// The walk's steps: each value taken as the read takes it, into nothing.
+struct TWalk {
+  std::size_t sum = 0;
+  double floats = 0;
+
+  void Text(object obj, std::string_view key) { sum += std::string_view(obj[key]).size(); }
+  void Integer(object obj, std::string_view key) {
+    sum += static_cast<std::size_t>(std::int64_t(obj[key]));
+  }
+  void Point(object p) {
+    for (std::string_view key : {"Lat", "Lon", "Ele", "Time"}) Text(p, key);
+    floats += double(p["LatF"]);
+    floats += double(p["LonF"]);
+  }
+};
+
 }  // namespace
+
+std::size_t SimdJsonWalk(const simdjson::padded_string& text, simdjson::ondemand::parser& parser) {
+  simdjson::ondemand::document doc = parser.iterate(text);
+  object root = doc.get_object();
+  TWalk walk;
+  for (std::string_view key : {"Creator", "Version", "Xsi", "HRef", "Text", "Time", "MinLat",
+                               "MinLon", "MaxLat", "MaxLon"})
+    walk.Text(root, key);
+  for (object t : root["TrackList"].get_array()) {
+    for (object p : t["TrackPoints"].get_array()) walk.Point(p);
+    walk.Text(t, "TrackName");
+    walk.Integer(t, "PaintWidth");
+    walk.Integer(t, "PaintColor");
+  }
+  for (object w : root["WayPointList"].get_array()) {
+    walk.Point(w);
+    for (std::string_view key : {"Nombre", "Desc", "Simbolo"}) walk.Text(w, key);
+  }
+  // The floats count too, so that no conversion can be left out.
+  return walk.sum + static_cast<std::size_t>(walk.floats != 0);
+}
 
 PlainTrackData SimdJsonRead(const simdjson::padded_string& text,
                             simdjson::ondemand::parser& parser) {

@@ -6,6 +6,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <simdjson.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,9 @@ PlainTrackData RapidJsonRead(std::string_view text, bool countHeap = false);
 // its loading functions make), and a parser is meant to be kept and reused.
 PlainTrackData SimdJsonRead(const simdjson::padded_string& text,
                             simdjson::ondemand::parser& parser);
+// The same walk over every value without the structs: strings as views into
+// the parser's buffer, numbers converted. Its text's part of the reading;
+// returns the strings' lengths and the integers summed, so nothing is skipped.
+std::size_t SimdJsonWalk(const simdjson::padded_string& text, simdjson::ondemand::parser& parser);
 
 }  // namespace bench

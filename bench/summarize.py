@@ -65,6 +65,13 @@ def main(paths):
             alone, read = ns(med[("ObjectText_ObjectsAlone", n)]), ns(med[("ObjectText_Read", n)])
             print(f"- ObjectText_ObjectsAlone at {n:,}: {alone:.0f} ns/point, {alone / read:.0%} "
                   f"of the read; the text's part {read - alone:.0f} ns/point")
+            if ("SimdJson_Walk", n) in med:
+                walk, rapid = ns(med[("SimdJson_Walk", n)]), ns(med[("RapidJson_Read", n)])
+                left = 0.6 * rapid - alone
+                print(f"- Text parts at {n:,}: object text {read - alone:.0f}, simdjson's walk "
+                      f"{walk:.0f}, RapidJSON's DOM parse {ns(med[('RapidJson_Parse', n)]):.0f} "
+                      f"ns/point; 0.6 x RapidJSON's read leaves the text {left:.0f} ns/point, "
+                      f"{left / walk:.2f} x simdjson's walk")
     for name in ("ObjectText_ParseMemory", "RapidJson_ReadMemory", "Nlohmann_ReadMemory"):
         row = mem[(name, 1_000_000)]
         print(f"- {name} at 1,000,000: peak {row['peak_bytes'] / 1e6:.0f} MB, "

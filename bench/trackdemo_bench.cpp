@@ -196,6 +196,40 @@ void SimdJson_Read(benchmark::State& state) {
   });
 }
 
+// What SimdJsonWalk sums over a data set: every string's length, every integer.
+std::size_t WalkSum(const PlainTrackData& d) {
+  std::size_t sum = 0;
+  auto point = [&](const PlainPoint& p) {
+    sum += p.Lat.size() + p.Lon.size() + p.Ele.size() + p.Time.size();
+  };
+  for (const std::string* s : {&d.Creator, &d.Version, &d.Xsi, &d.HRef, &d.Text, &d.Time, &d.MinLat,
+                               &d.MinLon, &d.MaxLat, &d.MaxLon})
+    sum += s->size();
+  for (const PlainTrack& t : d.TrackList) {
+    for (const PlainPoint& p : t.TrackPoints) point(p);
+    sum += t.TrackName.size() + static_cast<std::size_t>(std::int64_t{t.PaintWidth}) +
+           static_cast<std::size_t>(std::int64_t{t.PaintColor});
+  }
+  for (const PlainWayPoint& w : d.WayPointList) {
+    point(w.Point);
+    sum += w.Nombre.size() + w.Desc.size() + w.Simbolo.size();
+  }
+  return sum + 1;  // the floats are not all zero
+}
+
+// simdjson's text part of its read: the same walk with nothing made.
+void SimdJson_Walk(benchmark::State& state) {
+  Guarded(state, [&] {
+    DataSet& set = GetDataSet(state.range(0));
+    const simdjson::padded_string text(set.RapidJsonText());
+    simdjson::ondemand::parser parser;
+    if (SimdJsonWalk(text, parser) != WalkSum(set.PlainUtf8()))
+      throw std::runtime_error("simdjson's walk did not visit every value");
+    for (auto _ : state) benchmark::DoNotOptimize(SimdJsonWalk(text, parser));
+    Report(state, set.Points(), text.size());
+  });
+}
+
 void RapidJson_Parse(benchmark::State& state) {
   Guarded(state, [&] {
     DataSet& set = GetDataSet(state.range(0));
@@ -296,6 +330,7 @@ BENCHMARK(ObjectText_Read)->Apply(Sizes);
 BENCHMARK(ObjectText_ObjectsAlone)->Apply(Sizes);
 BENCHMARK(RapidJson_Read)->Apply(Sizes);
 BENCHMARK(SimdJson_Read)->Apply(Sizes);
+BENCHMARK(SimdJson_Walk)->Apply(Sizes);
 BENCHMARK(Nlohmann_Read)->Apply(Sizes);
 BENCHMARK(ObjectText_Parse)->Apply(Sizes);
 BENCHMARK(RapidJson_Parse)->Apply(Sizes);
