@@ -280,7 +280,10 @@ struct TWalk {
     sum += static_cast<std::size_t>(std::int64_t(obj[key]));
   }
   void Point(object p) {
-    for (std::string_view key : {"Lat", "Lon", "Ele", "Time"}) Text(p, key);
+    Text(p, "Lat");
+    Text(p, "Lon");
+    Text(p, "Ele");
+    Text(p, "Time");
     floats += double(p["LatF"]);
     floats += double(p["LonF"]);
   }
@@ -292,9 +295,16 @@ std::size_t SimdJsonWalk(const simdjson::padded_string& text, simdjson::ondemand
   simdjson::ondemand::document doc = parser.iterate(text);
   object root = doc.get_object();
   TWalk walk;
-  for (std::string_view key : {"Creator", "Version", "Xsi", "HRef", "Text", "Time", "MinLat",
-                               "MinLon", "MaxLat", "MaxLon"})
-    walk.Text(root, key);
+  walk.Text(root, "Creator");
+  walk.Text(root, "Version");
+  walk.Text(root, "Xsi");
+  walk.Text(root, "HRef");
+  walk.Text(root, "Text");
+  walk.Text(root, "Time");
+  walk.Text(root, "MinLat");
+  walk.Text(root, "MinLon");
+  walk.Text(root, "MaxLat");
+  walk.Text(root, "MaxLon");
   for (object t : root["TrackList"].get_array()) {
     for (object p : t["TrackPoints"].get_array()) walk.Point(p);
     walk.Text(t, "TrackName");
@@ -303,7 +313,9 @@ std::size_t SimdJsonWalk(const simdjson::padded_string& text, simdjson::ondemand
   }
   for (object w : root["WayPointList"].get_array()) {
     walk.Point(w);
-    for (std::string_view key : {"Nombre", "Desc", "Simbolo"}) walk.Text(w, key);
+    walk.Text(w, "Nombre");
+    walk.Text(w, "Desc");
+    walk.Text(w, "Simbolo");
   }
   // The floats count too, so that no conversion can be left out.
   return walk.sum + static_cast<std::size_t>(walk.floats != 0);
