@@ -271,6 +271,7 @@ class TParser {
   TNodeKind BlockKind();
   void Header(THeader& header);
   std::int64_t BracketNumber();
+  std::optional<std::int32_t> ItemIndex();
   template <class Sink>
   void PropertyEntry(Sink& sink, int depth);
   void EntryName(std::string& name);
@@ -462,13 +463,13 @@ void TParser::Collection(Sink& sink, std::string& name, const TEntryPlaces& at, 
 template <class Sink>
 void TParser::Item(Sink& sink, int depth) {
   lex_.Next();
-  std::optional<std::int32_t> index;
-  if (lex_.IsChar('[')) {
-    std::int64_t number = BracketNumber();
-    if (number != -1 && number >= INT32_MIN && number <= INT32_MAX)
-      index = static_cast<std::int32_t>(number);
-  }
-  sink.BeginItem(index);
+  // Most items have no index: none is handed over as a constant. An optional
+  // assembled here would be stored in parts and loaded back whole, a load
+  // the processor cannot forward from those stores.
+  if (lex_.IsChar('['))
+    sink.BeginItem(ItemIndex());
+  else
+    sink.BeginItem(std::nullopt);
   while (!lex_.IsWord("end")) PropertyEntry(sink, depth);
   sink.EndItem();
   lex_.Next();

@@ -95,6 +95,14 @@ void TParser::Header(THeader& header) {
   }
 }
 
+// An item's bracket number as its index: none for -1 or beyond 32 bits.
+std::optional<std::int32_t> TParser::ItemIndex() {
+  const std::int64_t number = BracketNumber();
+  if (number != -1 && number >= INT32_MIN && number <= INT32_MAX)
+    return static_cast<std::int32_t>(number);
+  return std::nullopt;
+}
+
 // bracket number = "[" integer "]"
 std::int64_t TParser::BracketNumber() {
   lex_.Next();
