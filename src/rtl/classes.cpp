@@ -1,6 +1,7 @@
 #include <objecttext/rtl/classes.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include <objecttext/rtl/ascii.h>
 #include <objecttext/rtl/exceptions.h>
@@ -112,9 +113,39 @@ void TComponent::RemoveComponent(TComponent* component) {
 
 // ---- TCollection ----
 
+namespace {
+
+// Asks for the cache line at an address; a request, which never faults. The
+// address is a number, so that one past the end of an object is no pointer.
+inline void Prefetch(std::uintptr_t address) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(reinterpret_cast<const void*>(address));
+#else
+  (void)address;
+#endif
+}
+
+// Frees a collection's items, the last one first; each takes itself off the
+// list as it goes. Freeing a large list waits on memory for each item: its
+// virtual destructor is found through the item's first bytes. So the first
+// lines of the item a few places ahead are asked for in advance (a line past
+// the end of a small item is merely fetched for nothing).
+void FreeItems(std::vector<TCollectionItem*>& items) {
+  constexpr std::size_t kAhead = 4, kLine = 64, kLines = 3;
+  while (!items.empty()) {
+    if (items.size() > kAhead) {
+      const auto ahead = reinterpret_cast<std::uintptr_t>(items[items.size() - 1 - kAhead]);
+      for (std::size_t line = 0; line < kLines; ++line) Prefetch(ahead + line * kLine);
+    }
+    delete items.back();
+  }
+}
+
+}  // namespace
+
 TCollection::~TCollection() {
   ++updateCount_;  // nobody is told about items going away with the collection
-  while (!items_.empty()) delete items_.back();
+  FreeItems(items_);
 }
 
 TCollectionItem* TCollection::Add() {
@@ -124,7 +155,7 @@ TCollectionItem* TCollection::Add() {
 void TCollection::Clear() {
   if (items_.empty()) return;
   BeginUpdate();
-  while (!items_.empty()) delete items_.back();
+  FreeItems(items_);
   EndUpdate();
 }
 
