@@ -7,6 +7,8 @@
 
 #include <objecttext/rtl/codepage.h>
 
+#include "rtl/prefetch.h"
+
 namespace objecttext {
 
 namespace {
@@ -77,6 +79,20 @@ void CopyShort(unsigned char* to, const char* from, std::size_t n) noexcept {
   }
 }
 
+// Frees a collection value's items in order, each item's entries with it.
+// A large tree's entries are out of the cache by the time it goes, and each
+// item's entries wait on memory; so the entries of the item a few places
+// ahead are asked for in advance.
+void FreeItems(std::vector<TObjectTextItem>* items) noexcept {
+  constexpr std::size_t kAhead = 4, kLines = 4;
+  const std::size_t n = items->size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) rtl::detail::PrefetchLines((*items)[i + kAhead].Properties.data(), kLines);
+    std::vector<TObjectTextProperty>().swap((*items)[i].Properties);
+  }
+  delete items;
+}
+
 }  // namespace
 
 TObjectTextValue::TObjectTextValue(const TObjectTextValue& other)
@@ -143,7 +159,7 @@ void TObjectTextValue::FreeHeld() noexcept {
       delete Heap<std::vector<std::uint8_t>>();
       break;
     case TValueKind::Collection:
-      delete Heap<std::vector<TObjectTextItem>>();
+      FreeItems(Heap<std::vector<TObjectTextItem>>());
       break;
     default:
       break;

@@ -1,12 +1,13 @@
 #include <objecttext/rtl/classes.h>
 
 #include <algorithm>
-#include <cstdint>
 
 #include <objecttext/rtl/ascii.h>
 #include <objecttext/rtl/exceptions.h>
 #include <objecttext/rtl/format.h>
 #include <objecttext/rtl/messages.h>
+
+#include "rtl/prefetch.h"
 
 namespace rtl {
 
@@ -115,28 +116,14 @@ void TComponent::RemoveComponent(TComponent* component) {
 
 namespace {
 
-// Asks for the cache line at an address; a request, which never faults. The
-// address is a number, so that one past the end of an object is no pointer.
-inline void Prefetch(std::uintptr_t address) {
-#if defined(__GNUC__) || defined(__clang__)
-  __builtin_prefetch(reinterpret_cast<const void*>(address));
-#else
-  (void)address;
-#endif
-}
-
 // Frees a collection's items, the last one first; each takes itself off the
 // list as it goes. Freeing a large list waits on memory for each item: its
 // virtual destructor is found through the item's first bytes. So the first
-// lines of the item a few places ahead are asked for in advance (a line past
-// the end of a small item is merely fetched for nothing).
+// lines of the item a few places ahead are asked for in advance.
 void FreeItems(std::vector<TCollectionItem*>& items) {
-  constexpr std::size_t kAhead = 4, kLine = 64, kLines = 3;
+  constexpr std::size_t kAhead = 4, kLines = 3;
   while (!items.empty()) {
-    if (items.size() > kAhead) {
-      const auto ahead = reinterpret_cast<std::uintptr_t>(items[items.size() - 1 - kAhead]);
-      for (std::size_t line = 0; line < kLines; ++line) Prefetch(ahead + line * kLine);
-    }
+    if (items.size() > kAhead) detail::PrefetchLines(items[items.size() - 1 - kAhead], kLines);
     delete items.back();
   }
 }
