@@ -72,6 +72,11 @@ def main(paths):
                       f"{walk:.0f}, RapidJSON's DOM parse {ns(med[('RapidJson_Parse', n)]):.0f} "
                       f"ns/point; 0.6 x RapidJSON's read leaves the text {left:.0f} ns/point, "
                       f"{left / walk:.2f} x simdjson's walk")
+            if ("ObjectText_Tokens", n) in med:
+                tokens = ns(med[("ObjectText_Tokens", n)])
+                print(f"- Tokens alone at {n:,}: {tokens:.0f} ns/point; with the objects alone "
+                      f"{tokens + alone:.0f}, {(tokens + alone) / ns(med[('RapidJson_Read', n)]):.2f} "
+                      f"x RapidJSON's read")
     for name in ("ObjectText_ParseMemory", "RapidJson_ReadMemory", "Nlohmann_ReadMemory"):
         row = mem[(name, 1_000_000)]
         print(f"- {name} at 1,000,000: peak {row['peak_bytes'] / 1e6:.0f} MB, "

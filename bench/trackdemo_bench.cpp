@@ -16,6 +16,7 @@
 #include "heap_counter.h"
 #include "json_peers.h"
 #include "object_steps.h"
+#include "objecttext/lexer.h"
 
 namespace bench {
 namespace {
@@ -137,6 +138,42 @@ void ObjectText_ObjectsAlone(benchmark::State& state) {
     const std::string& text = set.ObjectText();
     const ObjectSteps steps = RecordSteps(objecttext::ParseObjectText(text), set.ReadBack());
     for (auto _ : state) benchmark::DoNotOptimize(ReplaySteps(steps));
+    Report(state, set.Points(), text.size());
+  });
+}
+
+// Every token of the text scanned by the parser's lexer, nothing made: the
+// share of the reading that is tokens alone, beside ObjectsAlone's objects.
+// An identifier's "=" is passed as the reading passes it, with the value's
+// token scanned in the same step.
+std::size_t ScanTokens(std::string_view text, std::size_t& items) {
+  using objecttext::detail::TLexer;
+  using objecttext::detail::TTokenKind;
+  TLexer lex(text);
+  std::size_t tokens = 0;
+  items = 0;
+  lex.Next();
+  while (lex.Kind != TTokenKind::End) {
+    ++tokens;
+    if (lex.IsWord("item")) ++items;
+    if (lex.Kind == TTokenKind::Ident && lex.SkipAssign())
+      ++tokens;
+    else
+      lex.Next();
+  }
+  return tokens;
+}
+
+void ObjectText_Tokens(benchmark::State& state) {
+  Guarded(state, [&] {
+    DataSet& set = GetDataSet(state.range(0));
+    const std::string& text = set.ObjectText();
+    // Every item of the text is seen, so the scan went through all of it.
+    std::size_t items = 0;
+    ScanTokens(text, items);
+    if (items != set.Points() + set.Plain().TrackList.size())
+      throw std::runtime_error("the lexer did not see every item of the text");
+    for (auto _ : state) benchmark::DoNotOptimize(ScanTokens(text, items));
     Report(state, set.Points(), text.size());
   });
 }
@@ -328,6 +365,7 @@ BENCHMARK(RapidJson_Write)->Apply(Sizes);
 BENCHMARK(Nlohmann_Write)->Apply(Sizes);
 BENCHMARK(ObjectText_Read)->Apply(Sizes);
 BENCHMARK(ObjectText_ObjectsAlone)->Apply(Sizes);
+BENCHMARK(ObjectText_Tokens)->Apply(Sizes);
 BENCHMARK(RapidJson_Read)->Apply(Sizes);
 BENCHMARK(SimdJson_Read)->Apply(Sizes);
 BENCHMARK(SimdJson_Walk)->Apply(Sizes);
