@@ -53,14 +53,20 @@ void TLexer::Next() {
 
 void TLexer::NextToken() {
   int c = SkipBlanks();
+  if (c == kNone) {
+    Line = line_;
+    tokenStart_ = pos_;
+    Kind = TTokenKind::End;
+    return;
+  }
+  Token(c);
+}
+
+void TLexer::Token(int c) {
   Line = line_;
   tokenStart_ = pos_;
   // Text is set only for the kinds that have one (identifiers and numbers),
   // and Suffix only by ScanNumber: the rules read them for those kinds only.
-  if (c == kNone) {
-    Kind = TTokenKind::End;
-    return;
-  }
   // Tested in the order of how common they are here, rather than through a
   // jump table, whose indirect jump costs more than the few tests it saves:
   // most identifiers begin a line and are LineIdentifier's, so the values

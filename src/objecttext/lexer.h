@@ -104,6 +104,16 @@ class OBJECTTEXT_API TLexer {
   // is Next twice, without the first one's steps.
   bool SkipAssign() {
     std::size_t at = pos_;
+    // Mostly " = " and a value's first character: all four from one load,
+    // so the value's token begins without the blanks' steps.
+    if (blockEnd_ - at >= 4) {
+      if (const int c = AssignedValue(data_ + at); c != 0) {
+        taken_ = Text;
+        pos_ = at + 3;
+        Token(c);
+        return true;
+      }
+    }
     if (at != blockEnd_ && data_[at] == ' ') ++at;
     if (at == blockEnd_ || data_[at] != '=') return false;
     taken_ = Text;
@@ -187,6 +197,23 @@ class OBJECTTEXT_API TLexer {
   // Next without the line step, for a token after "=": a value seldom
   // begins a line, and this takes any token.
   void NextToken();
+  // The token at the reading position, whose first character is c, no blank.
+  void Token(int c);
+  // The first character after " = " at p, the four bytes readable, when it
+  // is no blank (code 0 counting as one); else 0. The three bytes are
+  // compared as one word against a word made from bytes, so both have them
+  // in memory order, whatever the byte order.
+  static int AssignedValue(const char* p) {
+    static constexpr char kAssign[4] = {' ', '=', ' ', 0};
+    static constexpr unsigned char kFirstThree[4] = {0xFF, 0xFF, 0xFF, 0};
+    std::uint32_t bytes = 0;
+    std::memcpy(&bytes, p, 4);
+    if ((bytes & std::bit_cast<std::uint32_t>(kFirstThree)) !=
+        std::bit_cast<std::uint32_t>(kAssign))
+      return 0;
+    const auto c = static_cast<unsigned char>(p[3]);
+    return c > ' ' ? c : 0;
+  }
   int SkipBlankRun(const char* p);
   bool LoadBlock();
   bool CutWholeBlock();

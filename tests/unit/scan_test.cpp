@@ -507,13 +507,15 @@ struct TExpectedToken {
   std::string Text;  // identifiers and numbers
   int Line;
   int Column;
+  bool Assigned = false;  // identifiers: "=" follows, after one blank or none
 };
 
 // A text of lines with their tokens where they stand: line breaks of CR LF,
 // LF alone, CR alone (a blank, not a break) and blank lines with or without
 // blanks; indentation of 0 to 20 spaces, now and then with a tab or another
 // blank in it; identifiers of 1 to 20 characters, some with an entry after
-// them; and the text's end after a line break or right after a token.
+// them, its "=" between blanks of several kinds or none; and the text's end
+// after a line break or right after a token.
 struct TLinesText {
   std::string Text;
   std::vector<TExpectedToken> Tokens;
@@ -550,21 +552,20 @@ TLinesText RandomLines(std::mt19937& random, std::size_t size) {
     std::string ident(1, starts[random() % starts.size()]);
     for (std::size_t n = random() % 20; n != 0; --n) ident += chars[random() % chars.size()];
     t.Add(TTokenKind::Ident, ident, ident);
-    switch (random() % 4) {
-      case 0:
-        t.Blanks(" ");
-        t.Add(TTokenKind::Char, "=");
-        t.Blanks(" ");
+    if (random() % 2 == 0) {
+      // Mostly " = ", as written; else blanks the reading also takes.
+      const std::string before[] = {" ", " ", "", "  ", "\t", "\r\n "};
+      const std::string after[] = {" ", " ", "", "  ", "\t", "\r\n  ", " \x01"};
+      const std::string& b = before[random() % std::size(before)];
+      t.Tokens.back().Assigned = b.size() <= 1 && (b.empty() || b[0] == ' ');
+      t.Blanks(b);
+      t.Add(TTokenKind::Char, "=");
+      if (t.Text.size() >= size) break;  // the text may end right after it
+      t.Blanks(after[random() % std::size(after)]);
+      if (random() % 2 == 0)
         t.Add(TTokenKind::String, "'" + ident + "'");
-        break;
-      case 1:
-        t.Blanks(" ");
-        t.Add(TTokenKind::Char, "=");
-        t.Blanks(" ");
+      else
         t.Add(TTokenKind::Integer, "1234", "1234");
-        break;
-      default:
-        break;
     }
   }
   if (random() % 2 == 0) t.Blanks("\r\n");
@@ -588,9 +589,12 @@ class TChunkSource final : public objecttext::TTextSource {
   std::mt19937 random_;
 };
 
-void ExpectTokens(TLexer& lex, const TLinesText& t) {
-  for (const TExpectedToken& expected : t.Tokens) {
-    lex.Next();
+// With assign, every identifier is asked to pass the "=" after it, as the
+// reading asks, and Next is called only where that is refused.
+void ExpectTokens(TLexer& lex, const TLinesText& t, bool assign) {
+  lex.Next();
+  for (std::size_t i = 0; i != t.Tokens.size(); ++i) {
+    const TExpectedToken& expected = t.Tokens[i];
     ASSERT_EQ(lex.Kind, expected.Kind) << "line " << expected.Line << " column " << expected.Column;
     if (expected.Kind == TTokenKind::Ident || expected.Kind == TTokenKind::Integer) {
       ASSERT_EQ(lex.Text, expected.Text);
@@ -598,8 +602,19 @@ void ExpectTokens(TLexer& lex, const TLinesText& t) {
     ASSERT_EQ(lex.Line, expected.Line);
     ASSERT_EQ(lex.Place().Line, expected.Line);
     ASSERT_EQ(lex.Place().Column, expected.Column) << expected.Text;
+    if (assign && expected.Kind == TTokenKind::Ident) {
+      ASSERT_EQ(lex.SkipAssign(), expected.Assigned) << "line " << expected.Line;
+      if (expected.Assigned) {
+        if (lex.Stays()) ASSERT_EQ(lex.Taken(), expected.Text);
+        ++i;  // the "=", passed with the token after it
+        continue;
+      }
+      // Refused: the identifier is still the token.
+      ASSERT_EQ(lex.Kind, TTokenKind::Ident);
+      ASSERT_EQ(lex.Text, expected.Text);
+    }
+    lex.Next();
   }
-  lex.Next();
   EXPECT_EQ(lex.Kind, TTokenKind::End);
 }
 
@@ -614,11 +629,14 @@ TEST(Scan, LineStartsKeepTokensAndPlaces) {
     const TLinesText t = RandomLines(random, 3 * objecttext::detail::kBlockSize);
     const auto exact = std::make_unique<char[]>(t.Text.size());
     std::copy(t.Text.begin(), t.Text.end(), exact.get());
-    TLexer whole{std::string_view(exact.get(), t.Text.size())};
-    ExpectTokens(whole, t);
-    TChunkSource source(t.Text, static_cast<unsigned>(round));
-    TLexer sourced{source};
-    ExpectTokens(sourced, t);
+    for (const bool assign : {false, true}) {
+      SCOPED_TRACE(assign ? "with SkipAssign" : "with Next");
+      TLexer whole{std::string_view(exact.get(), t.Text.size())};
+      ExpectTokens(whole, t, assign);
+      TChunkSource source(t.Text, static_cast<unsigned>(round));
+      TLexer sourced{source};
+      ExpectTokens(sourced, t, assign);
+    }
   }
 }
 
