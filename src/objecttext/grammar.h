@@ -274,6 +274,16 @@ class TParser {
   std::optional<std::int32_t> ItemIndex();
   template <class Sink>
   void PropertyEntry(Sink& sink, int depth);
+  template <class Sink>
+  void NamedEntry(Sink& sink, int depth);
+  template <class Sink>
+  bool PlainValue(Sink& sink, std::string_view key, const TEntryPlaces& at);
+  template <class Sink>
+  void JoinedString(Sink& sink, std::string_view key, std::string_view first,
+                    const TEntryPlaces& at);
+  template <class Sink>
+  void EntryValue(Sink& sink, std::optional<std::string>& name, std::string_view key,
+                  const TEntryPlaces& at, int depth);
   void EntryName(std::string& name);
   TObjectTextValue Value(int depth);
   template <class Take>
@@ -283,6 +293,9 @@ class TParser {
   TObjectTextValue StringValue();
   template <class Sink, class Owned>
   void AnsiStringEntry(Sink& sink, Owned& name, std::string_view key, const TEntryPlaces& at);
+  template <class Sink, class Owned>
+  void AnsiStringJoin(Sink& sink, Owned& name, const TEntryPlaces& at,
+                      const std::string_view* first);
   TObjectTextValue IdentifierValue();
   TObjectTextValue FloatNumber();
   TObjectTextValue Set();
@@ -323,26 +336,97 @@ void TParser::ObjectBlock(Sink& sink, int depth) {
 }
 
 // property entry = identifier {"." identifier} "=" value
+//
+// Most names are one identifier with "=" right after it, taken as it stands
+// when the text does, without a string of its own; and most values are one
+// that such a sink takes as it stands. Those are read here, inline in the
+// loops over a block's or an item's entries, so that the common entry costs
+// no call of its own; the rest is EntryValue's, or NamedEntry's.
 template <class Sink>
-void TParser::PropertyEntry(Sink& sink, int depth) {
-  std::optional<std::string> name;
-  std::string_view key;  // the name as the sink's own steps take it
+[[gnu::always_inline]] inline void TParser::PropertyEntry(Sink& sink, int depth) {
+  if constexpr (kTakesViews<Sink>) {
+    if (lex_.Stays() && lex_.Kind == TTokenKind::Ident) {
+      TEntryPlaces at;
+      at.Name = lex_.Place();
+      if (lex_.SkipAssign()) {
+        const std::string_view key = lex_.Taken().substr(0, MaxNameLength);
+        at.Value = lex_.Place();
+        if (!PlainValue(sink, key, at)) {
+          std::optional<std::string> name;
+          EntryValue(sink, name, key, at, depth);
+        }
+        return;
+      }
+    }
+  }
+  NamedEntry(sink, depth);
+}
+
+// A property entry whose name is read as a string.
+template <class Sink>
+[[gnu::noinline]] void TParser::NamedEntry(Sink& sink, int depth) {
   TEntryPlaces at;
   at.Name = lex_.Place();
-  // Most names are one identifier with "=" right after it: taken as it
-  // stands when the text does, without a string of its own.
-  if (kTakesViews<Sink> && lex_.Stays() && lex_.Kind == TTokenKind::Ident && lex_.SkipAssign()) {
-    key = lex_.Taken().substr(0, MaxNameLength);
-  } else {
-    EntryName(name.emplace());
-    key = *name;
+  std::optional<std::string> name;
+  EntryName(name.emplace());
+  at.Value = lex_.Place();
+  EntryValue(sink, name, *name, at, depth);
+}
+
+// The values PropertyEntry keeps to itself, for a sink that takes views: a
+// string of one quoted run, an integer, a float without suffix. False, with
+// nothing read, for any other. Each is read as EntryValue reads it.
+template <class Sink>
+[[gnu::always_inline]] inline bool TParser::PlainValue(Sink& sink, std::string_view key,
+                                                       const TEntryPlaces& at) {
+  if constexpr (Sink::kAnsiStrings) {
+    if (lex_.IsOneRun()) {
+      const std::string_view value = lex_.RunValue();
+      lex_.Next();
+      if (lex_.IsChar('+'))
+        JoinedString(sink, key, value, at);
+      else
+        sink.ViewEntry(key, value, at);
+      return true;
+    }
   }
+  if constexpr (Sink::kPlainNumbers) {
+    if (lex_.Kind == TTokenKind::Integer) {
+      const std::int64_t number = IntegerValue(lex_.Text);
+      lex_.Next();
+      sink.IntegerEntry(key, number, at);
+      return true;
+    }
+    if (lex_.Kind == TTokenKind::Float && lex_.Suffix == 0) {
+      const TExtended number = FloatValue(lex_.Text, lex_.Decimal);
+      lex_.Next();
+      sink.ExtendedEntry(key, number, at);
+      return true;
+    }
+  }
+  return false;
+}
+
+// A string of a first quoted run, taken, with "+" after it: the join's rest.
+template <class Sink>
+[[gnu::noinline]] void TParser::JoinedString(Sink& sink, std::string_view key,
+                                             std::string_view first, const TEntryPlaces& at) {
+  std::string name(key);
+  auto owned = [&]() -> std::string& { return name; };
+  AnsiStringJoin(sink, owned, at, &first);
+}
+
+// The value of an entry, after its "=": name holds the entry's name when it
+// was read as a string, and key is the name either way.
+template <class Sink>
+[[gnu::noinline]] void TParser::EntryValue(Sink& sink, std::optional<std::string>& name,
+                                           std::string_view key, const TEntryPlaces& at,
+                                           int depth) {
   // The steps shared with the other sinks take the name as a string.
   auto owned = [&]() -> std::string& {
     if (!name) name.emplace(key);
     return *name;
   };
-  at.Value = lex_.Place();
   // A collection comes item by item, and a string in the form the sink takes.
   if (lex_.IsChar('<')) {
     Collection(sink, owned(), at, depth);
@@ -408,6 +492,28 @@ void TParser::StringJoinRest(Take take) {
 template <class Sink, class Owned>
 void TParser::AnsiStringEntry(Sink& sink, Owned& name, std::string_view key,
                               const TEntryPlaces& at) {
+  // Most strings are one quoted run, whose inside is the value: handed over
+  // as it stands unless a "+" follows.
+  if constexpr (kTakesViews<Sink>) {
+    if (lex_.Stays() && lex_.IsOneRun()) {
+      const std::string_view value = lex_.RunValue();
+      lex_.Next();
+      if (!lex_.IsChar('+')) {
+        sink.ViewEntry(key, value, at);
+        return;
+      }
+      AnsiStringJoin(sink, name, at, &value);
+      return;
+    }
+  }
+  AnsiStringJoin(sink, name, at, nullptr);
+}
+
+// The join of AnsiStringEntry from its current string token or, when first
+// is given, from the "+" after that first run, already taken.
+template <class Sink, class Owned>
+void TParser::AnsiStringJoin(Sink& sink, Owned& name, const TEntryPlaces& at,
+                             const std::string_view* first) {
   std::string ansi;
   std::u16string units;
   bool wide = false;
@@ -421,21 +527,9 @@ void TParser::AnsiStringEntry(Sink& sink, Owned& name, std::string_view key,
     else
       lex_.AppendAnsi(ansi);
   };
-  // Most strings are one quoted run, whose inside is the value: handed over
-  // as it stands unless a "+" follows.
-  if constexpr (kTakesViews<Sink>) {
-    if (lex_.Stays() && lex_.IsOneRun()) {
-      const std::string_view value = lex_.RunValue();
-      lex_.Next();
-      if (!lex_.IsChar('+')) {
-        sink.ViewEntry(key, value, at);
-        return;
-      }
-      ansi.assign(value);
-      StringJoinRest(take);
-    } else {
-      StringJoin(take);
-    }
+  if (first) {
+    ansi.assign(*first);
+    StringJoinRest(take);
   } else {
     StringJoin(take);
   }

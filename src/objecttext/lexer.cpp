@@ -73,7 +73,7 @@ void TLexer::Token(int c) {
   // after "=" come first.
   const TTokenStart start = kTokenStart[static_cast<std::size_t>(c)];
   if (start == TTokenStart::String) {
-    ScanString();
+    if (c != '\'' || !QuotedRun()) ScanString();
   } else if (start == TTokenStart::Number) {
     ScanNumber();
   } else if (start == TTokenStart::Ident) {
@@ -152,6 +152,27 @@ bool TLexer::CutWholeBlock() {
   const std::size_t lf = std::string_view(data_, kBlockSize - 1).rfind('\n');
   if (lf == std::string_view::npos || lf == 0) FailSyntax(rtl::msg::LineTooLong, {line_, 1});
   blockEnd_ = lf + 1;
+  return true;
+}
+
+// ScanString for the common string: one quoted run that ends within the
+// first step's bytes, with neither a quote nor an escape after it. The
+// block holds those bytes and two more, so the byte after the closing
+// quote is in it. False, with nothing changed, for any other.
+inline bool TLexer::QuotedRun() {
+  if (blockEnd_ - pos_ < 2 + scan::kQuotedWidth) return false;
+  const char* const open = data_ + pos_;
+  const std::size_t n = scan::QuotedLength(open + 1);
+  const char* const close = open + 1 + n;
+  // No stop among the bytes, or one that is no quote (a line break or code
+  // 0, which the general path fails on).
+  if (n == scan::kQuotedWidth || *close != '\'' || close[1] == '\'' || close[1] == '#')
+    return false;
+  Kind = TTokenKind::String;
+  Wide = false;
+  strStart_ = pos_;
+  pos_ = strEnd_ = static_cast<std::size_t>(close + 1 - data_);
+  simple_ = true;
   return true;
 }
 

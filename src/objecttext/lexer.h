@@ -220,6 +220,7 @@ class OBJECTTEXT_API TLexer {
   int ColumnAt(std::size_t pos) const {
     return static_cast<int>(static_cast<std::ptrdiff_t>(pos) - lineStart_) + 1;
   }
+  bool QuotedRun();
   void ScanString();
   void AppendParts(std::string& out) const;
   void ScanNumber();

@@ -51,6 +51,10 @@ struct TDigitRuns {
 // them to be settled by it.
 constexpr std::size_t kLineWidth = 16;
 
+// The bytes a string's first step looks at: a quoted run that ends among
+// them is settled by it.
+constexpr std::size_t kQuotedWidth = 32;
+
 // The spaces that begin kLineWidth bytes and the identifier after them, when
 // it begins with a letter or "_" and ends before the last of those bytes (so
 // its end is seen); Length is 0 when it does not.
@@ -114,6 +118,14 @@ inline const char* SkipSpaces(const char* p, const char* end) {
 inline const char* SkipQuoted(const char* p, const char* end) {
   while (p != end && !Is(*p, kQuoteStop)) ++p;
   return p;
+}
+
+// How many of the kQuotedWidth bytes at p, all readable, come before the
+// first that ends a quoted run: kQuotedWidth when none does.
+inline std::size_t QuotedLength(const char* p) {
+  std::size_t n = 0;
+  while (n != kQuotedWidth && !Is(p[n], kQuoteStop)) ++n;
+  return n;
 }
 
 inline const char* SkipIdentifier(const char* p, const char* end) {
@@ -391,15 +403,26 @@ inline std::uint64_t DigitsValue(const char* wholeEnd, int w, const char* fracti
 using plain::DigitsValue;
 #endif
 
+// The bytes of the 16 at p that end a quoted run, as a mask.
+inline unsigned QuoteStops(const char* p) {
+  const TBytes bytes = TBytes::Load(p);
+  return TBytes::Mask(TBytes::Or(TBytes::Or(bytes.Equal('\''), bytes.Equal('\r')),
+                                 TBytes::Or(bytes.Equal('\n'), bytes.Equal(0))));
+}
+
 inline const char* SkipQuoted(const char* p, const char* end) {
   while (end - p >= static_cast<std::ptrdiff_t>(kWidth)) {
-    const TBytes bytes = TBytes::Load(p);
-    const unsigned stops = TBytes::Mask(TBytes::Or(TBytes::Or(bytes.Equal('\''), bytes.Equal('\r')),
-                                                   TBytes::Or(bytes.Equal('\n'), bytes.Equal(0))));
-    if (stops != 0) return p + std::countr_zero(stops);
+    if (const unsigned stops = QuoteStops(p); stops != 0) return p + std::countr_zero(stops);
     p += kWidth;
   }
   return plain::SkipQuoted(p, end);
+}
+
+// Two steps' masks in one word; bit 32 stands for "none among the 32".
+inline std::size_t QuotedLength(const char* p) {
+  static_assert(kQuotedWidth == 2 * kWidth);
+  const std::uint64_t stops = QuoteStops(p) | std::uint64_t{QuoteStops(p + kWidth)} << 16;
+  return static_cast<std::size_t>(std::countr_zero(stops | std::uint64_t{1} << 32));
 }
 
 inline const char* SkipIdentifier(const char* p, const char* end) {
@@ -463,6 +486,7 @@ using wide::DigitRuns;
 using wide::DigitsValue;
 using wide::IndentedIdentifier;
 using wide::LeadingDigits;
+using wide::QuotedLength;
 using wide::SkipBlanks;
 using wide::SkipIdentifier;
 using wide::SkipQuotable;
@@ -472,6 +496,7 @@ using wide::SkipSpaces;
 using plain::DigitRuns;
 using plain::DigitsValue;
 using plain::IndentedIdentifier;
+using plain::QuotedLength;
 using plain::SkipBlanks;
 using plain::SkipIdentifier;
 using plain::SkipQuotable;
