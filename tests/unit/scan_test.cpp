@@ -91,6 +91,14 @@ void CheckRuns(std::string_view text) {
     EXPECT_EQ(wide::LeadingDigits(b), std::min<std::ptrdiff_t>(plain::SkipDigits(b, e) - b, 16));
   }
 #endif
+  if (text.size() >= kQuotedWidth) {
+    // The quoted run within the first step's bytes.
+    const std::size_t inside = std::min(quoted, kQuotedWidth);
+    EXPECT_EQ(plain::QuotedLength(b), inside);
+#if defined(OBJECTTEXT_SCAN_WIDE)
+    EXPECT_EQ(wide::QuotedLength(b), inside);
+#endif
+  }
   if (text.size() >= 16) {
     // The digits of the 16 bytes, the one byte after them, and the digits after that.
     const std::size_t whole = std::min<std::size_t>(RunLength(text, IsDigitChar), 16);
@@ -424,6 +432,83 @@ TEST(Scan, NumberTokensAsDefined) {
       TStringSource bigSource(big);
       detail::TLexer bigFromSource(bigSource);
       check(bigFromSource, big, bigAt);
+    }
+  }
+}
+
+// String tokens of one quoted run of every length a first step meets, at
+// several places of a line, after "=" or not, with what may follow them:
+// nothing, a blank, a line break, another token, or a doubled quote or an
+// escape that continues the token; and a run with a line break or code 0
+// in it, which no string may hold.
+TEST(Scan, StringTokensAsDefined) {
+  using namespace objecttext;
+  using detail::TTokenKind;
+  struct TFollower {
+    std::string Text;
+    std::string Value;  // what it adds to the token's value
+    bool OneRun;
+    TTokenKind After;  // the token after the string's
+  };
+  const TFollower followers[] = {
+      {"", "", true, TTokenKind::End},      {" x", "", true, TTokenKind::Ident},
+      {"\r\n", "", true, TTokenKind::End},  {"+'y'", "", true, TTokenKind::Char},
+      {";", "", true, TTokenKind::Char},    {"'z'", "'z", false, TTokenKind::End},
+      {"#65", "A", false, TTokenKind::End}, {"#65'w' ", "Aw", false, TTokenKind::End}};
+  const std::string filler = "a b\x80\xFF!~\t0";
+  auto check = [](detail::TLexer& lex, bool assigned, std::size_t at, const std::string& value,
+                  const TFollower& follower) {
+    lex.Next();
+    if (assigned) ASSERT_TRUE(lex.SkipAssign());
+    ASSERT_EQ(lex.Kind, TTokenKind::String);
+    EXPECT_EQ(lex.Place().Column, static_cast<int>(at) + 1);
+    EXPECT_EQ(lex.IsOneRun(), follower.OneRun);
+    EXPECT_FALSE(lex.Wide);
+    std::string got;
+    lex.AppendAnsi(got);
+    EXPECT_EQ(got, value + follower.Value);
+    lex.Next();
+    EXPECT_EQ(lex.Kind, follower.After);
+  };
+  for (std::size_t length = 0; length <= 2 * kQuotedWidth + 2; ++length) {
+    std::string value;
+    for (std::size_t i = 0; i < length; ++i) value += filler[i % filler.size()];
+    for (const TFollower& follower : followers) {
+      for (const bool assigned : {false, true}) {
+        for (const std::size_t indent : {std::size_t{0}, std::size_t{3}, std::size_t{10}}) {
+          SCOPED_TRACE(testing::Message() << "length " << length << ", then " << follower.Text
+                                          << (assigned ? ", after =" : "") << ", at " << indent);
+          std::string line(indent, ' ');
+          if (assigned) line += "x = ";
+          const std::size_t at = line.size();
+          line += "'" + value + "'" + follower.Text;
+          // Alone, in a buffer of exactly its size; with a line after it;
+          // and ending a block.
+          const auto exact = std::make_unique<char[]>(line.size());
+          std::copy(line.begin(), line.end(), exact.get());
+          detail::TLexer alone{std::string_view(exact.get(), line.size())};
+          check(alone, assigned, at, value, follower);
+          if (follower.After == TTokenKind::End) {
+            const std::string more = line + "\r\nend\r\n" + std::string(40, ' ');
+            detail::TLexer whole{std::string_view(more)};
+            check(whole, assigned, at, value,
+                  {"", follower.Value, follower.OneRun, TTokenKind::Ident});
+            // The line's line feed the last of the first block.
+            const std::string big = std::string(detail::kBlockSize - 3 - line.size(), '\n') + line +
+                                    "\r\nend" + std::string(detail::kBlockSize, '\n');
+            TStringSource source(big);
+            detail::TLexer sourced(source);
+            check(sourced, assigned, at, value,
+                  {"", follower.Value, follower.OneRun, TTokenKind::Ident});
+          }
+        }
+      }
+    }
+    for (const char bad : {'\r', '\n', '\0'}) {
+      std::string broken = "  '" + value + "'";
+      broken.insert(3 + length / 2, 1, bad);
+      detail::TLexer lex{std::string_view(broken)};
+      EXPECT_THROW(lex.Next(), rtl::EParserError) << length;
     }
   }
 }
