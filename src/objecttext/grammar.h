@@ -382,7 +382,7 @@ template <class Sink>
   if constexpr (Sink::kAnsiStrings) {
     if (lex_.IsOneRun()) {
       const std::string_view value = lex_.RunValue();
-      lex_.Next();
+      lex_.NextInline();
       if (lex_.IsChar('+'))
         JoinedString(sink, key, value, at);
       else
@@ -393,13 +393,13 @@ template <class Sink>
   if constexpr (Sink::kPlainNumbers) {
     if (lex_.Kind == TTokenKind::Integer) {
       const std::int64_t number = IntegerValue(lex_.Text);
-      lex_.Next();
+      lex_.NextInline();
       sink.IntegerEntry(key, number, at);
       return true;
     }
     if (lex_.Kind == TTokenKind::Float && lex_.Suffix == 0) {
       const TExtended number = FloatValue(lex_.Text, lex_.Decimal);
-      lex_.Next();
+      lex_.NextInline();
       sink.ExtendedEntry(key, number, at);
       return true;
     }

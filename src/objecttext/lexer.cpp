@@ -25,28 +25,6 @@ rtl::TTextPlace TextPlace(TTokenPlace at) {
   throw failure;
 }
 
-inline bool TLexer::LineIdentifier() {
-  // Most tokens are an identifier that begins a line: after a line break
-  // (CR LF or LF alone), its indentation and the identifier come from one
-  // step over the next 16 bytes. The bytes are inside the block, so the run
-  // is the one SkipBlanks and ScanIdentifier would find: a block ends with a
-  // line feed, which neither run goes past, or with the text. Anything else
-  // (other blanks, another token, a longer line start) is left to NextToken.
-  if (blockEnd_ - pos_ < 2 + scan::kLineWidth) return false;
-  const char* const p = data_ + pos_;
-  const std::size_t lineBreak = IsCrLf(p) ? 2 : (*p == '\n' ? 1 : 0);
-  if (lineBreak == 0) return false;
-  const scan::TIndented at = scan::IndentedIdentifier(p + lineBreak);
-  if (at.Length == 0) return false;
-  Line = ++line_;
-  lineStart_ = static_cast<std::ptrdiff_t>(pos_ + lineBreak);
-  tokenStart_ = pos_ + lineBreak + at.Indent;
-  pos_ = tokenStart_ + at.Length;
-  Kind = TTokenKind::Ident;
-  Text = std::string_view(data_ + tokenStart_, at.Length);
-  return true;
-}
-
 void TLexer::Next() {
   if (!LineIdentifier()) NextToken();
 }

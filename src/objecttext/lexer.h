@@ -76,6 +76,11 @@ class OBJECTTEXT_API TLexer {
   TDecimalDigits Decimal;  // number tokens: their digits, when gathered
 
   void Next();
+  // Next, inline: for the grammar's most common step, the token after an
+  // entry's value, mostly the next entry's name.
+  [[gnu::always_inline]] void NextInline() {
+    if (!LineIdentifier()) NextToken();
+  }
 
   // The current string token's code units, appended. Quoted characters are
   // their 8-bit codes and escapes their values modulo 65536; a narrow token
@@ -193,7 +198,7 @@ class OBJECTTEXT_API TLexer {
 
   // Next for the common token, an identifier that begins a line: false,
   // with nothing moved, when the token is another.
-  bool LineIdentifier();
+  [[gnu::always_inline]] bool LineIdentifier();
   // Next without the line step, for a token after "=": a value seldom
   // begins a line, and this takes any token.
   void NextToken();
@@ -261,8 +266,10 @@ inline bool IsCrLf(const char* p) {
 }
 
 // SkipBlanks runs once per token and stays inline in the grammar's loops and
-// in NextToken. Next is a call: inline, it grew the grammar's rules past
-// what the compiler inlines into them, which cost more than the call.
+// in NextToken. Next is a call: inline everywhere, it grew the grammar's
+// rules past what the compiler inlines into them, which cost more than the
+// call. Only the step after an entry's value, in the loop over entries,
+// takes it inline (NextInline).
 
 inline int TLexer::SkipBlanks() {
   // Between the tokens of a line stands one blank or none.
@@ -314,5 +321,27 @@ inline constexpr auto kTokenStart = [] {
   }
   return table;
 }();
+
+inline bool TLexer::LineIdentifier() {
+  // Most tokens are an identifier that begins a line: after a line break
+  // (CR LF or LF alone), its indentation and the identifier come from one
+  // step over the next 16 bytes. The bytes are inside the block, so the run
+  // is the one SkipBlanks and ScanIdentifier would find: a block ends with a
+  // line feed, which neither run goes past, or with the text. Anything else
+  // (other blanks, another token, a longer line start) is left to NextToken.
+  if (blockEnd_ - pos_ < 2 + scan::kLineWidth) return false;
+  const char* const p = data_ + pos_;
+  const std::size_t lineBreak = IsCrLf(p) ? 2 : (*p == '\n' ? 1 : 0);
+  if (lineBreak == 0) return false;
+  const scan::TIndented at = scan::IndentedIdentifier(p + lineBreak);
+  if (at.Length == 0) return false;
+  Line = ++line_;
+  lineStart_ = static_cast<std::ptrdiff_t>(pos_ + lineBreak);
+  tokenStart_ = pos_ + lineBreak + at.Indent;
+  pos_ = tokenStart_ + at.Length;
+  Kind = TTokenKind::Ident;
+  Text = std::string_view(data_ + tokenStart_, at.Length);
+  return true;
+}
 
 }  // namespace objecttext::detail
