@@ -459,7 +459,9 @@ TEST(Scan, StringTokensAsDefined) {
   auto check = [](detail::TLexer& lex, bool assigned, std::size_t at, const std::string& value,
                   const TFollower& follower) {
     lex.Next();
-    if (assigned) ASSERT_TRUE(lex.SkipAssign());
+    if (assigned) {
+      ASSERT_TRUE(lex.SkipAssign());
+    }
     ASSERT_EQ(lex.Kind, TTokenKind::String);
     EXPECT_EQ(lex.Place().Column, static_cast<int>(at) + 1);
     EXPECT_EQ(lex.IsOneRun(), follower.OneRun);
@@ -690,7 +692,9 @@ void ExpectTokens(TLexer& lex, const TLinesText& t, bool assign) {
     if (assign && expected.Kind == TTokenKind::Ident) {
       ASSERT_EQ(lex.SkipAssign(), expected.Assigned) << "line " << expected.Line;
       if (expected.Assigned) {
-        if (lex.Stays()) ASSERT_EQ(lex.Taken(), expected.Text);
+        if (lex.Stays()) {
+          ASSERT_EQ(lex.Taken(), expected.Text);
+        }
         ++i;  // the "=", passed with the token after it
         continue;
       }
