@@ -27,4 +27,4 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRACKDEMO_TSAN=ON \
   -DTRACKDEMO_BUILD_APP=OFF
 cmake --build build-tsan -j"$jobs" --target unit_tests
-TSAN_OPTIONS=halt_on_error=1 build-tsan/bin/unit_tests --gtest_filter='ReaderThreads.*'
+TSAN_OPTIONS=halt_on_error=1 build-tsan/bin/unit_tests --gtest_filter='ReaderThreads.*:ItemMemory.*'

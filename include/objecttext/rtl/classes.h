@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -369,6 +370,15 @@ class OBJECTTEXT_API TCollectionItem : public TPersistent {
 
   TCollection* Collection() const noexcept { return collection_; }
   int Index() const noexcept;
+
+  // Items are made in runs, many to a block of memory, which a collection
+  // filled by reading makes and frees far faster than the heap does one by
+  // one. A block goes back to the heap once all its items are freed.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
+  // Over-aligned item classes take the heap's own aligned memory.
+  static void* operator new(std::size_t size, std::align_val_t align);
+  static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept;
 
  private:
   friend class TCollection;
