@@ -156,8 +156,8 @@ void* TCollectionItem::operator new(std::size_t size, std::align_val_t align) {
   return ::operator new(size, align);
 }
 
-void TCollectionItem::operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
-  ::operator delete(p, size, align);
+void TCollectionItem::operator delete(void* p, std::size_t, std::align_val_t align) noexcept {
+  ::operator delete(p, align);
 }
 
 }  // namespace rtl

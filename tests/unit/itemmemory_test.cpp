@@ -41,8 +41,8 @@ class TSized : public rtl::TCollectionItem {
 
 using TTiny = TSized<1>;
 using TPointSized = TSized<136>;
-using TLargest = TSized<1000>;  // the largest that still shares a block
-using TLarge = TSized<4000>;    // more than a block's share: alone on the heap
+using TLargest = TSized<992>;  // 1,008 bytes: the largest that still shares a block
+using TLarge = TSized<4000>;   // more than a block's share: alone on the heap
 using TOverAligned = TSized<48, 64>;
 
 // The checks every item class goes through: items aligned, apart from each
@@ -85,6 +85,7 @@ TEST(ItemMemory, ItemsOfEverySizeStayApartAndIntact) {
   // Enough items for several blocks of each size.
   CheckItems<TTiny>(3000);
   CheckItems<TPointSized>(1000);
+  static_assert(sizeof(TLargest) == 1008 || sizeof(void*) != 8);
   CheckItems<TLargest>(100);
   CheckItems<TLarge>(50);
   CheckItems<TOverAligned>(1000);
