@@ -38,15 +38,12 @@ inline std::string CutName(std::string_view text) {
   return std::string(text.substr(0, std::min(text.size(), MaxNameLength)));
 }
 
-// Adds an entry made in place where the compiler makes aggregates from
-// parentheses (clang 14 does not), saving a move of its value per entry.
-inline TObjectTextProperty& EmplaceEntry(std::vector<TObjectTextProperty>& entries,
-                                         std::string&& name, TObjectTextValue&& value) {
-#if defined(__cpp_aggregate_paren_init)
-  return entries.emplace_back(std::move(name), std::move(value));
-#else
-  return entries.emplace_back(TObjectTextProperty{std::move(name), std::move(value)});
-#endif
+// Adds an entry made in place: its name built where it stays, from a view or
+// by a move, and its value moved once.
+template <class Name>
+TObjectTextProperty& EmplaceEntry(std::vector<TObjectTextProperty>& entries, Name&& name,
+                                  TObjectTextValue&& value) {
+  return entries.emplace_back(std::forward<Name>(name), std::move(value));
 }
 
 // Lists of entries, items, values and blocks are collected in scratch vectors,
@@ -158,13 +155,13 @@ class TTreeSink {
     EmplaceEntry(*entries_.back(), std::move(name), TObjectTextValue::AnsiString(ansi));
   }
   void ViewEntry(std::string_view name, std::string_view ansi, const TEntryPlaces&) {
-    EmplaceEntry(*entries_.back(), std::string(name), TObjectTextValue::AnsiString(ansi));
+    EmplaceEntry(*entries_.back(), name, TObjectTextValue::AnsiString(ansi));
   }
   void IntegerEntry(std::string_view name, std::int64_t number, const TEntryPlaces&) {
-    EmplaceEntry(*entries_.back(), std::string(name), TObjectTextValue::IntegerOf(number));
+    EmplaceEntry(*entries_.back(), name, TObjectTextValue::IntegerOf(number));
   }
   void ExtendedEntry(std::string_view name, const TExtended& number, const TEntryPlaces&) {
-    EmplaceEntry(*entries_.back(), std::string(name), TObjectTextValue::Extended(number));
+    EmplaceEntry(*entries_.back(), name, TObjectTextValue::Extended(number));
   }
 
   void BeginCollection(std::string& name, const TEntryPlaces&) {
