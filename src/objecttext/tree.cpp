@@ -79,6 +79,52 @@ void CopyShort(unsigned char* to, const char* from, std::size_t n) noexcept {
   }
 }
 
+// Copies n bytes, n at most 24, as CopyShort does, and tells whether any of
+// them is from 0x80 to 0x9F, as HasRemappedByte does, from the same loads:
+// most strings of a tree are short and have none, and for them the copy and
+// the look are one step.
+bool CopyShortNarrow(unsigned char* to, const char* from, std::size_t n) noexcept {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  // The bytes of x that are zero, marked in their top bit (a byte above a
+  // zero one may be marked too, so only whether any is marked counts).
+  auto zeros = [](std::uint64_t x) { return (x - kOnes) & ~x & (0x80 * kOnes); };
+  auto remapped = [&](std::uint64_t word) {
+    return zeros((word & (0xE0 * kOnes)) ^ (0x80 * kOnes));
+  };
+  auto load8 = [](const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  };
+  if (n >= 16) {  // up to 24: the first sixteen and the last eight
+    const std::uint64_t a = load8(from), b = load8(from + 8), d = load8(from + n - 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + 8, &b, 8);
+    std::memcpy(to + n - 8, &d, 8);
+    return (remapped(a) | remapped(b) | remapped(d)) != 0;
+  }
+  if (n >= 8) {
+    const std::uint64_t a = load8(from), d = load8(from + n - 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &d, 8);
+    return (remapped(a) | remapped(d)) != 0;
+  }
+  if (n >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&first, from, 4);
+    std::memcpy(&last, from + n - 4, 4);
+    std::memcpy(to, &first, 4);
+    std::memcpy(to + n - 4, &last, 4);
+    return remapped(first | std::uint64_t{last} << 32) != 0;
+  }
+  bool any = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    to[i] = static_cast<unsigned char>(from[i]);
+    any |= (static_cast<unsigned char>(from[i]) & 0xE0) == 0x80;
+  }
+  return any;
+}
+
 // Frees a collection value's items in order, each item's entries with it.
 // A large tree's entries are out of the cache by the time it goes, and each
 // item's entries wait on memory; so the entries of the item a few places
@@ -204,6 +250,15 @@ TObjectTextValue TObjectTextValue::NarrowString(std::string_view units) {
 }
 
 TObjectTextValue TObjectTextValue::AnsiString(std::string_view ansi) {
+  static_assert(kInlineBytes <= 24, "CopyShortNarrow copies at most 24 bytes");
+  if (ansi.size() <= kInlineBytes) {
+    TObjectTextValue value;
+    if (!CopyShortNarrow(value.bytes_, ansi.data(), ansi.size())) {
+      value.form_ = static_cast<std::uint8_t>(ansi.size());
+      value.kind_ = TValueKind::String;
+      return value;
+    }
+  }
   return HasRemappedByte(ansi) ? String(rtl::AnsiToUnicode(ansi)) : NarrowString(ansi);
 }
 

@@ -165,6 +165,7 @@ TEST(TreeValue, NarrowAndAnsiStrings) {
   EXPECT_EQ(TObjectTextValue::AnsiString("\x80").Str(), u"\u20AC");
   EXPECT_EQ(TObjectTextValue::AnsiString("\x81\xF1").Str(), u"\u0081\u00F1");
   EXPECT_TRUE(TObjectTextValue::AnsiString("\x81\xF1").Units().IsNarrow());
+  EXPECT_EQ(TObjectTextValue::AnsiString("").Str(), u"");
   // One byte at each place of strings of every length up to past two words
   // and past the held limit.
   for (std::size_t n = 1; n <= 23; ++n) {
@@ -174,6 +175,9 @@ TEST(TreeValue, NarrowAndAnsiStrings) {
         ansi[at] = b;
         SCOPED_TRACE(ansi);
         EXPECT_EQ(TObjectTextValue::AnsiString(ansi).Str(), rtl::AnsiToUnicode(ansi));
+        const std::u16string units = rtl::AnsiToUnicode(ansi);
+        EXPECT_EQ(TObjectTextValue::AnsiString(ansi).Units().IsNarrow(),
+                  std::all_of(units.begin(), units.end(), [](char16_t c) { return c <= 0xFF; }));
       }
     }
   }
