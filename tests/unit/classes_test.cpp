@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +127,29 @@ TEST(ClassDeclaration, AClassWithoutOwnPropertiesInheritsTheList) {
 }
 
 // ---- what registration refuses ----
+
+// A field's string is assigned through AssignString, whose short values are
+// copied in fixed sizes: every length around those sizes, read from a buffer
+// of exactly that length (the sanitizers see a read past it), into a string
+// that holds nothing, a short value, or a long one of its own memory.
+TEST(ClassDeclaration, StringFieldsTakeEveryLengthWhateverTheyHeld) {
+  const rtl::TPropInfo& title = *TEveryKind::StaticClass().FindProperty("Title");
+  ASSERT_TRUE(title.AssignString);
+  const std::string before[] = {"", "abc", std::string(40, 'x')};
+  for (std::size_t n = 0; n <= 33; ++n) {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) text += static_cast<char>('A' + i % 26);
+    const auto exact = std::make_unique<char[]>(n);
+    std::copy(text.begin(), text.end(), exact.get());
+    for (const std::string& held : before) {
+      TEveryKind object(nullptr);
+      object.Title = held;
+      title.AssignString(object, std::string_view(exact.get(), n));
+      EXPECT_EQ(object.Title, text) << n << " over " << held.size();
+      EXPECT_EQ(object.Title.c_str()[n], '\0');
+    }
+  }
+}
 
 namespace impostor {
 // Another class under a name the track data unit holds.

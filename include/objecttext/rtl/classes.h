@@ -30,6 +30,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -392,6 +393,47 @@ namespace detail {
 template <class>
 inline constexpr bool kAlways = false;
 
+#if defined(__GNUC__) || defined(__clang__)
+#define OBJECTTEXT_DETAIL_FLATTEN __attribute__((flatten))
+#else
+#define OBJECTTEXT_DETAIL_FLATTEN
+#endif
+
+// s = v. Most string properties are short, and a copy of a size known only
+// when running is a call to the C library for a few bytes, which costs more
+// than the rest of the assignment. So a short v is gathered into a buffer of
+// fixed size, by loads that stay inside v, assigned as that size (a copy the
+// compiler makes inline) and cut back. That takes a string whose room holds
+// the buffer already, as every string's own room does in the common
+// libraries, so that it allocates nothing; any other takes the plain way.
+// Flattened: the library's assignment is otherwise left a call.
+OBJECTTEXT_DETAIL_FLATTEN inline void AssignString(std::string& s, std::string_view v) {
+  constexpr std::size_t kRoom = 15;
+  const std::size_t n = v.size();
+  if (n > kRoom || s.capacity() < kRoom) {
+    s.assign(v);
+    return;
+  }
+  char room[kRoom] = {};
+  const char* const p = v.data();
+  // Two copies of the widest size that fits, the second ending where v
+  // ends; they overlap unless n is twice that size.
+  if (n >= 8) {
+    std::memcpy(room, p, 8);
+    std::memcpy(room + n - 8, p + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(room, p, 4);
+    std::memcpy(room + n - 4, p + n - 4, 4);
+  } else if (n >= 2) {
+    std::memcpy(room, p, 2);
+    std::memcpy(room + n - 2, p + n - 2, 2);
+  } else if (n == 1) {
+    room[0] = p[0];
+  }
+  s.assign(room, kRoom);
+  s.resize(n);
+}
+
 template <class E>
 concept NamedEnum = std::is_enum_v<E> && requires {
   EnumNames(E{});
@@ -581,7 +623,7 @@ void FillAccessors(TPropInfo& p) {
       };
       p.AssignString = [](TPersistent& o, std::string_view v) {
         if constexpr (requires { Access::Member(static_cast<C&>(o)); })
-          Access::Member(static_cast<C&>(o)).assign(v);
+          AssignString(Access::Member(static_cast<C&>(o)), v);
         else
           Access::Set(static_cast<C&>(o), std::string(v));
       };
