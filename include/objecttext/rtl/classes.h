@@ -401,12 +401,15 @@ inline constexpr bool kAlways = false;
 
 // s = v. Most string properties are short, and a copy of a size known only
 // when running is a call to the C library for a few bytes, which costs more
-// than the rest of the assignment. So a short v is gathered into a buffer of
-// fixed size, by loads that stay inside v, assigned as that size (a copy the
-// compiler makes inline) and cut back. That takes a string whose room holds
-// the buffer already, as every string's own room does in the common
-// libraries, so that it allocates nothing; any other takes the plain way.
-// Flattened: the library's assignment is otherwise left a call.
+// than the rest of the assignment. So a short v is copied in pieces of fixed
+// sizes (copies the compiler makes inline), by loads that stay inside v,
+// straight into the string made that long with a fixed fill, and the string
+// is then cut back. Straight in: a buffer on the stack, stored to in pieces
+// and loaded back whole, would be a load that the processor cannot forward
+// from those stores. That takes a string whose room holds the fill already,
+// so that it allocates nothing (a string's own room holds 15 characters in
+// the common libraries); any other takes the plain way. Flattened: the
+// library's assignment is otherwise left a call.
 OBJECTTEXT_DETAIL_FLATTEN inline void AssignString(std::string& s, std::string_view v) {
   constexpr std::size_t kRoom = 15;
   const std::size_t n = v.size();
@@ -414,23 +417,23 @@ OBJECTTEXT_DETAIL_FLATTEN inline void AssignString(std::string& s, std::string_v
     s.assign(v);
     return;
   }
-  char room[kRoom] = {};
+  s.assign(kRoom, '\0');
+  char* const d = s.data();
   const char* const p = v.data();
   // Two copies of the widest size that fits, the second ending where v
   // ends; they overlap unless n is twice that size.
   if (n >= 8) {
-    std::memcpy(room, p, 8);
-    std::memcpy(room + n - 8, p + n - 8, 8);
+    std::memcpy(d, p, 8);
+    std::memcpy(d + n - 8, p + n - 8, 8);
   } else if (n >= 4) {
-    std::memcpy(room, p, 4);
-    std::memcpy(room + n - 4, p + n - 4, 4);
+    std::memcpy(d, p, 4);
+    std::memcpy(d + n - 4, p + n - 4, 4);
   } else if (n >= 2) {
-    std::memcpy(room, p, 2);
-    std::memcpy(room + n - 2, p + n - 2, 2);
+    std::memcpy(d, p, 2);
+    std::memcpy(d + n - 2, p + n - 2, 2);
   } else if (n == 1) {
-    room[0] = p[0];
+    d[0] = p[0];
   }
-  s.assign(room, kRoom);
   s.resize(n);
 }
 
