@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <objecttext/rtl/ascii.h>
@@ -94,6 +95,51 @@ inline TNameKey KeyOf(const char* p, std::size_t n) noexcept {
 // them, so the one after the last found is tried first, and the whole list
 // only when that is not it. Only the first property of each name is in the
 // table, so that a hit is always the property FindProperty gives.
+// How many places a setter is called from; see CallSetter.
+constexpr unsigned kSetterSites = 4;
+
+// A property found by its name, and the place its setter is called from.
+struct TFound {
+  const rtl::TPropInfo* Prop = nullptr;
+  unsigned Site = 0;
+  explicit operator bool() const noexcept { return Prop != nullptr; }
+};
+
+// An assembler statement of its own text, which assembles to nothing: it
+// keeps code that is otherwise the same apart, since a compiler merges the
+// same code in the branches of a test into one.
+#if defined(__GNUC__) || defined(__clang__)
+#define OBJECTTEXT_APART(text) __asm__ volatile(text)
+#else
+#define OBJECTTEXT_APART(text)
+#endif
+
+// setter(args...), called from the place numbered site. A setter is called
+// through a pointer, and the processor predicts where such a call goes from
+// the place it is made from and the branches before it. From one place, the
+// setters of an item's properties, called one after another, are each
+// predicted to be the one before, and mostly missed; the item's properties
+// in turn, each from a place of its own, are each predicted right. The
+// places are told apart by tests, not a jump table, whose own jump would be
+// predicted the same way. Where the compiler has no such statement the
+// places may merge into one, which is only slower.
+template <class Setter, class... Args>
+[[gnu::always_inline]] inline void CallSetter(unsigned site, Setter setter, Args&&... args) {
+  if (site == 0) {
+    setter(std::forward<Args>(args)...);
+    OBJECTTEXT_APART("");
+  } else if (site == 1) {
+    setter(std::forward<Args>(args)...);
+    OBJECTTEXT_APART(" ");
+  } else if (site == 2) {
+    setter(std::forward<Args>(args)...);
+    OBJECTTEXT_APART("  ");
+  } else {
+    setter(std::forward<Args>(args)...);
+    OBJECTTEXT_APART("   ");
+  }
+}
+
 class TPropertyTable {
  public:
   explicit TPropertyTable(const rtl::TClassInfo& cls) : class_(&cls) {
@@ -101,6 +147,7 @@ class TPropertyTable {
       if (cls.FindProperty(p.Name) != &p) continue;
       TEntry e;
       e.Prop = &p;
+      e.Site = static_cast<unsigned>(entries_.size() % kSetterSites);
       if (HasKey(p.Name.size())) {
         e.KeySize = p.Name.size();
         e.Key = KeyOf(p.Name.data(), e.KeySize);
@@ -123,7 +170,7 @@ class TPropertyTable {
   const rtl::TClassInfo* Class() const noexcept { return class_; }
 
   // The property of that name, or null; a path with dots never is one.
-  [[gnu::always_inline]] const rtl::TPropInfo* Find(std::string_view name) noexcept {
+  [[gnu::always_inline]] TFound Find(std::string_view name) noexcept {
     // The expected one: the same size and, mostly, the same bytes, compared
     // with the key kept in the entry, so no name is looked up through its
     // property. A name in another case is left to Search, whose first
@@ -131,7 +178,7 @@ class TPropertyTable {
     const TEntry& e = *next_;
     if (name.size() == e.KeySize && HaveKey(name.data(), e.KeySize, e.Key)) {
       next_ = e.Next;
-      return e.Prop;
+      return {e.Prop, e.Site};
     }
     return Search(name);
   }
@@ -143,20 +190,21 @@ class TPropertyTable {
     // has, so that the expected entry's test fails and Search compares names.
     std::size_t KeySize = static_cast<std::size_t>(-1);
     const rtl::TPropInfo* Prop = nullptr;
+    unsigned Site = 0;             // the setter's call site (CallSetter)
     const TEntry* Next = nullptr;  // the one expected after this one
   };
 
   // Find for a name that is not the expected one, or not in the same case,
   // or without a key: the whole list.
-  [[gnu::noinline]] const rtl::TPropInfo* Search(std::string_view name) noexcept {
+  [[gnu::noinline]] TFound Search(std::string_view name) noexcept {
     for (std::size_t i = 0; i < count_; ++i) {
       const TEntry& e = entries_[i];
       if (SameName(e.Prop->Name, name)) {
         next_ = e.Next;
-        return e.Prop;
+        return {e.Prop, e.Site};
       }
     }
-    return nullptr;
+    return {};
   }
 
   const rtl::TClassInfo* class_;

@@ -344,9 +344,10 @@ void ApplyInteger(TPersistent& object, const rtl::TPropInfo& prop, std::int64_t 
 
 // A float without suffix for prop: a double property set straight away,
 // every other kind as ApplyValue does.
-void ApplyExtended(TPersistent& object, const rtl::TPropInfo& prop, const TExtended& v) {
+void ApplyExtended(TPersistent& object, const rtl::TPropInfo& prop, const TExtended& v,
+                   unsigned site = 0) {
   if (prop.Kind == rtl::TPropKind::Double) {
-    prop.SetDouble(object, ToDouble(v));
+    detail::CallSetter(site, prop.SetDouble, object, ToDouble(v));
   } else {
     TObjectTextValue value = TObjectTextValue::Extended(v);
     ApplyValue<true>(object, prop, value);
@@ -365,9 +366,10 @@ void ApplyAnsi(TPersistent& object, const rtl::TPropInfo& prop, std::string&& an
 
 // ApplyAnsi of a string as it stands in the text: a field takes its
 // characters without a string made for them.
-void ApplyAnsiView(TPersistent& object, const rtl::TPropInfo& prop, std::string_view ansi) {
+void ApplyAnsiView(TPersistent& object, const rtl::TPropInfo& prop, std::string_view ansi,
+                   unsigned site = 0) {
   if (prop.Kind == rtl::TPropKind::String && prop.AssignString)
-    prop.AssignString(object, ansi);
+    detail::CallSetter(site, prop.AssignString, object, ansi);
   else
     ApplyAnsi(object, prop, std::string(ansi));
 }
@@ -455,7 +457,7 @@ class TReadingSink {
   void Entry(const std::string& name, TObjectTextValue&& value, const TEntryPlaces& at) {
     TableEntry(
         name, at,
-        [&](TPersistent& instance, const rtl::TPropInfo& prop) {
+        [&](TPersistent& instance, const rtl::TPropInfo& prop, unsigned) {
           ApplyValue<true>(instance, prop, value);
         },
         [&](TPersistent& instance) {
@@ -466,7 +468,7 @@ class TReadingSink {
   void IntegerEntry(std::string_view name, std::int64_t number, const TEntryPlaces& at) {
     TableEntry(
         name, at,
-        [&](TPersistent& instance, const rtl::TPropInfo& prop) {
+        [&](TPersistent& instance, const rtl::TPropInfo& prop, unsigned) {
           ApplyInteger(instance, prop, number);
         },
         [&](TPersistent&) { Entry(std::string(name), TObjectTextValue::IntegerOf(number), at); });
@@ -475,8 +477,8 @@ class TReadingSink {
   void ExtendedEntry(std::string_view name, const TExtended& number, const TEntryPlaces& at) {
     TableEntry(
         name, at,
-        [&](TPersistent& instance, const rtl::TPropInfo& prop) {
-          ApplyExtended(instance, prop, number);
+        [&](TPersistent& instance, const rtl::TPropInfo& prop, unsigned site) {
+          ApplyExtended(instance, prop, number, site);
         },
         [&](TPersistent&) { Entry(std::string(name), TObjectTextValue::Extended(number), at); });
   }
@@ -493,7 +495,7 @@ class TReadingSink {
   void StringEntry(std::string_view name, std::string&& ansi, const TEntryPlaces& at) {
     TableEntry(
         name, at,
-        [&](TPersistent& instance, const rtl::TPropInfo& prop) {
+        [&](TPersistent& instance, const rtl::TPropInfo& prop, unsigned) {
           ApplyAnsi(instance, prop, std::move(ansi));
         },
         [&](TPersistent& instance) {
@@ -504,8 +506,8 @@ class TReadingSink {
   void ViewEntry(std::string_view name, std::string_view ansi, const TEntryPlaces& at) {
     TableEntry(
         name, at,
-        [&](TPersistent& instance, const rtl::TPropInfo& prop) {
-          ApplyAnsiView(instance, prop, ansi);
+        [&](TPersistent& instance, const rtl::TPropInfo& prop, unsigned site) {
+          ApplyAnsiView(instance, prop, ansi, site);
         },
         [&](TPersistent& instance) {
           Guard(EntryToken(at), {}, [&] { ApplyString(instance, name, std::string(ansi)); });
@@ -513,7 +515,8 @@ class TReadingSink {
   }
 
   // The one way every kind of entry takes: `apply` sets the property of that
-  // name when the instance's class table has it; otherwise `other` takes the
+  // name when the instance's class table has it, given the place to call its
+  // setter from (CallSetter); otherwise `other` takes the
   // entry the way that resolves paths. The steps come by reference: a
   // closure passed by value is stored to the stack in halves and loaded
   // back whole, a load the processor cannot forward from those stores.
@@ -521,8 +524,9 @@ class TReadingSink {
   void TableEntry(std::string_view name, const TEntryPlaces& at, Apply&& apply, Other&& other) {
     if (failure_) return;
     TPersistent& instance = *frames_.back().Instance;
-    if (const rtl::TPropInfo* prop = frames_.back().Table->Find(name))
-      Guard(EntryToken(at), {}, [&] { AsEntry(instance, name, [&] { apply(instance, *prop); }); });
+    if (const detail::TFound found = frames_.back().Table->Find(name))
+      Guard(EntryToken(at), {},
+            [&] { AsEntry(instance, name, [&] { apply(instance, *found.Prop, found.Site); }); });
     else
       other(instance);
   }
