@@ -39,11 +39,25 @@ inline std::string CutName(std::string_view text) {
 }
 
 // Adds an entry made in place: its name built where it stays, from a view or
-// by a move, and its value moved once.
-template <class Name>
+// by a move, and its value moved once, or made where it stays (MadeInPlace).
+template <class Name, class Value>
 TObjectTextProperty& EmplaceEntry(std::vector<TObjectTextProperty>& entries, Name&& name,
-                                  TObjectTextValue&& value) {
-  return entries.emplace_back(std::forward<Name>(name), std::move(value));
+                                  Value&& value) {
+  return entries.emplace_back(std::forward<Name>(name), std::forward<Value>(value));
+}
+
+// A value that make() returns, made as the entry that takes it is built, so
+// that it is made in the entry itself. A short value made first and moved
+// in would be stored in pieces and loaded back whole by the move, a load
+// the processor cannot forward from those stores.
+template <class Make>
+struct TMadeInPlace {
+  Make make;
+  operator TObjectTextValue() const { return make(); }
+};
+template <class Make>
+TMadeInPlace<Make> MadeInPlace(Make make) {
+  return {make};
 }
 
 // Lists of entries, items, values and blocks are collected in scratch vectors,
@@ -102,7 +116,8 @@ struct THeader {
 //   tokens (when kAnsiViews too, and the text stays where it stands,
 //   ViewEntry(name, view, at) for one of a single quoted run), and, when kPlainNumbers,
 //   IntegerEntry(name, number, at) for an integer and ExtendedEntry(name, number, at) for a float
-//   without suffix; BeginCollection(name, at), then per item BeginItem(index), its entries,
+//   without suffix; BeginCollection(name, at), then per item BeginItem(index) (BeginItem()
+//   for an item without an index), its entries,
 //   EndItem(), and EndCollection() for an entry whose value is a collection.
 // at holds the places of the entry's tokens, for a sink that reports them.
 // A sink may take the strings it is handed.
@@ -155,27 +170,23 @@ class TTreeSink {
     EmplaceEntry(*entries_.back(), std::move(name), TObjectTextValue::AnsiString(ansi));
   }
   void ViewEntry(std::string_view name, std::string_view ansi, const TEntryPlaces&) {
-    EmplaceEntry(*entries_.back(), name, TObjectTextValue::AnsiString(ansi));
+    EmplaceEntry(*entries_.back(), name,
+                 MadeInPlace([ansi] { return TObjectTextValue::AnsiString(ansi); }));
   }
   void IntegerEntry(std::string_view name, std::int64_t number, const TEntryPlaces&) {
     EmplaceEntry(*entries_.back(), name, TObjectTextValue::IntegerOf(number));
   }
   void ExtendedEntry(std::string_view name, const TExtended& number, const TEntryPlaces&) {
-    EmplaceEntry(*entries_.back(), name, TObjectTextValue::Extended(number));
+    EmplaceEntry(*entries_.back(), name,
+                 MadeInPlace([&number] { return TObjectTextValue::Extended(number); }));
   }
 
   void BeginCollection(std::string& name, const TEntryPlaces&) {
     entries_.back()->emplace_back().Name = std::move(name);
     items_.Open();
   }
-  void BeginItem(std::optional<std::int32_t> index) {
-    std::vector<TObjectTextItem>& items = items_.Top();
-    const std::size_t expected = items.empty() ? 0 : items.back().Properties.size();
-    TObjectTextItem& item = items.emplace_back();
-    item.Index = index;
-    item.Properties.reserve(expected);
-    entries_.push_back(&item.Properties);
-  }
+  void BeginItem() { OpenItem(); }
+  void BeginItem(std::optional<std::int32_t> index) { OpenItem().Index = index; }
   void EndItem() {
     std::vector<TObjectTextProperty>& entries = *entries_.back();
     if (entries.capacity() != entries.size()) entries.shrink_to_fit();
@@ -198,6 +209,15 @@ class TTreeSink {
   }
 
  private:
+  TObjectTextItem& OpenItem() {
+    std::vector<TObjectTextItem>& items = items_.Top();
+    const std::size_t expected = items.empty() ? 0 : items.back().Properties.size();
+    TObjectTextItem& item = items.emplace_back();
+    item.Properties.reserve(expected);
+    entries_.push_back(&item.Properties);
+    return item;
+  }
+
   TObjectTextNode root_;
   std::vector<TObjectTextNode*> open_;  // the blocks begun and not ended, innermost last
   // The lists of entries open, innermost last: a block's scratch or an item's own.
@@ -554,13 +574,13 @@ void TParser::Collection(Sink& sink, std::string& name, const TEntryPlaces& at, 
 template <class Sink>
 void TParser::Item(Sink& sink, int depth) {
   lex_.Next();
-  // Most items have no index: none is handed over as a constant. An optional
-  // assembled here would be stored in parts and loaded back whole, a load
-  // the processor cannot forward from those stores.
+  // Most items have no index, and no optional is handed over for them: one
+  // made for the call, even an empty one, is stored in parts and loaded back
+  // whole, a load the processor cannot forward from those stores.
   if (lex_.IsChar('['))
     sink.BeginItem(ItemIndex());
   else
-    sink.BeginItem(std::nullopt);
+    sink.BeginItem();
   while (!lex_.IsWord("end")) PropertyEntry(sink, depth);
   sink.EndItem();
   lex_.Next();

@@ -58,6 +58,7 @@ class TCallerSink {
   void BeginCollection(std::string& name, const TEntryPlaces& at) {
     sink_.BeginCollection(name, at);
   }
+  void BeginItem() { sink_.BeginItem(); }
   void BeginItem(std::optional<std::int32_t>) { sink_.BeginItem(); }
   void EndItem() { sink_.EndItem(); }
   void EndCollection() { sink_.EndCollection(); }

@@ -544,7 +544,8 @@ class TReadingSink {
   }
 
   // The item index is not consulted.
-  void BeginItem(std::optional<std::int32_t> /*index*/ = std::nullopt) {
+  void BeginItem(std::optional<std::int32_t> /*index*/) { BeginItem(); }
+  void BeginItem() {
     if (failure_) return;
     TFrame& list = frames_.back();
     // An empty value keeps what the list holds; any item replaces it all.

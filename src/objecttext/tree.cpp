@@ -251,15 +251,16 @@ TObjectTextValue TObjectTextValue::NarrowString(std::string_view units) {
 
 TObjectTextValue TObjectTextValue::AnsiString(std::string_view ansi) {
   static_assert(kInlineBytes <= 24, "CopyShortNarrow copies at most 24 bytes");
-  if (ansi.size() <= kInlineBytes) {
-    TObjectTextValue value;
-    if (!CopyShortNarrow(value.bytes_, ansi.data(), ansi.size())) {
-      value.form_ = static_cast<std::uint8_t>(ansi.size());
-      value.kind_ = TValueKind::String;
-      return value;
-    }
+  // One value returned on every path, so that it is made where the caller
+  // keeps it rather than copied there.
+  TObjectTextValue value;
+  if (ansi.size() <= kInlineBytes && !CopyShortNarrow(value.bytes_, ansi.data(), ansi.size())) {
+    value.form_ = static_cast<std::uint8_t>(ansi.size());
+    value.kind_ = TValueKind::String;
+    return value;
   }
-  return HasRemappedByte(ansi) ? String(rtl::AnsiToUnicode(ansi)) : NarrowString(ansi);
+  value = HasRemappedByte(ansi) ? String(rtl::AnsiToUnicode(ansi)) : NarrowString(ansi);
+  return value;
 }
 
 std::u16string TObjectTextValue::Str() const {
