@@ -443,7 +443,7 @@ inline const char* SkipIdentifier(const char* p, const char* end) {
 // Both runs from the one load: the first byte that is no space ends the
 // indentation, and the first after it that is no identifier character ends
 // the identifier.
-inline TIndented IndentedIdentifier(const char* p) {
+[[gnu::always_inline]] inline TIndented IndentedIdentifier(const char* p) {
   static_assert(kLineWidth == kWidth);
   const TBytes bytes = TBytes::Load(p);
   const unsigned spaces = TBytes::Mask(bytes.Equal(' '));
