@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,7 +61,7 @@ TMadeInPlace<Make> MadeInPlace(Make make) {
   return {make};
 }
 
-// Lists of entries, items, values and blocks are collected in scratch vectors,
+// Lists of entries, values and blocks are collected in scratch vectors,
 // one per list open at a time and reused by the lists that follow, and then
 // moved into a vector of exactly their size: a vector grown by doubling keeps
 // up to half its room unused, for every list of the tree.
@@ -99,6 +100,55 @@ class TScratch {
   std::vector<T>* top_ = nullptr;  // the innermost open list, looked up once per list
 };
 
+// The items of collections are collected on one stack of chunks of a fixed
+// size, the innermost open list on top, and each list is moved into a vector
+// of exactly its size once complete. A collection may hold very many items:
+// in a scratch vector grown by doubling, each would be moved again at every
+// growth, into fresh memory up to twice the list's size.
+template <class T>
+class TChunkedScratch {
+ public:
+  void Open() { opens_.push_back(size_); }
+  // The innermost open list's last element, or null while it has none.
+  const T* Last() const { return size_ == opens_.back() ? nullptr : last_; }
+  // A new last element of the innermost open list, as T() makes it.
+  T& Push() {
+    if (size_ == chunks_.size() * kChunk) chunks_.push_back(std::make_unique<T[]>(kChunk));
+    last_ = &chunks_[size_ / kChunk][size_ % kChunk];
+    ++size_;
+    return *last_;
+  }
+  // Moves the innermost open list into list at exact size; its elements'
+  // places are left as T() makes them, for the lists that follow.
+  [[gnu::noinline]] void Close(std::vector<T>& list) {
+    const std::size_t start = opens_.back();
+    list.clear();
+    list.reserve(size_ - start);
+    for (std::size_t i = start; i < size_;) {
+      T* const chunk = chunks_[i / kChunk].get();
+      const std::size_t end = std::min(size_, (i / kChunk + 1) * kChunk);
+      for (; i < end; ++i) {
+        T& element = chunk[i % kChunk];
+        list.push_back(std::move(element));
+        element = T();
+      }
+    }
+    opens_.pop_back();
+    size_ = start;
+    last_ = size_ == 0 ? nullptr : &chunks_[(size_ - 1) / kChunk][(size_ - 1) % kChunk];
+    // A huge list's room is handed back rather than held to the end of the parse.
+    if (size_ == 0 && chunks_.size() > kKeptChunks) chunks_.resize(kKeptChunks);
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 512;
+  static constexpr std::size_t kKeptChunks = 2;
+  std::vector<std::unique_ptr<T[]>> chunks_;
+  std::vector<std::size_t> opens_;  // where each open list begins, innermost last
+  std::size_t size_ = 0;            // elements of all open lists
+  T* last_ = nullptr;               // the element at size_ - 1
+};
+
 // A block's header as the grammar reads it, before any sink takes it.
 struct THeader {
   TNodeKind Kind = TNodeKind::Object;
@@ -128,8 +178,9 @@ constexpr bool kTakesViews = requires {
   requires Sink::kAnsiViews;
 };
 
-// Builds the tree: every list is collected in a scratch vector and moved at
-// exact size into its place once complete, but for the entries of items.
+// Builds the tree: every list is collected in scratch (items in chunks) and
+// moved at exact size into its place once complete, but for the entries of
+// items.
 // Those are made in place, each item's list at the size of the one before
 // it: the items of a collection mostly hold the same entries, so most lists
 // are made once at their exact size and never move.
@@ -210,9 +261,9 @@ class TTreeSink {
 
  private:
   TObjectTextItem& OpenItem() {
-    std::vector<TObjectTextItem>& items = items_.Top();
-    const std::size_t expected = items.empty() ? 0 : items.back().Properties.size();
-    TObjectTextItem& item = items.emplace_back();
+    const TObjectTextItem* const last = items_.Last();
+    const std::size_t expected = last == nullptr ? 0 : last->Properties.size();
+    TObjectTextItem& item = items_.Push();
     item.Properties.reserve(expected);
     entries_.push_back(&item.Properties);
     return item;
@@ -223,7 +274,7 @@ class TTreeSink {
   // The lists of entries open, innermost last: a block's scratch or an item's own.
   std::vector<std::vector<TObjectTextProperty>*> entries_;
   TScratch<TObjectTextProperty> properties_;
-  TScratch<TObjectTextItem> items_;
+  TChunkedScratch<TObjectTextItem> items_;
   TScratch<TObjectTextNode> nodes_;
 };
 

@@ -193,6 +193,54 @@ TEST(Parser, ChildPosAndItemIndex) {
   }
 }
 
+// Items are gathered in pieces of a fixed size: long collections, and
+// collections inside items of another, keep every item in order, each list
+// at exactly its size, and a failure partway frees what was gathered.
+TEST(Parser, LongAndNestedCollectionsKeepEveryItemInOrder) {
+  constexpr int kOuter = 1500, kInner = 700, kEvery = 500;
+  std::string text = "object T\nP = <";
+  for (int i = 0; i < kOuter; ++i) {
+    text += "\nitem [" + std::to_string(i) + "]\nN = " + std::to_string(i);
+    if (i % kEvery == 1) {
+      text += "\nQ = <";
+      // Only the first inner collection's items have an index, so that
+      // those of the later ones are gathered where indexed ones stood.
+      for (int k = 0; k < kInner; ++k)
+        text += (i == 1 ? "\nitem [" + std::to_string(k) + "]" : "\nitem"s) +
+                "\nM = " + std::to_string(k) + "\nend";
+      text += ">";
+    }
+    text += "\nend";
+  }
+  text += ">\nend\n";
+
+  const TObjectTextNode node = ParseObjectText(text);
+  const std::vector<TObjectTextItem>& items = node.Properties.at(0).Value.Items();
+  ASSERT_EQ(items.size(), std::size_t{kOuter});
+  EXPECT_EQ(items.capacity(), items.size());
+  for (int i = 0; i < kOuter; ++i) {
+    const TObjectTextItem& item = items[static_cast<std::size_t>(i)];
+    ASSERT_EQ(item.Index, i);
+    ASSERT_EQ(item.Properties.size(), i % kEvery == 1 ? 2u : 1u) << i;
+    ASSERT_EQ(item.Properties[0].Value.Int(), i);
+    if (item.Properties.size() == 1) continue;
+    const std::vector<TObjectTextItem>& inner = item.Properties[1].Value.Items();
+    ASSERT_EQ(inner.size(), std::size_t{kInner}) << i;
+    EXPECT_EQ(inner.capacity(), inner.size());
+    for (int k = 0; k < kInner; ++k) {
+      ASSERT_EQ(inner[static_cast<std::size_t>(k)].Index,
+                i == 1 ? std::optional<std::int32_t>(k) : std::nullopt);
+      ASSERT_EQ(inner[static_cast<std::size_t>(k)].Properties.at(0).Value.Int(), k) << i;
+    }
+  }
+
+  // Cut inside the second inner collection: its items and the outer ones
+  // gathered so far are all freed (the sanitizer build checks).
+  const std::size_t cut = text.find("M = 650", text.find("Q = <", text.find("Q = <") + 1));
+  ASSERT_NE(cut, std::string::npos);
+  const std::string broken = text.substr(0, cut) + "M = )";
+  EXPECT_NE(Failure(broken), "no failure");
+}
 TEST(Parser, PropertyPathsMayHaveBlanksAroundTheDots) {
   TObjectTextNode node = ParseObjectText("object T Font . Style\r\n.Bold = 1 end");
   EXPECT_EQ(node.Properties.at(0).Name, "Font.Style.Bold");
