@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include <objecttext/rtl/ascii.h>
+
 #include <objecttext/export.h>
 #include <objecttext/extended.h>
 
@@ -318,7 +320,7 @@ struct TObjectTextNode {
 };
 
 // Names in the tree hold at most this many characters; reading cuts longer ones.
-inline constexpr std::size_t MaxNameLength = 255;
+inline constexpr std::size_t MaxNameLength = rtl::kMaxNameLength;
 
 // Parsing refuses text nested deeper than this (lists, collections, child
 // blocks together), so that no input can exhaust the stack.

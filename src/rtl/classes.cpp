@@ -78,7 +78,9 @@ TComponent::~TComponent() {
 
 void TComponent::SetName(const std::string& name) {
   if (name == name_) return;
-  if (!name.empty() && !IsValidIdent(name)) throw EComponentError(Format(msg::InvalidName, {name}));
+  // A name longer than the text carries would come back cut.
+  if (!name.empty() && (name.size() > kMaxNameLength || !IsValidIdent(name)))
+    throw EComponentError(Format(msg::InvalidName, {name}));
   if (owner_ && !name.empty()) {
     TComponent* other = owner_->FindComponent(name);
     if (other && other != this) throw EComponentError(Format(msg::DuplicateName, {name}));

@@ -189,6 +189,9 @@ TEST(Reader, FailuresCarryTheirKindAndExactMessage) {
        "Error reading TTrackData.Name: ''1x'' is not a valid component name"},
       {"object Track1: TTrackData\n Name = 'a-b'\nend", "EReadError",
        "Error reading Track1.Name: ''a-b'' is not a valid component name"},
+      {Root("Name = '" + std::string(256, 'n') + "'"), "EReadError",
+       "Error reading TTrackData.Name: ''" + std::string(256, 'n') +
+           "'' is not a valid component name"},
       // The whole block is parsed first: a late syntax error beats an early
       // reading failure.
       {"object TTrackData\n  Foo = 1\n  Creator = 'x'\n  Version 'v'\nend\n", "EParserError",
@@ -232,7 +235,7 @@ TEST(Reader, RootNames) {
       {"object Track1: TTrackData\n Name = ''\nend", ""},
       {"inline Track1: TTrackData [3]\nend", "Track1"},  // kind and position do not matter
       {"object " + std::string(300, 'n') + ": TTrackData\nend", std::string(255, 'n')},
-      {Root("Name = '" + std::string(300, 'n') + "'"), std::string(300, 'n')},
+      {Root("Name = '" + std::string(255, 'n') + "'"), std::string(255, 'n')},
   };
   for (const auto& c : cases) {
     auto read = ReadTrackData(c.text);
@@ -241,14 +244,16 @@ TEST(Reader, RootNames) {
   }
 }
 
-// Object text holds names of at most 255 characters: a longer name that an
-// entry gave is written whole and comes back cut.
-TEST(Reader, LongNameComesBackCut) {
-  auto read = ReadTrackData(Root("Name = '" + std::string(300, 'n') + "'"));
-  ASSERT_NE(read, nullptr);
-  auto again = ReadTrackData(ClassesToString(*read));
+// Object text holds names of at most 255 characters: the longest comes back
+// whole, and a longer one is refused where it is set, so it is never written.
+TEST(Reader, LongestNameComesBackWhole) {
+  TTrackData data(nullptr);
+  data.SetName(std::string(255, 'n'));
+  auto again = ReadTrackData(ClassesToString(data));
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->Name(), std::string(255, 'n'));
+  EXPECT_THROW(data.SetName(std::string(256, 'n')), rtl::EComponentError);
+  EXPECT_EQ(data.Name(), std::string(255, 'n'));
 }
 
 TEST(Reader, BareComponentRoot) {

@@ -76,12 +76,15 @@ TEST(ComponentModel, NamingRules) {
   EXPECT_EQ(owner.FindComponent("X"), a);
 
   struct Case {
-    const char* name;
-    const char* message;
+    std::string name;
+    std::string message;
   };
-  for (Case c : {Case{"a b", "''a b'' is not a valid component name"},
-                 Case{"1a", "''1a'' is not a valid component name"},
-                 Case{"X", "A component named X already exists"}}) {
+  // The text carries names of 255 characters: a longer one would come back cut.
+  const std::string tooLong(256, 'n');
+  for (const Case& c : {Case{"a b", "''a b'' is not a valid component name"},
+                        Case{"1a", "''1a'' is not a valid component name"},
+                        Case{tooLong, "''" + tooLong + "'' is not a valid component name"},
+                        Case{"X", "A component named X already exists"}}) {
     try {
       b->SetName(c.name);
       ADD_FAILURE() << c.name;
@@ -90,6 +93,7 @@ TEST(ComponentModel, NamingRules) {
     }
   }
   EXPECT_EQ(b->Name(), "");
+  b->SetName(std::string(255, 'n'));
   b->SetName("_b1");
   b->SetName("");  // an empty name clears and never clashes
   EXPECT_EQ(owner.FindComponent("_b1"), nullptr);

@@ -2,6 +2,7 @@
 // text and in the class registry are compared.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,10 @@ inline std::string AsciiLowerCase(std::string_view s) {
   for (char& c : out) c = AsciiLower(c);
   return out;
 }
+
+// Names that object text carries (classes, components, properties, the
+// names of values) hold at most this many characters.
+inline constexpr std::size_t kMaxNameLength = 255;
 
 // An ASCII letter or "_" first, then ASCII letters, digits or "_".
 constexpr bool IsValidIdent(std::string_view s) noexcept {
