@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include <objecttext/parser.h>
 #include <objecttext/rtl/classes.h>
@@ -33,6 +34,14 @@ OBJECTTEXT_API std::unique_ptr<rtl::TComponent> ReadObjectText(std::string_view 
 // come; on failure it keeps those applied before, and every child component
 // the reading made is freed.
 OBJECTTEXT_API void ReadObjectText(TTextSource& source, rtl::TComponent& root);
+
+// The same into a new root that must be of class cls or a class derived
+// from it: a text of any other class fails with "Object text of class %s
+// cannot be read into a %s" (EReadError) before anything is made.
+OBJECTTEXT_API std::unique_ptr<rtl::TComponent> ReadObjectText(TTextSource& source,
+                                                               const rtl::TClassInfo& cls);
+OBJECTTEXT_API std::unique_ptr<rtl::TComponent> ReadObjectText(std::string_view text,
+                                                               const rtl::TClassInfo& cls);
 
 // Applies one property entry to a component or a collection item; failures
 // are wrapped as "Error reading %s%s%s: %s".

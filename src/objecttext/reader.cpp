@@ -396,8 +396,10 @@ class TReadingSink {
   static constexpr bool kAnsiViews = true;
   static constexpr bool kPlainNumbers = true;
 
-  // Reads into a new root, or into the caller's root when one is given.
-  explicit TReadingSink(TComponent* existing = nullptr) : existing_(existing) {}
+  // Reads into a new root, or into the caller's root when one is given; a
+  // new root of class wanted or a class derived from it when that is given.
+  explicit TReadingSink(TComponent* existing = nullptr, const rtl::TClassInfo* wanted = nullptr)
+      : existing_(existing), wanted_(wanted) {}
   TReadingSink(const TReadingSink&) = delete;
   TReadingSink& operator=(const TReadingSink&) = delete;
   ~TReadingSink() {
@@ -420,9 +422,10 @@ class TReadingSink {
                   const THeaderPlaces& at) {
     if (failure_) return;
     const bool root = frames_.empty();
-    auto where = [&](const rtl::Exception& e) {
-      return dynamic_cast<const rtl::EClassNotFound*>(&e) ? at.ClassName : at.ObjectName;
-    };
+    // Until the class is settled a failure is the class name's; after it,
+    // the object name's.
+    bool classSettled = false;
+    auto where = [&](const rtl::Exception&) { return classSettled ? at.ObjectName : at.ClassName; };
     // A child's own failures name it in the path; the root is no step of it.
     Guard(where,
           root                 ? std::string_view()
@@ -430,9 +433,9 @@ class TReadingSink {
                                : objectName,
           [&] {
             if (root)
-              BeginRoot(objectName, className);
+              BeginRoot(objectName, className, classSettled);
             else
-              BeginChild(kind, objectName, className);
+              BeginChild(kind, objectName, className, classSettled);
           });
   }
 
@@ -584,7 +587,7 @@ class TReadingSink {
     bool Cleared = false;                    // List: an item has come
   };
 
-  void BeginRoot(const std::string& objectName, const std::string& className) {
+  void BeginRoot(const std::string& objectName, const std::string& className, bool& classSettled) {
     // The root's kind and child position are not consulted.
     TComponent* root = existing_;
     if (root) {
@@ -593,9 +596,13 @@ class TReadingSink {
       if (!rtl::SameText(className, root->ClassName()))
         throw rtl::EReadError(
             rtl::Format(rtl::msg::RootClassDiffers, {className, root->ClassName()}));
+      classSettled = true;
       if (!objectName.empty()) root->SetName(objectName);
     } else {
       const rtl::TClassInfo& cls = ComponentClass(className);
+      if (wanted_ && !cls.InheritsFrom(*wanted_))
+        throw rtl::EReadError(rtl::Format(rtl::msg::RootClassDiffers, {className, wanted_->Name}));
+      classSettled = true;
       root_.reset(cls.CreateComponent(nullptr));
       root = root_.get();
       root->SetName(objectName);
@@ -622,9 +629,11 @@ class TReadingSink {
   // root's list) on failure. ancestorOwner is the component of the innermost
   // enclosing inline block, or the root: inherited blocks look their names up
   // among what it owns, and do not compare its class.
-  void BeginChild(TNodeKind kind, const std::string& objectName, const std::string& className) {
+  void BeginChild(TNodeKind kind, const std::string& objectName, const std::string& className,
+                  bool& classSettled) {
     TComponent* ancestorOwner = frames_.back().AncestorOwner;
     const rtl::TClassInfo& cls = ComponentClass(className);
+    classSettled = true;
     if (kind == TNodeKind::Inherited) {
       TComponent* found = ancestorOwner->FindComponent(objectName);
       if (!found) throw rtl::EReadError(rtl::Format(rtl::msg::AncestorNotFound, {objectName}));
@@ -742,6 +751,7 @@ class TReadingSink {
   std::deque<TPropertyTable> tables_;  // a deque: tables stay put as it grows
   TPropertyTable* lastTable_ = nullptr;
   TComponent* existing_;               // the caller's root, or null
+  const rtl::TClassInfo* wanted_;      // what a new root must be, or null for any class
   std::unique_ptr<TComponent> root_;   // before frames_, which may free children it owns
   std::vector<TComponent*> children_;  // completed children this reading made
   bool finished_ = false;
@@ -787,10 +797,11 @@ std::unique_ptr<TComponent> ReadNode(TTreePart<Consume, TObjectTextNode>& node) 
 // Parses and reads from a source or a whole text, into a new root or into
 // the caller's root when one is given.
 template <class Text>
-std::unique_ptr<TComponent> ParseAndRead(Text& text, TComponent* existing = nullptr) {
+std::unique_ptr<TComponent> ParseAndRead(Text& text, TComponent* existing = nullptr,
+                                         const rtl::TClassInfo* wanted = nullptr) {
   // Naming lock first; the registry takes its own lock inside.
   std::lock_guard naming(rtl::NamingLock());
-  TReadingSink sink(existing);
+  TReadingSink sink(existing, wanted);
   detail::TParser parser(text);
   parser.Run(sink);
   return sink.Finish();
@@ -808,6 +819,14 @@ std::unique_ptr<TComponent> ReadObjectText(std::string_view text) {
 
 void ReadObjectText(TTextSource& source, TComponent& root) {
   ParseAndRead(source, &root);
+}
+
+std::unique_ptr<TComponent> ReadObjectText(TTextSource& source, const rtl::TClassInfo& cls) {
+  return ParseAndRead(source, nullptr, &cls);
+}
+
+std::unique_ptr<TComponent> ReadObjectText(std::string_view text, const rtl::TClassInfo& cls) {
+  return ParseAndRead(text, nullptr, &cls);
 }
 
 std::unique_ptr<TComponent> ReadObjectTextNode(const TObjectTextNode& node) {

@@ -10,6 +10,7 @@
 #include <objecttext/parser.h>
 #include <objecttext/reader.h>
 #include <objecttext/rtl/exceptions.h>
+#include "support/piece_source.h"
 #include "trackdata/UTTrackData.h"
 
 using namespace objecttext;
@@ -156,6 +157,50 @@ TEST(Places, ReadingFailuresCarryTheirTokenAndObjectPath) {
   };
   for (const auto& c : cases) {
     ExpectPlace(c, [](const std::string& text) { StringToClasses(text); });
+  }
+}
+
+// A text of another class than the reading wants fails at the class name,
+// however the text comes and whatever root it is read into.
+TEST(Places, AWrongRootClassIsPlacedAtItsClassName) {
+  const PlaceCase wrong = {"another class",
+                           "object Data1: TComponent\r\n  Tag = 1\r\nend\r\n",
+                           "EReadError",
+                           "Object text of class TComponent cannot be read into a TTrackData",
+                           1,
+                           15,
+                           ""};
+  const PlaceCase unknown = {"no such class",
+                             "object Data1: TWrong\r\nend\r\n",
+                             "EClassNotFound",
+                             "Class TWrong not found",
+                             1,
+                             15,
+                             ""};
+  const PlaceCase intoRoot = {"into a root",
+                              "object Data1: TWrong\r\nend\r\n",
+                              "EReadError",
+                              "Object text of class TWrong cannot be read into a TTrackData",
+                              1,
+                              15,
+                              ""};
+  trackdata::TTrackData root(nullptr);
+  ExpectPlace(intoRoot, [&](const std::string& text) { StringToClasses(text, root); });
+  for (std::size_t piece : {0, 1, 5}) {
+    ExpectPlace(intoRoot, [&](const std::string& text) {
+      testsupport::TPieceSource source(text, {piece});
+      ReadObjectText(source, root);
+    });
+  }
+  EXPECT_EQ(root.Name(), "");
+  for (const PlaceCase& c : {wrong, unknown}) {
+    ExpectPlace(c, [](const std::string& text) { StringToClasses<trackdata::TTrackData>(text); });
+    for (std::size_t piece : {0, 1, 5}) {
+      ExpectPlace(c, [&](const std::string& text) {
+        testsupport::TPieceSource source(text, {piece});
+        StringToClasses<trackdata::TTrackData>(source);
+      });
+    }
   }
 }
 
