@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -82,6 +83,61 @@ std::optional<bool> HoldsDefault(const TPropInfo& p, const TPersistent& o) {
   return std::nullopt;
 }
 
+constexpr std::int64_t kMaxName = static_cast<std::int64_t>(kMaxNameLength);
+
+// The words that end a block's entries or begin an item: a property of that
+// name would be read as the word.
+bool IsGrammarWord(std::string_view name) {
+  for (std::string_view word : {"object", "inherited", "inline", "end", "item"})
+    if (SameText(name, word)) return true;
+  return false;
+}
+
+// The identifiers that are values of their own, never an identifier value.
+bool IsValueWord(std::string_view name) {
+  for (std::string_view word : {"false", "true", "nil", "null"})
+    if (SameText(name, word)) return true;
+  return false;
+}
+
+void CheckPropertyName(const TClassInfo& cls, const TPropInfo& p) {
+  if (p.Name.empty()) Refuse(msg::PropertyWithoutName, {cls.Name});
+  if (!IsValidIdent(p.Name)) Refuse(msg::PropertyNameNoIdentifier, {cls.Name, p.Name});
+  if (p.Name.size() > kMaxNameLength)
+    Refuse(msg::PropertyNameTooLong, {cls.Name, p.Name, kMaxName});
+  if (IsGrammarWord(p.Name)) Refuse(msg::PropertyNameReserved, {cls.Name, p.Name});
+  // The text carries a component's design position under these names.
+  if (cls.IsComponentClass() && (SameText(p.Name, "Left") || SameText(p.Name, "Top")))
+    Refuse(msg::PropertyNameDesignPosition, {cls.Name, p.Name});
+}
+
+// An enumeration is written and a set's elements are read by these names.
+void CheckValueNames(const TClassInfo& cls, const TPropInfo& p) {
+  std::unordered_set<std::string> names;
+  for (std::string_view name : p.Enum->Names) {
+    if (!IsValidIdent(name)) Refuse(msg::ValueNameNoIdentifier, {cls.Name, p.Name, name});
+    if (name.size() > kMaxNameLength) Refuse(msg::ValueNameTooLong, {cls.Name, p.Name, kMaxName});
+    // Inside a set such a word is taken as its name; alone it is a value of its own.
+    if (p.Kind == TPropKind::Enumeration && IsValueWord(name))
+      Refuse(msg::ValueNameReserved, {cls.Name, p.Name, name});
+    // Reading finds a name without regard to case: the second would never come back.
+    if (!names.insert(AsciiLowerCase(name)).second)
+      Refuse(msg::ValueNameTwice, {cls.Name, p.Name, name});
+  }
+}
+
+// A sub-object's properties are written under the path of names that leads
+// to them (Label.Text), which the text carries whole up to kMaxNameLength.
+void CheckPaths(const TClassInfo& cls, const TPersistent& sub, const std::string& path) {
+  for (const TPropInfo& p : sub.ClassType().Properties) {
+    std::string inner = path + "." + std::string(p.Name);
+    if (inner.size() > kMaxNameLength)
+      Refuse(msg::PropertyPathTooLong, {cls.Name, inner, kMaxName});
+    if (p.Kind == TPropKind::Object && p.GetObject)
+      if (const TPersistent* deeper = p.GetObject(sub)) CheckPaths(cls, *deeper, inner);
+  }
+}
+
 // The checks of one registration, each class once: a new object of the class
 // (or the sub-object that stands for one) must report its own class and hold
 // the default of every stored property, since a default is left out of the
@@ -115,9 +171,13 @@ class DeclarationCheck {
 
   static void CheckNames(const TClassInfo& cls) {
     std::unordered_set<std::string> names;
-    for (const TPropInfo& p : cls.Properties)
+    for (const TPropInfo& p : cls.Properties) {
+      CheckPropertyName(cls, p);
       if (!names.insert(AsciiLowerCase(p.Name)).second)
         Refuse(msg::PropertyTwice, {cls.Name, p.Name});
+      if (p.Enum && (p.Kind == TPropKind::Enumeration || p.Kind == TPropKind::Set))
+        CheckValueNames(cls, p);
+    }
   }
 
   void CheckObject(const TClassInfo& cls, const TPersistent& object) {
@@ -127,9 +187,21 @@ class DeclarationCheck {
       if (p.Stored && HoldsDefault(p, object) == false)
         Refuse(msg::DefaultDiffers, {cls.Name, p.Name});
       if (p.Kind == TPropKind::Collection && p.GetCollection) {
-        if (const TCollection* list = p.GetCollection(object)) Visit(list->ItemClass(), nullptr);
+        if (const TCollection* list = p.GetCollection(object)) {
+          // Reading adds items through the item class's constructor.
+          if (!list->ItemClass().CreateItem)
+            Refuse(msg::ItemClassWithoutConstructor, {cls.Name, p.Name, list->ItemClass().Name});
+          Visit(list->ItemClass(), nullptr);
+        }
       } else if (p.Kind == TPropKind::Object && p.GetObject) {
-        if (const TPersistent* sub = p.GetObject(object)) Visit(sub->ClassType(), sub);
+        if (const TPersistent* sub = p.GetObject(object)) {
+          // Held through a base: the compiler saw the base's declaration only.
+          const TClassInfo& subClass = sub->ClassType();
+          if (subClass.Type && typeid(*sub) != *subClass.Type)
+            Refuse(msg::SubObjectUndeclared, {cls.Name, p.Name});
+          CheckPaths(cls, *sub, std::string(p.Name));
+          Visit(subClass, sub);
+        }
       }
     }
   }

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include <objecttext/conversions.h>
 #include <objecttext/rtl/classes.h>
 #include <objecttext/rtl/exceptions.h>
 #include <objecttext/rtl/registry.h>
@@ -290,6 +295,239 @@ TEST(Registration, RefusesWhatWouldLoseData) {
     EXPECT_NE(rtl::GetClass(c.cls.Name), &c.cls) << c.cls.Name;
   }
   EXPECT_EQ(rtl::GetClass("TTrackData")->Properties.size(), 14u);
+}
+
+// ---- names the text cannot carry ----
+
+// A component class with one property under the name NameOf(N).
+std::string_view NameOf(int n) {
+  static const std::string tooLong(256, 'n'), longest(255, 'n');
+  const std::string_view names[] = {"",       "Two words", "Dot.ted", "9Lives",    tooLong,
+                                    "Object", "end",       "ITEM",    "Inherited", "inline",
+                                    "Left",   "TOP",       longest};
+  return names[n];
+}
+template <int N>
+class TNamed : public rtl::TComponent {
+  OBJECTTEXT_CLASS(TNamed, rtl::TComponent)
+
+ public:
+  using Inherited::Inherited;
+  std::int32_t Value = 0;
+  static auto Published() { return rtl::Properties(rtl::Prop<&TNamed::Value>(NameOf(N))); }
+};
+
+// Only an item ends with end; an item has no design position.
+template <int N>
+class TNamedItem : public rtl::TCollectionItem {
+  OBJECTTEXT_CLASS(TNamedItem, rtl::TCollectionItem)
+
+ public:
+  using Inherited::Inherited;
+  std::int32_t Value = 0;
+  static auto Published() { return rtl::Properties(rtl::Prop<&TNamedItem::Value>(NameOf(N))); }
+};
+template <int N>
+class TWithNamedItems : public rtl::TComponent {
+  OBJECTTEXT_CLASS(TWithNamedItems, rtl::TComponent)
+
+ public:
+  using Inherited::Inherited;
+  rtl::TCollectionOf<TNamedItem<N>> Items;
+  static auto Published() { return rtl::Properties(rtl::Prop<&TWithNamedItems::Items>("Items")); }
+};
+
+// A sub-object's property is written under the path that leads to it.
+const std::string kOuterName(200, 'o'), kInnerName(54, 'i');
+class TInner : public rtl::TPersistent {
+  OBJECTTEXT_CLASS(TInner, rtl::TPersistent)
+
+ public:
+  std::int32_t Value = 0;
+  static auto Published() { return rtl::Properties(rtl::Prop<&TInner::Value>(kInnerName)); }
+};
+template <int Extra>
+class TWithInner : public rtl::TComponent {
+  OBJECTTEXT_CLASS(TWithInner, rtl::TComponent)
+
+ public:
+  using Inherited::Inherited;
+  TInner Inner;
+  static auto Published() {
+    static const std::string name = kOuterName + std::string(Extra, 'o');
+    return rtl::Properties(rtl::Prop<&TWithInner::Inner>(name));
+  }
+};
+
+// Held through its base, a sub-object of a class without its own
+// declaration would be written as the base.
+class TShape : public rtl::TPersistent {
+  OBJECTTEXT_CLASS(TShape, rtl::TPersistent)
+
+ public:
+  std::int32_t Sides = 0;
+  static auto Published() { return rtl::Properties(rtl::Prop<&TShape::Sides>("Sides")); }
+};
+class TCircle : public TShape {
+ public:
+  double Radius = 0;
+};
+class TWithCircle : public rtl::TComponent {
+  OBJECTTEXT_CLASS(TWithCircle, rtl::TComponent)
+
+ public:
+  using Inherited::Inherited;
+  std::unique_ptr<TShape> Shape = std::make_unique<TCircle>();
+  static auto Published() { return rtl::Properties(rtl::Prop<&TWithCircle::Shape>("Shape")); }
+};
+
+// Reading could add no item to this collection.
+class TAbstractItem : public rtl::TCollectionItem {
+  OBJECTTEXT_CLASS(TAbstractItem, rtl::TCollectionItem)
+
+ public:
+  using Inherited::Inherited;
+  virtual void Draw() = 0;
+};
+class TWithAbstractItems : public rtl::TComponent {
+  OBJECTTEXT_CLASS(TWithAbstractItems, rtl::TComponent)
+
+ public:
+  explicit TWithAbstractItems(rtl::TComponent* owner)
+      : TComponent(owner), Items(TAbstractItem::StaticClass()) {}
+  rtl::TCollection Items;
+  static auto Published() {
+    return rtl::Properties(rtl::Prop<&TWithAbstractItems::Items>("Items"));
+  }
+};
+
+// Names of values.
+enum class TTwins { Red, OtherRed };
+constexpr auto EnumNames(TTwins) {
+  return rtl::Names("Red", "RED");
+}
+enum class TAnswer { Maybe, Yes };
+constexpr auto EnumNames(TAnswer) {
+  return rtl::Names("Maybe", "True");
+}
+enum class TLongValue { Only };
+inline constexpr std::array<char, 256> kLongValue = [] {
+  std::array<char, 256> text{};
+  text.fill('v');
+  return text;
+}();
+constexpr auto EnumNames(TLongValue) {
+  return rtl::Names(std::string_view(kLongValue.data(), kLongValue.size()));
+}
+template <class E, bool InASet>
+class TWithValues : public rtl::TComponent {
+  OBJECTTEXT_CLASS(TWithValues, rtl::TComponent)
+
+ public:
+  using Inherited::Inherited;
+  std::conditional_t<InASet, rtl::TSet<E>, E> Value{};
+  static auto Published() { return rtl::Properties(rtl::Prop<&TWithValues::Value>("Value")); }
+};
+
+// Declared classes refuse names that are no identifiers at compile time; one
+// described by hand reaches registration with them.
+rtl::TClassInfo HandMadeWithValueNames() {
+  static const rtl::TEnumInfo names{{"Plain", "two words"}};
+  rtl::TClassInfo info;
+  info.Name = "THandMade";
+  info.Parent = &rtl::TPersistent::StaticClass();
+  rtl::TPropInfo kind;
+  kind.Name = "Kind";
+  kind.Kind = rtl::TPropKind::Enumeration;
+  kind.Enum = &names;
+  info.Properties.push_back(kind);
+  return info;
+}
+
+TEST(Registration, RefusesNamesTheTextCannotCarry) {
+  static const rtl::TClassInfo handMade = HandMadeWithValueNames();
+  const std::string inner = kOuterName + "o." + kInnerName;
+  struct Case {
+    const rtl::TClassInfo& cls;
+    std::string message;
+  };
+  const Case cases[] = {
+      {TNamed<0>::StaticClass(), "Class TNamed publishes a property without a name"},
+      {TNamed<1>::StaticClass(), "Property TNamed.Two words has a name that is no identifier"},
+      {TNamed<2>::StaticClass(), "Property TNamed.Dot.ted has a name that is no identifier"},
+      {TNamed<3>::StaticClass(), "Property TNamed.9Lives has a name that is no identifier"},
+      {TNamed<4>::StaticClass(),
+       "Property TNamed." + std::string(256, 'n') + " has a name longer than 255 characters"},
+      {TNamed<5>::StaticClass(), "Property TNamed.Object has the name of a word of object text"},
+      {TNamed<6>::StaticClass(), "Property TNamed.end has the name of a word of object text"},
+      {TNamed<7>::StaticClass(), "Property TNamed.ITEM has the name of a word of object text"},
+      {TNamed<8>::StaticClass(), "Property TNamed.Inherited has the name of a word of object text"},
+      {TNamed<9>::StaticClass(), "Property TNamed.inline has the name of a word of object text"},
+      {TNamed<10>::StaticClass(),
+       "Property TNamed.Left has the name of a component's design position"},
+      {TNamed<11>::StaticClass(),
+       "Property TNamed.TOP has the name of a component's design position"},
+      // Reached through the collection; the word ends an item.
+      {TWithNamedItems<6>::StaticClass(),
+       "Property TNamedItem.end has the name of a word of object text"},
+      {TWithInner<1>::StaticClass(),
+       "Property TWithInner." + inner + " is written under a name longer than 255 characters"},
+      {TWithCircle::StaticClass(),
+       "Property TWithCircle.Shape holds an object whose class lacks its own OBJECTTEXT_CLASS"},
+      {TWithAbstractItems::StaticClass(),
+       "Property TWithAbstractItems.Items holds a collection whose item class TAbstractItem has "
+       "no virtual constructor"},
+      {TWithValues<TTwins, false>::StaticClass(),
+       "Property TWithValues.Value has two values named RED"},
+      {TWithValues<TTwins, true>::StaticClass(),
+       "Property TWithValues.Value has two values named RED"},
+      {TWithValues<TAnswer, false>::StaticClass(),
+       "Property TWithValues.Value has a value named True, which object text reads as a word of "
+       "its own"},
+      {TWithValues<TLongValue, false>::StaticClass(),
+       "Property TWithValues.Value has a value name longer than 255 characters"},
+      {handMade, "Property THandMade.Kind has a value named two words, which is no identifier"},
+  };
+  for (const Case& c : cases) {
+    try {
+      rtl::RegisterClass(c.cls);
+      ADD_FAILURE() << c.message;
+    } catch (const rtl::ERegistrationError& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+    EXPECT_NE(rtl::GetClass(c.cls.Name), &c.cls) << c.message;
+  }
+}
+
+// The longest names, and the words that are names only where they stand,
+// register and come back through the text.
+template <class C, class Fill, class Check>
+void ExpectRegisteredRoundTrip(Fill fill, Check check) {
+  SCOPED_TRACE(C::StaticClass().Name);
+  ASSERT_NO_THROW(rtl::RegisterClass<C>());
+  C object(nullptr);
+  fill(object);
+  const std::unique_ptr<C> back =
+      objecttext::StringToClasses<C>(objecttext::ClassesToString(object));
+  check(*back);
+  rtl::UnRegisterClass<C>();
+}
+
+TEST(Registration, TakesTheNamesTheTextCarries) {
+  // 255 characters.
+  ExpectRegisteredRoundTrip<TNamed<12>>([](auto& o) { o.Value = 5; },
+                                        [](auto& o) { EXPECT_EQ(o.Value, 5); });
+  // Left on an item, which has no design position.
+  ExpectRegisteredRoundTrip<TWithNamedItems<10>>([](auto& o) { o.Items.Add().Value = 6; },
+                                                 [](auto& o) { EXPECT_EQ(o.Items[0].Value, 6); });
+  // A path of 255 characters.
+  ExpectRegisteredRoundTrip<TWithInner<0>>([](auto& o) { o.Inner.Value = 7; },
+                                           [](auto& o) { EXPECT_EQ(o.Inner.Value, 7); });
+  // True among a set's names.
+  using TAnswers = TWithValues<TAnswer, true>;
+  ExpectRegisteredRoundTrip<TAnswers>(
+      [](auto& o) { o.Value = {TAnswer::Yes}; },
+      [](auto& o) { EXPECT_EQ(o.Value, (rtl::TSet<TAnswer>{TAnswer::Yes})); });
 }
 
 class TCounted : public rtl::TComponent {

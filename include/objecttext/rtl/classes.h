@@ -31,12 +31,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -206,6 +208,8 @@ struct OBJECTTEXT_API TClassInfo {
   std::vector<TPropInfo> Properties;
   TComponent* (*CreateComponent)(TComponent* owner) = nullptr;        // component classes
   TCollectionItem* (*CreateItem)(TCollection* collection) = nullptr;  // item classes
+  // The C++ class described; null in a description made by hand.
+  const std::type_info* Type = nullptr;
 
   bool InheritsFrom(const TClassInfo& base) const noexcept;
   bool IsComponentClass() const noexcept;
@@ -289,7 +293,9 @@ class OBJECTTEXT_API TComponent : public TPersistent {
 
   TComponent* Owner() const noexcept { return owner_; }
   int ComponentCount() const noexcept { return static_cast<int>(components_.size()); }
-  TComponent* Components(int index) const { return components_.at(index); }
+  TComponent* Components(int index) const {
+    return components_.at(static_cast<std::size_t>(index));  // a negative index is out of range
+  }
   // An owned component with this name, ignoring the case of ASCII letters.
   TComponent* FindComponent(std::string_view name) const;
 
@@ -337,7 +343,9 @@ class OBJECTTEXT_API TCollection : public TPersistent {
   // Creates one item of the item class through its virtual constructor.
   TCollectionItem* Add();
   int Count() const noexcept { return static_cast<int>(items_.size()); }
-  TCollectionItem* Items(int index) const { return items_.at(index); }
+  TCollectionItem* Items(int index) const {
+    return items_.at(static_cast<std::size_t>(index));  // a negative index is out of range
+  }
   // Frees every item, the last one first.
   void Clear();
 
@@ -384,6 +392,70 @@ class OBJECTTEXT_API TCollectionItem : public TPersistent {
  private:
   friend class TCollection;
   TCollection* collection_ = nullptr;
+};
+
+// A collection whose items are of class T, with T's own type at hand: Add()
+// makes one and returns it, [i] and range-for give the items as T. It is a
+// TCollection, so it is published, written and read as one, to the byte.
+//
+//   rtl::TCollectionOf<TBook> Books;
+//   TBook& book = Books.Add();
+//   for (const TBook& b : Books) ...
+template <class T>
+class TCollectionOf : public TCollection {
+ public:
+  // Visits the items in order as Item (T or const T).
+  template <class Item>
+  class TIterator {
+   public:
+    using value_type = std::remove_const_t<Item>;
+    using difference_type = std::ptrdiff_t;
+    using reference = Item&;
+    using pointer = Item*;
+    using iterator_category = std::forward_iterator_tag;
+
+    TIterator() = default;
+    TIterator(const TCollection* list, int index) : list_(list), index_(index) {}
+    reference operator*() const { return static_cast<Item&>(*list_->Items(index_)); }
+    pointer operator->() const { return &**this; }
+    TIterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    TIterator operator++(int) {
+      TIterator before = *this;
+      ++index_;
+      return before;
+    }
+    friend bool operator==(const TIterator&, const TIterator&) = default;
+
+   private:
+    const TCollection* list_ = nullptr;
+    int index_ = 0;
+  };
+  using iterator = TIterator<T>;
+  using const_iterator = TIterator<const T>;
+
+  TCollectionOf() : TCollection(T::StaticClass()) {
+    static_assert(std::is_base_of_v<TCollectionItem, T>,
+                  "the items of rtl::TCollectionOf<T> are collection items: derive T from "
+                  "rtl::TCollectionItem");
+    static_assert(std::is_same_v<typename T::ThisClass, T>,
+                  "declare the item class with OBJECTTEXT_CLASS in its body: without it, its "
+                  "items are made, written and read as its base's");
+    static_assert(!std::is_abstract_v<T>, "the item class of rtl::TCollectionOf<T> is abstract");
+  }
+
+  // A new item at the end, made through T's virtual constructor.
+  T& Add() { return static_cast<T&>(*TCollection::Add()); }
+  // The item at index; std::out_of_range beyond the items.
+  T& operator[](int index) { return static_cast<T&>(*Items(index)); }
+  const T& operator[](int index) const { return static_cast<const T&>(*Items(index)); }
+
+  iterator begin() { return {this, 0}; }
+  iterator end() { return {this, Count()}; }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, Count()}; }
 };
 
 // ---- details of the declarations above ----
@@ -602,6 +674,10 @@ void FillAccessors(TPropInfo& p) {
       return AddressOf(Access::Get(static_cast<const C&>(o)));
     };
   } else if constexpr (kind == TPropKind::Object) {
+    using Held = typename Owned<T>::Type;
+    static_assert(std::is_same_v<typename Held::ThisClass, Held>,
+                  "declare the sub-object's class with OBJECTTEXT_CLASS in its body: without "
+                  "it, the sub-object is written and read as its base");
     p.GetObject = [](const TPersistent& o) -> TPersistent* {
       return AddressOf(Access::Get(static_cast<const C&>(o)));
     };
@@ -743,11 +819,22 @@ concept DeclaresOwnProperties = requires {
   { C::Published() } -> std::same_as<TPublished<C>>;
 };
 
+// A Published() without static, which would publish nothing.
+template <class C>
+concept DeclaresMemberPublished = requires {
+  &C::Published;
+}
+&&std::is_member_function_pointer_v<decltype(&C::Published)>;
+
 template <class C>
 TClassInfo DescribeClass(std::string_view name) {
   using Base = typename C::Inherited;
+  static_assert(!DeclaresMemberPublished<C>,
+                "declare Published() static: static auto Published() { return "
+                "rtl::Properties(...); } (a member function publishes nothing)");
   TClassInfo info;
   info.Name = name;
+  info.Type = &typeid(C);
   if constexpr (!std::is_void_v<Base>) {
     static_assert(std::is_base_of_v<Base, C>, "OBJECTTEXT_CLASS names a base the class lacks");
     info.Parent = &Base::StaticClass();

@@ -46,5 +46,30 @@ inline constexpr std::string_view ClassTypeDiffers =
 inline constexpr std::string_view DefaultDiffers =
     "Property %s.%s has a default that a new object does not have";
 inline constexpr std::string_view PropertyTwice = "Class %s publishes the property %s twice";
+// Names the text could not carry, or would read as something else.
+inline constexpr std::string_view PropertyWithoutName =
+    "Class %s publishes a property without a name";
+inline constexpr std::string_view PropertyNameNoIdentifier =
+    "Property %s.%s has a name that is no identifier";
+inline constexpr std::string_view PropertyNameTooLong =
+    "Property %s.%s has a name longer than %d characters";
+inline constexpr std::string_view PropertyNameReserved =
+    "Property %s.%s has the name of a word of object text";
+inline constexpr std::string_view PropertyNameDesignPosition =
+    "Property %s.%s has the name of a component's design position";
+inline constexpr std::string_view PropertyPathTooLong =
+    "Property %s.%s is written under a name longer than %d characters";
+inline constexpr std::string_view ValueNameNoIdentifier =
+    "Property %s.%s has a value named %s, which is no identifier";
+inline constexpr std::string_view ValueNameTooLong =
+    "Property %s.%s has a value name longer than %d characters";
+inline constexpr std::string_view ValueNameReserved =
+    "Property %s.%s has a value named %s, which object text reads as a word of its own";
+inline constexpr std::string_view ValueNameTwice = "Property %s.%s has two values named %s";
+// Objects that declarations in the class's body do not describe.
+inline constexpr std::string_view ItemClassWithoutConstructor =
+    "Property %s.%s holds a collection whose item class %s has no virtual constructor";
+inline constexpr std::string_view SubObjectUndeclared =
+    "Property %s.%s holds an object whose class lacks its own OBJECTTEXT_CLASS";
 
 }  // namespace rtl::msg
