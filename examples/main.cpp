@@ -1,6 +1,7 @@
 // Writes a shelf of books as object text, reads the text back into a new
 // shelf and into one the program made, prints them, and shows what reading
 // a broken text reports.
+#include <cstddef>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -16,11 +17,10 @@ void Print(const example::TShelf& shelf) {
   std::cout << "Shelf " << shelf.Name() << " in " << shelf.Room << ", labelled \""
             << shelf.Label.Text << "\" (size " << shelf.Label.Size << "), " << shelf.Books.Count()
             << " books\n";
-  for (int i = 0; i < shelf.Books.Count(); ++i) {
-    const example::TBook& book = shelf.Book(i);
+  for (const example::TBook& book : shelf.Books) {
     std::cout << "  \"" << book.Title << "\", " << book.Pages << " pages, " << book.Copies
               << " copies, price " << book.Price << ", "
-              << EnumNames(book.Binding)[static_cast<int>(book.Binding)]
+              << EnumNames(book.Binding)[static_cast<std::size_t>(book.Binding)]
               << (book.Signed ? ", signed" : "") << "\n";
   }
 }
@@ -47,25 +47,25 @@ int main() {
   shelf.SetName("Kitchen");
   shelf.Room = "the kitchen";
   shelf.Label.Text = "Cocina \xE2\x80\x93 \xD0\x9A\xD1\x83\xD1\x85\xD0\xBD\xD1\x8F";  // UTF-8
-  example::TBook& alice = shelf.AddBook();
+  example::TBook& alice = shelf.Books.Add();
   alice.Title = "Alice's Adventures in Wonderland";
   alice.Pages = 192;
   alice.Price = 7.5;
   alice.Binding = example::TBinding::Hardcover;
   alice.Signed = true;
-  example::TBook& bread = shelf.AddBook();
+  example::TBook& bread = shelf.Books.Add();
   bread.Title = "Bread";
   bread.Pages = 320;
-  bread.Copies = 2;            // a price of 0 is not written, nor are the defaults
-  shelf.AddBook().Pages = 48;  // nor is an empty title
+  bread.Copies = 2;              // a price of 0 is not written, nor are the defaults
+  shelf.Books.Add().Pages = 48;  // nor is an empty title
 
   const std::string text = objecttext::ClassesToString(shelf);
   std::cout << text;
   // end snippet
 
   // snippet: read
-  std::unique_ptr<rtl::TComponent> read = objecttext::StringToClasses(text);
-  Print(dynamic_cast<const example::TShelf&>(*read));
+  std::unique_ptr<example::TShelf> read = objecttext::StringToClasses<example::TShelf>(text);
+  Print(*read);
   // end snippet
 
   // snippet: read-into
@@ -91,6 +91,12 @@ int main() {
     } catch (const rtl::Exception& e) {
       std::cout << e.ClassName() << ": " << e.Message() << "\n";
     }
+  }
+  // A typed read takes a text of its class (or of one derived from it) only.
+  try {
+    objecttext::StringToClasses<example::TShelf>("object Hall: TComponent end");
+  } catch (const rtl::Exception& e) {
+    std::cout << e.ClassName() << ": " << e.Message() << "\n";
   }
   // end snippet
 

@@ -62,20 +62,18 @@ class TShelf : public rtl::TComponent {
   OBJECTTEXT_CLASS(TShelf, rtl::TComponent)
 
  public:
-  // The owner constructor, which reading calls: the book list exists before
-  // any property is read.
-  explicit TShelf(rtl::TComponent* owner) : TComponent(owner), Books(TBook::StaticClass()) {}
+  // The owner constructor, which reading calls: the label and the book list
+  // exist before any property is read.
+  using Inherited::Inherited;
   std::string Room;
   TLabel Label;
-  rtl::TCollection Books;
+  rtl::TCollectionOf<TBook> Books;  // a collection whose items are books
 
   static auto Published() {
     using rtl::Prop;
     return rtl::Properties(Prop<&TShelf::Room>("Room"), Prop<&TShelf::Label>("Label"),
                            Prop<&TShelf::Books>("Books"));
   }
-  TBook& AddBook() { return static_cast<TBook&>(*Books.Add()); }
-  TBook& Book(int index) const { return static_cast<TBook&>(*Books.Items(index)); }
 };
 // end snippet
 

@@ -7,8 +7,9 @@
 #    alone; that prefix must hold the core's headers, library, package files
 #    and documents and nothing else, and every header must compile on its own.
 # 3. examples/ is built against the prefix with find_package, then with
-#    pkg-config, then with the source tree as a subproject; each program's
-#    output must equal examples/expected-output.txt.
+#    pkg-config (under the strict warnings of a consumer, as errors), then
+#    with the source tree as a subproject; each program's output must equal
+#    examples/expected-output.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -16,6 +17,9 @@ build=$(cd "${1:-build}" && pwd)
 cxx=${CXX:-c++}
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
+
+# The warnings a consumer may build with; the public headers raise none.
+strict=(-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Werror)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/objecttext-consumer.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -87,7 +91,7 @@ for doc in library.md format.md; do
   [ -f "$prefix/share/doc/objecttext/$doc" ] || fail "$doc is not installed"
 done
 while read -r header; do
-  echo "#include <$header>" | "$cxx" -std=c++20 -Wall -Wextra -Wpedantic -Werror \
+  echo "#include <$header>" | "$cxx" -std=c++20 "${strict[@]}" \
     -fsyntax-only -I"$prefix/include" -x c++ - || fail "$header does not compile on its own"
 done <"$work/want"
 
@@ -114,7 +118,7 @@ step "example with pkg-config"
 pcdir=$(dirname "$(find "$prefix" -name objecttext.pc)")
 export PKG_CONFIG_PATH="$pcdir"
 # shellcheck disable=SC2046  # the flags are words
-"$cxx" -std=c++20 -O2 $(pkg-config --cflags objecttext) -o "$work/shelf-pc" \
+"$cxx" -std=c++20 -O2 "${strict[@]}" $(pkg-config --cflags objecttext) -o "$work/shelf-pc" \
   examples/main.cpp $(pkg-config --libs objecttext)
 unset PKG_CONFIG_PATH
 run_example "$work/shelf-pc" "$(PKG_CONFIG_PATH="$pcdir" pkg-config --variable=libdir objecttext)"
