@@ -819,17 +819,19 @@ concept DeclaresOwnProperties = requires {
   { C::Published() } -> std::same_as<TPublished<C>>;
 };
 
-// A Published() without static, which would publish nothing.
+// Whether C's Published() lacks static, so that it would publish nothing.
 template <class C>
-concept DeclaresMemberPublished = requires {
-  &C::Published;
+constexpr bool DeclaresMemberPublished() {
+  if constexpr (requires { &C::Published; })
+    return std::is_member_function_pointer_v<decltype(&C::Published)>;
+  else
+    return false;
 }
-&&std::is_member_function_pointer_v<decltype(&C::Published)>;
 
 template <class C>
 TClassInfo DescribeClass(std::string_view name) {
   using Base = typename C::Inherited;
-  static_assert(!DeclaresMemberPublished<C>,
+  static_assert(!DeclaresMemberPublished<C>(),
                 "declare Published() static: static auto Published() { return "
                 "rtl::Properties(...); } (a member function publishes nothing)");
   TClassInfo info;
