@@ -208,7 +208,9 @@ struct OBJECTTEXT_API TClassInfo {
   std::vector<TPropInfo> Properties;
   TComponent* (*CreateComponent)(TComponent* owner) = nullptr;        // component classes
   TCollectionItem* (*CreateItem)(TCollection* collection) = nullptr;  // item classes
-  // The C++ class described; null in a description made by hand.
+  // The C++ class described; null in a description made by hand (or
+  // compiled without RTTI). Registration compares it with a sub-object's
+  // own class, which a base lacking OBJECTTEXT_CLASS in it would hide.
   const std::type_info* Type = nullptr;
 
   bool InheritsFrom(const TClassInfo& base) const noexcept;
@@ -836,7 +838,9 @@ TClassInfo DescribeClass(std::string_view name) {
                 "rtl::Properties(...); } (a member function publishes nothing)");
   TClassInfo info;
   info.Name = name;
-  info.Type = &typeid(C);
+#if defined(__cpp_rtti) || defined(_CPPRTTI)
+  info.Type = &typeid(C);  // a program built without RTTI goes without the check it serves
+#endif
   if constexpr (!std::is_void_v<Base>) {
     static_assert(std::is_base_of_v<Base, C>, "OBJECTTEXT_CLASS names a base the class lacks");
     info.Parent = &Base::StaticClass();
