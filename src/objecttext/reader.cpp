@@ -144,6 +144,16 @@ std::string AnsiOf(const TStringUnits& units) {
   return ansi;
 }
 
+// Tells a list its held-back changes while a failure is already on its way
+// out: that failure is the one to report, so what the list's Update throws
+// then is dropped.
+void EndUpdateQuietly(rtl::TCollection& list) noexcept {
+  try {
+    list.EndUpdate();
+  } catch (...) {
+  }
+}
+
 template <bool Consume>
 void ReadCollection(rtl::TCollection& list,
                     TTreePart<Consume, std::vector<TObjectTextItem>>& items) {
@@ -165,7 +175,7 @@ void ReadCollection(rtl::TCollection& list,
       Release<Consume, TObjectTextItem>(item);
     }
   } catch (...) {
-    list.EndUpdate();
+    EndUpdateQuietly(list);
     throw;
   }
   list.EndUpdate();
@@ -410,8 +420,9 @@ class TReadingSink {
   // What the reading made, once the parser is done with the text.
   std::unique_ptr<TComponent> Finish() {
     if (failure_) std::rethrow_exception(failure_);  // the destructor abandons the reading
-    finished_ = true;
+    // A Loaded that fails abandons the reading too, as any failure does.
     for (TComponent* component : context_.Created) component->Loaded();
+    finished_ = true;
     return std::move(root_);
   }
 
@@ -448,8 +459,13 @@ class TReadingSink {
       TReadingMarks::SetReading(*block.Component, false);
     } else {
       TReadingMarks::SetReading(*block.Component, block.WasReading);
-      if (block.Made) children_.push_back(block.Made.get());
-      context_.Add(block.Made ? block.Made.release() : block.Component);
+      // The frame keeps a child it made until both lists hold it: should
+      // either fail to grow, it is freed once, by the frame.
+      context_.Add(block.Component);
+      if (block.Made) {
+        children_.push_back(block.Component);
+        block.Made.release();
+      }
     }
     frames_.pop_back();
   }
@@ -541,21 +557,36 @@ class TReadingSink {
     frames_.back().Name = name;
     Guard(EntryToken(at), {}, [&] {
       rtl::TCollection& list = BeginCollectionValue(instance, name);
-      frames_.emplace_back(TFrame::List, nullptr);
-      frames_.back().Collection = &list;
+      try {
+        TFrame& frame = frames_.emplace_back(TFrame::List, nullptr);
+        frame.Collection = &list;
+        frame.At = at.Value;
+      } catch (...) {
+        EndUpdateQuietly(list);
+        throw;
+      }
     });
   }
 
   // The item index is not consulted.
   void BeginItem(std::optional<std::int32_t> /*index*/) { BeginItem(); }
+  // Add runs the item class's constructor: a failure of it is the collection
+  // entry's, placed at its value, as reading the tree's collection value
+  // gives it.
   void BeginItem() {
     if (failure_) return;
-    TFrame& list = frames_.back();
-    // An empty value keeps what the list holds; any item replaces it all.
-    if (!list.Cleared) list.Collection->Clear();
-    list.Cleared = true;
-    rtl::TCollectionItem* made = list.Collection->Add();
-    frames_.emplace_back(TFrame::Item, made).Table = &TableOf(made->ClassType());
+    Guard([at = frames_.back().At](const rtl::Exception&) { return at; }, {},
+          [&] {
+            TFrame& list = frames_.back();
+            // An empty value keeps what the list holds; any item replaces it all.
+            if (!list.Cleared) {
+              list.Cleared = true;
+              list.Collection->Clear();
+            }
+            rtl::TCollectionItem* made = list.Collection->Add();
+            TPropertyTable& table = TableOf(made->ClassType());
+            frames_.emplace_back(TFrame::Item, made).Table = &table;
+          });
   }
 
   void EndItem() {
@@ -563,11 +594,14 @@ class TReadingSink {
     frames_.pop_back();
   }
 
+  // The list's Update, told here, fails as the collection entry.
   void EndCollection() {
     if (failure_) return;
-    frames_.back().Collection->EndUpdate();
-    frames_.pop_back();  // the list
-    frames_.pop_back();  // the entry
+    rtl::TCollection& list = *frames_.back().Collection;
+    const TTokenPlace at = frames_.back().At;
+    frames_.pop_back();  // the list: its changes are told once, below, even should that fail
+    Guard([at](const rtl::Exception&) { return at; }, {}, [&] { list.EndUpdate(); });
+    if (!failure_) frames_.pop_back();  // the entry
   }
 
  private:
@@ -584,6 +618,7 @@ class TReadingSink {
     bool WasReading = false;                 // Block
     std::string Name;                        // Entry: the path as written
     rtl::TCollection* Collection = nullptr;  // List
+    TTokenPlace At;                          // List: the value's "<"
     bool Cleared = false;                    // List: an item has come
   };
 
@@ -649,8 +684,11 @@ class TReadingSink {
 
   void PushBlock(TComponent* component, std::unique_ptr<TComponent> made,
                  TComponent* ancestorOwner) {
+    // The table first: should making it fail, no frame stands without its
+    // component.
+    TPropertyTable& table = TableOf(component->ClassType());
     TFrame& block = frames_.emplace_back(TFrame::Block, component);
-    block.Table = &TableOf(component->ClassType());
+    block.Table = &table;
     block.Component = component;
     block.Made = std::move(made);
     block.AncestorOwner = ancestorOwner;
@@ -727,10 +765,12 @@ class TReadingSink {
 
   // Lets go of the open steps, innermost first: lists tell their changes,
   // children not yet complete are freed.
+  // What a list's Update throws here is dropped: the failure that ends the
+  // reading comes first.
   void Unwind() noexcept {
     while (!frames_.empty()) {
       TFrame& frame = frames_.back();
-      if (frame.Kind == TFrame::List) frame.Collection->EndUpdate();
+      if (frame.Kind == TFrame::List) EndUpdateQuietly(*frame.Collection);
       // A component that outlives the reading (the caller's root, one an
       // inherited block found) leaves it as it came.
       if (frame.Kind == TFrame::Block)

@@ -48,13 +48,14 @@ inline char* FillBlanks(char* d, std::size_t n) {
 
 // The text as it is written: each piece goes through a raw cursor into a run
 // buffer, and the runs into the string a few kilobytes at a time, so that the
-// string is checked and grown once per run instead of once per piece.
+// string is checked and grown once per run instead of once per piece. The
+// writer calls Flush at the end: the destructor adds nothing, since growing
+// the string there could fail where no failure may leave.
 class TTextBuffer {
  public:
   explicit TTextBuffer(std::string& out) : out_(out) {}
   TTextBuffer(const TTextBuffer&) = delete;
   TTextBuffer& operator=(const TTextBuffer&) = delete;
-  ~TTextBuffer() { Flush(); }
 
   // The cursor, with room for n more characters (n at most kRun); Commit
   // moves it past what was written.

@@ -879,6 +879,7 @@ std::string FormatObjectText(const TObjectTextNode& node) {
   {
     TTextBuffer buffer(out);
     TFormatter(buffer).Run(node);
+    buffer.Flush();
   }
   return out;
 }
@@ -894,6 +895,7 @@ std::string WriteObjectText(const rtl::TComponent& component) {
     TTextOut text(buffer);
     WalkSelection(component, text);
     AppendNodeEnd(buffer, 0);
+    buffer.Flush();
   }
   // Mostly skipped properties can leave the estimate far above the text.
   if (out.capacity() / 2 > out.size()) out.shrink_to_fit();

@@ -1,0 +1,227 @@
+// Every allocation of reading, parsing, formatting and writing fails once in
+// turn: the call throws std::bad_alloc (or, where a failure is absorbed, gives
+// its result all the same), leaks nothing (the sanitizer build checks that at
+// exit) and the next call gives the same result.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <objecttext/conversions.h>
+#include <objecttext/parser.h>
+#include <objecttext/reader.h>
+#include <objecttext/writer.h>
+#include "demo/sample.h"
+#include "support/piece_source.h"
+#include "trackdata/UTTrackData.h"
+
+namespace {
+
+// Counted on the thread that armed it only; 0 fails none.
+thread_local bool armed = false;
+thread_local long seen = 0;
+thread_local long failAt = 0;
+
+bool FailsNow() noexcept {
+  return armed && ++seen == failAt;
+}
+
+void* Allocate(std::size_t size) {
+  if (FailsNow()) throw std::bad_alloc();
+  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+
+void* AllocateAligned(std::size_t size, std::align_val_t align) {
+  if (FailsNow()) throw std::bad_alloc();
+  const auto a = static_cast<std::size_t>(align);
+  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a != 0 ? (size + a - 1) / a * a : a))
+    return p;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+  return Allocate(size);
+}
+void* operator new(std::size_t size, std::align_val_t align) {
+  return AllocateAligned(size, align);
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+  return AllocateAligned(size, align);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return operator new(size, std::nothrow);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+
+namespace {
+
+using namespace objecttext;
+
+// Runs the call under test with allocations counted, and failing when armed so.
+template <class Call>
+auto Armed(Call&& call) {
+  struct TDisarm {
+    ~TDisarm() { armed = false; }
+  } disarm;
+  seen = 0;
+  armed = true;
+  return call();
+}
+
+std::string Described(const rtl::TComponent& component) {
+  return WriteObjectText(component);
+}
+std::string Described(const TObjectTextNode& tree) {
+  return FormatObjectText(tree);
+}
+
+// Each call of the operations on one text, its result as text.
+struct TOperation {
+  const char* Name;
+  std::function<std::string()> Run;
+};
+
+std::vector<TOperation> Operations(const std::string& text) {
+  auto tree = std::make_shared<TObjectTextNode>(ParseObjectText(text));
+  auto component = std::shared_ptr<rtl::TComponent>(ReadObjectText(text));
+  return {
+      {"ReadObjectText(text)",
+       [=] { return Described(*Armed([&] { return ReadObjectText(text); })); }},
+      {"ReadObjectText(source)",
+       [=] {
+         testsupport::TPieceSource source(text, {1000});
+         return Described(*Armed([&] { return ReadObjectText(source); }));
+       }},
+      {"ReadObjectText(source, root)",
+       [=] {
+         testsupport::TPieceSource source(text);
+         trackdata::TTrackData root(nullptr);
+         Armed([&] {
+           ReadObjectText(source, root);
+           return 0;
+         });
+         return Described(root);
+       }},
+      {"ReadObjectTextNode(const&)",
+       [=] { return Described(*Armed([&] { return ReadObjectTextNode(*tree); })); }},
+      {"ReadObjectTextNode(&&)",
+       [=] {
+         TObjectTextNode copy = *tree;
+         return Described(*Armed([&] { return ReadObjectTextNode(std::move(copy)); }));
+       }},
+      {"ParseObjectText(text)",
+       [=] { return Described(Armed([&] { return ParseObjectText(text); })); }},
+      {"ParseObjectText(source)",
+       [=] {
+         testsupport::TPieceSource source(text, {1000});
+         return Described(Armed([&] { return ParseObjectText(source); }));
+       }},
+      {"FormatObjectText", [=] { return Armed([&] { return FormatObjectText(*tree); }); }},
+      {"WriteObjectText", [=] { return Armed([&] { return WriteObjectText(*component); }); }},
+      {"ClassesToString", [=] { return Armed([&] { return ClassesToString(*component); }); }},
+      {"BuildObjectTextNode",
+       [=] { return Described(Armed([&] { return BuildObjectTextNode(*component); })); }},
+  };
+}
+
+// Fails allocation 1, 2, ... of each operation in turn: each of the first
+// 200, then about `spread` more, evenly apart over the rest.
+void Sweep(const std::string& text, long spread) {
+  for (const TOperation& op : Operations(text)) {
+    SCOPED_TRACE(op.Name);
+    const std::string expected = op.Run();
+    const long total = seen;
+    ASSERT_GT(total, 0);
+    const long stride = std::max(1L, (total - 200) / spread);
+    long refused = 0;
+    for (long k = 1; k <= total; k += k < 200 ? 1 : stride) {
+      failAt = k;
+      std::string got;
+      bool failed = false;
+      try {
+        got = op.Run();
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << "allocation " << k << " of " << total << " failed as: " << e.what();
+        failed = true;
+      }
+      failAt = 0;
+      if (failed) {
+        ++refused;
+      } else {
+        EXPECT_EQ(got, expected) << "allocation " << k << " of " << total;
+      }
+      ASSERT_EQ(op.Run(), expected) << "after allocation " << k << " of " << total << " failed";
+    }
+    EXPECT_GT(refused, 0);
+  }
+}
+
+TEST(AllocationFailures, SmallText) {
+  Sweep(ClassesToString(*demo::BuildSampleTrackData()), 1'000'000);
+}
+
+// A thousand points: every allocation up to the 200th, then about 300 more
+// spread over the rest, which keeps the run to seconds also under the
+// sanitizers; the allocations of a long text repeat those of its first items.
+TEST(AllocationFailures, ThousandPoints) {
+  auto data = demo::BuildSampleTrackData();
+  for (int i = 0; i < 1000; ++i) {
+    const std::string n = std::to_string(i);
+    data->TrackList()->GetTrack(0)->TrackPoints()->AddPoint("4" + n, "-3." + n, n, "t" + n, i * 0.5,
+                                                            -i * 0.25);
+  }
+  Sweep(ClassesToString(*data), 300);
+}
+
+}  // namespace
