@@ -261,8 +261,8 @@ std::vector<const TClassInfo*> RegisteredClasses() {
   return classes;
 }
 
-std::mutex& NamingLock() {
-  static std::mutex lock;
+std::recursive_mutex& NamingLock() {
+  static std::recursive_mutex lock;
   return lock;
 }
 

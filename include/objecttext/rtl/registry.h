@@ -43,7 +43,10 @@ void UnRegisterClass() {
   UnRegisterClass(C::StaticClass());
 }
 
-// Taken before the registry's own lock wherever both are held.
-OBJECTTEXT_API std::mutex& NamingLock();
+// Taken before the registry's own lock wherever both are held. Recursive, so
+// that users' code called while a reading holds it (a setter, Loaded) may
+// read and write other texts on the same thread; another thread's reading
+// waits until the first one ends.
+OBJECTTEXT_API std::recursive_mutex& NamingLock();
 
 }  // namespace rtl
