@@ -241,6 +241,11 @@ class OBJECTTEXT_API TObjectTextValue {
     if (OwnsHeap()) FreeHeld();
   }
   void FreeHeld() noexcept;
+  void FreeNested() noexcept;
+  static bool Nests(const TObjectTextValue& value) noexcept {
+    return value.kind_ == TValueKind::List || value.kind_ == TValueKind::Collection;
+  }
+  static TObjectTextValue* LastNested(TObjectTextValue& holder) noexcept;
 
   // A number, a pointer to what the value owns (a long string's units, a
   // name, a vector) with a long string's count after it, or a short
@@ -309,8 +314,16 @@ inline TObjectTextValue TObjectTextValue::Word(TValueKind k) {
 
 enum class TNodeKind { Object, Inherited, Inline };
 
-// One object block.
-struct TObjectTextNode {
+// One object block. A tree of any depth, as code may build one, is freed
+// without recursion (so are lists and collection values nested to any depth).
+struct OBJECTTEXT_API TObjectTextNode {
+  TObjectTextNode() = default;
+  TObjectTextNode(const TObjectTextNode&) = default;
+  TObjectTextNode(TObjectTextNode&&) noexcept = default;
+  TObjectTextNode& operator=(const TObjectTextNode&) = default;
+  TObjectTextNode& operator=(TObjectTextNode&&) noexcept = default;
+  ~TObjectTextNode();
+
   TNodeKind Kind = TNodeKind::Object;
   std::string ClassName;
   std::string ObjectName;  // may be empty

@@ -28,6 +28,7 @@
 #include "objecttext/grammar.h"
 #include "objecttext/propertytable.h"
 #include "objecttext/propertyvalues.h"
+#include "objecttext/treedepth.h"
 
 namespace objecttext {
 
@@ -827,6 +828,10 @@ void FeedBlock(TReadingSink& sink, TTreePart<Consume, TObjectTextNode>& node) {
 
 template <bool Consume>
 std::unique_ptr<TComponent> ReadNode(TTreePart<Consume, TObjectTextNode>& node) {
+  // Code may build a tree deeper than parsing allows and the walks below can
+  // go: it is refused first, as parsing would refuse its text.
+  if (detail::NestsDeeper(node, MaxNestingDepth))
+    throw rtl::EReadError(rtl::Format(rtl::msg::NestingTooDeep, {std::int64_t{MaxNestingDepth}}));
   // Naming lock first; the registry takes its own lock inside.
   std::lock_guard naming(rtl::NamingLock());
   TReadingSink sink;

@@ -7,6 +7,8 @@
 
 #include <objecttext/rtl/codepage.h>
 
+#include "objecttext/treedepth.h"
+
 #include "rtl/prefetch.h"
 
 namespace objecttext {
@@ -125,20 +127,6 @@ bool CopyShortNarrow(unsigned char* to, const char* from, std::size_t n) noexcep
   return any;
 }
 
-// Frees a collection value's items in order, each item's entries with it.
-// A large tree's entries are out of the cache by the time it goes, and each
-// item's entries wait on memory; so the entries of the item a few places
-// ahead are asked for in advance.
-void FreeItems(std::vector<TObjectTextItem>* items) noexcept {
-  constexpr std::size_t kAhead = 4, kLines = 4;
-  const std::size_t n = items->size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) rtl::detail::PrefetchLines((*items)[i + kAhead].Properties.data(), kLines);
-    std::vector<TObjectTextProperty>().swap((*items)[i].Properties);
-  }
-  delete items;
-}
-
 }  // namespace
 
 TObjectTextValue::TObjectTextValue(const TObjectTextValue& other)
@@ -198,19 +186,102 @@ void TObjectTextValue::FreeHeld() noexcept {
     case TValueKind::Set:
       delete Heap<std::vector<std::string>>();
       break;
-    case TValueKind::List:
-      delete Heap<std::vector<TObjectTextValue>>();
-      break;
     case TValueKind::Binary:
       delete Heap<std::vector<std::uint8_t>>();
       break;
+    case TValueKind::List:
     case TValueKind::Collection:
-      FreeItems(Heap<std::vector<TObjectTextItem>>());
+      FreeNested();
       break;
     default:
       break;
   }
   kind_ = TValueKind::Nil;
+}
+
+// The last value that holder (a list or a collection value) holds that
+// nests values in turn, everything after it freed; null once nothing is left
+// in holder but its empty vector. A large tree's entries are out of the cache
+// by the time it goes, and each item's entries wait on memory; so the
+// entries of the item a few places ahead are asked for in advance.
+TObjectTextValue* TObjectTextValue::LastNested(TObjectTextValue& holder) noexcept {
+  if (holder.kind_ == TValueKind::List) {
+    auto& values = *holder.Heap<std::vector<TObjectTextValue>>();
+    for (; !values.empty(); values.pop_back())
+      if (Nests(values.back())) return &values.back();
+    return nullptr;
+  }
+  constexpr std::size_t kAhead = 4, kLines = 4;
+  auto& items = *holder.Heap<std::vector<TObjectTextItem>>();
+  for (; !items.empty(); items.pop_back()) {
+    if (items.size() > kAhead)
+      rtl::detail::PrefetchLines(items[items.size() - 1 - kAhead].Properties.data(), kLines);
+    auto& entries = items.back().Properties;
+    for (; !entries.empty(); entries.pop_back())
+      if (Nests(entries.back().Value)) return &entries.back().Value;
+  }
+  return nullptr;
+}
+
+// Frees a list or a collection value without recursion, so that values
+// nested deeper than the stack allows, as code may build them, go too. The
+// values being emptied, from their ends, form a chain: the one taken out of
+// its holder leaves in its place the chain of holders above, and goes on
+// once that holder's turn comes again.
+void TObjectTextValue::FreeNested() noexcept {
+  TObjectTextValue level;  // being emptied
+  level.Take(*this);
+  TObjectTextValue up;  // its holder, or nil for the value this began with
+  for (;;) {
+    if (TObjectTextValue* inner = LastNested(level)) {
+      TObjectTextValue below;
+      below.Take(*inner);
+      inner->Take(up);
+      up.Take(level);
+      level.Take(below);
+      continue;
+    }
+    if (level.kind_ == TValueKind::List)
+      delete level.Heap<std::vector<TObjectTextValue>>();
+    else
+      delete level.Heap<std::vector<TObjectTextItem>>();
+    level.kind_ = TValueKind::Nil;
+    if (up.kind_ == TValueKind::Nil) return;
+    // The holder's last value is the one taken out of it, and keeps the chain.
+    level.Take(up);
+    TObjectTextValue& place =
+        level.kind_ == TValueKind::List
+            ? level.Heap<std::vector<TObjectTextValue>>()->back()
+            : level.Heap<std::vector<TObjectTextItem>>()->back().Properties.back().Value;
+    up.Take(place);
+  }
+}
+
+// Child blocks of any depth go without recursion, as values do: the level
+// being emptied, from its end, and the chain of levels above it, each kept
+// in the children of its last node while the level below it goes.
+TObjectTextNode::~TObjectTextNode() {
+  if (Children.empty()) return;
+  std::vector<TObjectTextNode> level = std::move(Children);
+  std::vector<TObjectTextNode> up;
+  for (;;) {
+    if (!level.empty()) {
+      TObjectTextNode& last = level.back();
+      if (last.Children.empty()) {
+        level.pop_back();
+        continue;
+      }
+      std::vector<TObjectTextNode> below = std::move(last.Children);
+      last.Children = std::move(up);
+      up = std::move(level);
+      level = std::move(below);
+      continue;
+    }
+    if (up.empty()) return;
+    level = std::move(up);
+    up = std::move(level.back().Children);
+    level.pop_back();
+  }
 }
 
 TObjectTextValue TObjectTextValue::MakeString(std::size_t count, bool wide) {
@@ -303,6 +374,57 @@ TObjectTextValue TObjectTextValue::Binary(std::vector<std::uint8_t> v) {
 }
 TObjectTextValue TObjectTextValue::Collection(std::vector<TObjectTextItem> v) {
   return Held(TValueKind::Collection, std::move(v));
+}
+
+bool detail::NestsDeeper(const TObjectTextNode& node, int limit) {
+  // One step per level open, at most limit + 1 of them: a block (its entries,
+  // then its children), a list, or a collection (its items' entries).
+  struct TStep {
+    const TObjectTextNode* Node = nullptr;
+    const std::vector<TObjectTextValue>* Values = nullptr;
+    const std::vector<TObjectTextItem>* Items = nullptr;
+    int Level = 0;
+    std::size_t Next = 0;   // the next entry, value or item
+    std::size_t Inner = 0;  // the next child of a block, the next entry of an item
+  };
+  if (limit < 0) return true;
+  std::vector<TStep> open;
+  open.push_back({&node, nullptr, nullptr, 0});
+  while (!open.empty()) {
+    TStep& step = open.back();
+    const int level = step.Level;
+    const TObjectTextValue* value = nullptr;
+    if (step.Node) {
+      const TObjectTextNode& block = *step.Node;
+      if (step.Next < block.Properties.size()) {
+        value = &block.Properties[step.Next++].Value;
+      } else if (step.Inner < block.Children.size()) {
+        if (level + 1 > limit) return true;
+        const TObjectTextNode& child = block.Children[step.Inner++];
+        open.push_back({&child, nullptr, nullptr, level + 1});
+        continue;
+      }
+    } else if (step.Values) {
+      if (step.Next < step.Values->size()) value = &(*step.Values)[step.Next++];
+    } else {
+      const std::vector<TObjectTextItem>& items = *step.Items;
+      while (step.Next < items.size() && step.Inner == items[step.Next].Properties.size()) {
+        ++step.Next;
+        step.Inner = 0;
+      }
+      if (step.Next < items.size()) value = &items[step.Next].Properties[step.Inner++].Value;
+    }
+    if (!value) {
+      open.pop_back();
+    } else if (value->Kind() == TValueKind::List || value->Kind() == TValueKind::Collection) {
+      if (level + 1 > limit) return true;
+      if (value->Kind() == TValueKind::List)
+        open.push_back({nullptr, &value->Values(), nullptr, level + 1});
+      else
+        open.push_back({nullptr, nullptr, &value->Items(), level + 1});
+    }
+  }
+  return false;
 }
 
 }  // namespace objecttext
