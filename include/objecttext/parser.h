@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include <objecttext/tree.h>
@@ -40,8 +41,8 @@ OBJECTTEXT_API TObjectTextNode ParseObjectText(TTextSource& source);
 // counting characters (a tab as one). Line 0 when there is no text, as for
 // the calls of a reading from a tree.
 struct TTokenPlace {
-  int Line = 0;
-  int Column = 0;
+  std::int64_t Line = 0;
+  std::int64_t Column = 0;
 };
 
 // The tokens of a block header: the object name (the class name when there

@@ -66,7 +66,7 @@ class OBJECTTEXT_API TLexer {
 
   // The current token.
   TTokenKind Kind = TTokenKind::End;
-  int Line = 1;
+  std::int64_t Line = 1;
   // Identifiers and numbers (a number without its suffix), as they stand in
   // the block: valid until the next token is scanned, and only for those kinds.
   std::string_view Text;
@@ -222,8 +222,8 @@ class OBJECTTEXT_API TLexer {
   int SkipBlankRun(const char* p);
   bool LoadBlock();
   bool CutWholeBlock();
-  int ColumnAt(std::size_t pos) const {
-    return static_cast<int>(static_cast<std::ptrdiff_t>(pos) - lineStart_) + 1;
+  std::int64_t ColumnAt(std::size_t pos) const {
+    return static_cast<std::int64_t>(static_cast<std::ptrdiff_t>(pos) - lineStart_) + 1;
   }
   bool QuotedRun();
   void ScanString();
@@ -241,7 +241,7 @@ class OBJECTTEXT_API TLexer {
   std::size_t blockEnd_ = 0;    // end of the current block
   std::size_t filled_ = 0;      // characters at data_: the block and what follows it
   bool sourceDone_ = false;
-  int line_ = 1;  // 1 + line feeds before pos_
+  std::int64_t line_ = 1;  // 1 + line feeds before pos_
   // Where from data_ the line of pos_ begins; only blanks hold line feeds,
   // so only SkipBlanks moves it. Every block but the end of the text begins
   // a line, so it is negative only there, after the text's last block.

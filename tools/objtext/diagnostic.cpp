@@ -1,6 +1,7 @@
 #include "diagnostic.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include <objecttext/rtl/ascii.h>
@@ -57,9 +58,9 @@ std::string Encoded(std::string ansi, TEncoding encoding) {
 }
 
 // The line'th line of text (1-based, lines end at LF), without its CR LF.
-std::string_view LineOf(std::string_view text, int line) {
+std::string_view LineOf(std::string_view text, std::int64_t line) {
   std::size_t start = 0;
-  for (int n = 1; n < line; ++n) {
+  for (std::int64_t n = 1; n < line; ++n) {
     std::size_t lf = text.find('\n', start);
     if (lf == std::string_view::npos) return {};
     start = lf + 1;
@@ -71,7 +72,7 @@ std::string_view LineOf(std::string_view text, int line) {
 }
 
 // Blanks as wide as the shown line up to the column, tabs kept, then "^".
-std::string CaretLine(std::string_view line, int column) {
+std::string CaretLine(std::string_view line, std::int64_t column) {
   std::string caret;
   for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(column); ++i) {
     if (i >= line.size()) {

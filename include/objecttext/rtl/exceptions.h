@@ -4,6 +4,7 @@
 // stays exactly as it is.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
@@ -19,9 +20,10 @@ struct TClassInfo;
 struct TTextPlace {
   // The token's line and column, 1-based; the column counts the characters of
   // the text as given, a tab as one. Both 0 when the failure came from
-  // reading a tree, which keeps no places.
-  int Line = 0;
-  int Column = 0;
+  // reading a tree, which keeps no places. 64 bits: a text may hold more
+  // lines than an int counts.
+  std::int64_t Line = 0;
+  std::int64_t Column = 0;
   // Reading failures: the object path that led there, from the root, with
   // item indexes and child components by name (class name when unnamed), as
   // in TrackList[0].TrackPoints[2].Lonx; empty for the failures of parsing
