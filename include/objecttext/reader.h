@@ -15,7 +15,9 @@
 namespace objecttext {
 
 // A new root component (no owner) built from one parsed object block; the
-// caller owns it. On failure nothing made by the call survives.
+// caller owns it. On failure nothing made by the call survives. A tree nested
+// deeper than MaxNestingDepth, as code may build one, is refused before any
+// of it is read ("Nesting deeper than %d levels", EReadError without a place).
 OBJECTTEXT_API std::unique_ptr<rtl::TComponent> ReadObjectTextNode(const TObjectTextNode& node);
 // The same, freeing each part of the tree as soon as it has been applied, so
 // that the tree and the objects made from it are not both whole at once.
