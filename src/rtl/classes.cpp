@@ -85,30 +85,33 @@ void TComponent::SetName(const std::string& name) {
     TComponent* other = owner_->FindComponent(name);
     if (other && other != this) throw EComponentError(Format(msg::DuplicateName, {name}));
   }
-  if (owner_) {
-    if (!name_.empty()) owner_->byName_.erase(AsciiLowerCase(name_));
-    if (!name.empty()) owner_->byName_[AsciiLowerCase(name)] = this;
+  // What can fail to allocate comes first, so that a failure changes nothing.
+  std::string renamed = name;
+  if (owner_ && !SameText(name, name_)) {
+    if (!name.empty()) owner_->byName_.emplace(name, this);
+    auto old = owner_->byName_.find(std::string_view(name_));
+    if (old != owner_->byName_.end() && old->second == this) owner_->byName_.erase(old);
   }
-  name_ = name;
+  name_.swap(renamed);
 }
 
 TComponent* TComponent::FindComponent(std::string_view name) const {
   if (name.empty() || byName_.empty()) return nullptr;
-  auto it = byName_.find(AsciiLowerCase(name));
+  auto it = byName_.find(name);
   return it == byName_.end() ? nullptr : it->second;
 }
 
 void TComponent::InsertComponent(TComponent* component) {
   components_.push_back(component);
   component->owner_ = this;
-  if (!component->name_.empty()) byName_[AsciiLowerCase(component->name_)] = component;
+  if (!component->name_.empty()) byName_[component->name_] = component;
 }
 
 void TComponent::RemoveComponent(TComponent* component) {
   auto it = std::find(components_.rbegin(), components_.rend(), component);
   if (it != components_.rend()) components_.erase(std::next(it).base());
   if (!component->name_.empty()) {
-    auto named = byName_.find(AsciiLowerCase(component->name_));
+    auto named = byName_.find(std::string_view(component->name_));
     if (named != byName_.end() && named->second == component) byName_.erase(named);
   }
   component->owner_ = nullptr;
@@ -168,7 +171,14 @@ void TCollection::RemoveItem(TCollectionItem* item) noexcept {
     if (it != items_.rend()) items_.erase(std::next(it).base());
   }
   item->collection_ = nullptr;
-  if (updateCount_ == 0) Update(nullptr);
+  // Called from the item's destructor, which can pass no failure on: what
+  // Update throws here is dropped rather than ending the program.
+  if (updateCount_ == 0) {
+    try {
+      Update(nullptr);
+    } catch (...) {
+    }
+  }
 }
 
 void TCollection::Changed() {

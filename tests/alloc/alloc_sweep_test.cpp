@@ -224,4 +224,45 @@ TEST(AllocationFailures, ThousandPoints) {
   Sweep(ClassesToString(*data), 300);
 }
 
+// A component's destructor takes it off its owner's names without making a
+// string; a rename that fails to allocate leaves the names as they were.
+TEST(AllocationFailures, ComponentNames) {
+  const std::string longName = "AComponentNameTooLongForTheShortStringForm";
+  rtl::TComponent owner(nullptr);
+  auto* child = new rtl::TComponent(&owner);
+  child->SetName(longName);
+  failAt = 1;
+  Armed([&] {
+    delete child;
+    return 0;
+  });
+  failAt = 0;
+  EXPECT_EQ(seen, 0);
+  EXPECT_EQ(owner.FindComponent(longName), nullptr);
+
+  rtl::TComponent& named = *new rtl::TComponent(&owner);
+  named.SetName(longName);
+  const std::string renamed = "AnotherNameTooLongForTheShortStringForm";
+  for (long k = 1;; ++k) {
+    failAt = k;
+    bool failed = false;
+    try {
+      Armed([&] {
+        named.SetName(renamed);
+        return 0;
+      });
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+    failAt = 0;
+    if (!failed) break;
+    EXPECT_EQ(named.Name(), longName);
+    EXPECT_EQ(owner.FindComponent(longName), &named);
+    EXPECT_EQ(owner.FindComponent(renamed), nullptr);
+  }
+  EXPECT_EQ(owner.FindComponent(renamed), &named);
+  EXPECT_EQ(owner.FindComponent(longName), nullptr);
+  EXPECT_EQ(owner.FindComponent("ANOTHERNAMETOOLONGFORTHESHORTSTRINGFORM"), &named);
+}
+
 }  // namespace

@@ -32,7 +32,7 @@ namespace {
 // Where the classes below throw, one place at a time.
 // An item's destructor is no place: it cannot throw, since the base's is
 // noexcept and an override may not loosen that.
-enum class TThrowAt { Nowhere, Constructor, Setter, SetterOther, Loaded, Update };
+enum class TThrowAt { Nowhere, Constructor, Setter, SetterOther, Loaded, Update, AnyUpdate };
 TThrowAt throwAt = TThrowAt::Nowhere;
 int stepsMade = 0;
 
@@ -66,6 +66,7 @@ class TStepList : public rtl::TCollection {
  protected:
   void Update(rtl::TCollectionItem* item) override {
     if (throwAt == TThrowAt::Update && !item && Count() == 2) throw rtl::EReadError("no update");
+    if (throwAt == TThrowAt::AnyUpdate) throw rtl::EReadError("no update");
   }
 };
 
@@ -199,6 +200,17 @@ TEST_F(Robust, UsersThrowsComeOutTheSameFromTextAndTree) {
     EXPECT_EQ(static_cast<TPlan&>(*plan).Steps.Count(), 2);
     EXPECT_EQ(static_cast<TPlan&>(*plan).Steps.UpdateCount(), 0);
   }
+}
+
+// An item's destructor tells its collection, whose Update may throw: that
+// cannot pass through the destructor, and must not end the program.
+TEST_F(Robust, AnItemGoesWhateverUpdateThrows) {
+  TPlan plan(nullptr);
+  plan.Steps.Add();
+  throwAt = TThrowAt::AnyUpdate;
+  delete plan.Steps.Items(0);
+  throwAt = TThrowAt::Nowhere;
+  EXPECT_EQ(plan.Steps.Count(), 1);
 }
 
 // Loaded may read and write other texts on the same thread; a lock held

@@ -330,9 +330,25 @@ class OBJECTTEXT_API TComponent : public TPersistent {
   bool reading_ = false;
   TComponent* owner_ = nullptr;
   std::vector<TComponent*> components_;
-  // Owned components with a name, by the name in lower case: name clash
-  // checks stay constant time however many components an owner has.
-  std::unordered_map<std::string, TComponent*> byName_;
+  // Owned components with a name, by the name ignoring the case of ASCII
+  // letters: name clash checks stay constant time however many components an
+  // owner has. Looked up by a view of the name, so that taking a component
+  // off, which its destructor does, makes no string.
+  struct TNameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept {
+      std::uint64_t h = 14695981039346656037u;  // FNV-1a over the lowered letters
+      for (char c : name) h = (h ^ static_cast<unsigned char>(AsciiLower(c))) * 1099511628211u;
+      return static_cast<std::size_t>(h);
+    }
+  };
+  struct TNameEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept {
+      return SameText(a, b);
+    }
+  };
+  std::unordered_map<std::string, TComponent*, TNameHash, TNameEqual> byName_;
 };
 
 class OBJECTTEXT_API TCollection : public TPersistent {
