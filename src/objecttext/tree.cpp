@@ -127,6 +127,26 @@ bool CopyShortNarrow(unsigned char* to, const char* from, std::size_t n) noexcep
   return any;
 }
 
+// Frees a collection value's items in order, each item's entries with it.
+// A large tree's entries are out of the cache by the time it goes, and each
+// item's entries wait on memory; so the entries of the item a few places
+// ahead are asked for in advance.
+void FreeItems(std::vector<TObjectTextItem>* items) noexcept {
+  constexpr std::size_t kAhead = 4, kLines = 4;
+  const std::size_t n = items->size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) rtl::detail::PrefetchLines((*items)[i + kAhead].Properties.data(), kLines);
+    std::vector<TObjectTextProperty>().swap((*items)[i].Properties);
+  }
+  delete items;
+}
+
+// Lists and collection values nested this deep in the one being freed are
+// freed by recursion, the quick way; deeper ones, which only code builds,
+// without (FreeNested).
+constexpr int kFreedByRecursion = 64;
+thread_local int freeDepth = 0;
+
 }  // namespace
 
 TObjectTextValue::TObjectTextValue(const TObjectTextValue& other)
@@ -191,7 +211,16 @@ void TObjectTextValue::FreeHeld() noexcept {
       break;
     case TValueKind::List:
     case TValueKind::Collection:
-      FreeNested();
+      if (freeDepth >= kFreedByRecursion) {
+        FreeNested();
+        break;
+      }
+      ++freeDepth;
+      if (kind_ == TValueKind::List)
+        delete Heap<std::vector<TObjectTextValue>>();
+      else
+        FreeItems(Heap<std::vector<TObjectTextItem>>());
+      --freeDepth;
       break;
     default:
       break;
@@ -201,9 +230,7 @@ void TObjectTextValue::FreeHeld() noexcept {
 
 // The last value that holder (a list or a collection value) holds that
 // nests values in turn, everything after it freed; null once nothing is left
-// in holder but its empty vector. A large tree's entries are out of the cache
-// by the time it goes, and each item's entries wait on memory; so the
-// entries of the item a few places ahead are asked for in advance.
+// in holder but its empty vector.
 TObjectTextValue* TObjectTextValue::LastNested(TObjectTextValue& holder) noexcept {
   if (holder.kind_ == TValueKind::List) {
     auto& values = *holder.Heap<std::vector<TObjectTextValue>>();
@@ -211,11 +238,8 @@ TObjectTextValue* TObjectTextValue::LastNested(TObjectTextValue& holder) noexcep
       if (Nests(values.back())) return &values.back();
     return nullptr;
   }
-  constexpr std::size_t kAhead = 4, kLines = 4;
   auto& items = *holder.Heap<std::vector<TObjectTextItem>>();
   for (; !items.empty(); items.pop_back()) {
-    if (items.size() > kAhead)
-      rtl::detail::PrefetchLines(items[items.size() - 1 - kAhead].Properties.data(), kLines);
     auto& entries = items.back().Properties;
     for (; !entries.empty(); entries.pop_back())
       if (Nests(entries.back().Value)) return &entries.back().Value;
