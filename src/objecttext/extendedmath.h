@@ -83,6 +83,7 @@ constexpr auto kScaledPow5 = [] {
     const auto up = static_cast<std::uint64_t>(top.Low > TExtended::kLeadingBit ||
                                                (top.Low == TExtended::kLeadingBit && (q & 1) != 0));
     q += up;
+    // 1 up, -1 down, 0 exact.
     const auto rounding = static_cast<std::int8_t>((top.Low != 0) * (2 * static_cast<int>(up) - 1));
     if (q == 0) {
       q = TExtended::kLeadingBit;

@@ -370,6 +370,15 @@ char* WriteNumber(char* out, double value) {
   return detail::WriteDecimal(out, negative, d);
 }
 
+char* WriteFiniteNumber(char* out, double value) {
+  const bool negative = std::signbit(value);
+  const double magnitude = std::fabs(value);
+  detail::Decimal d;
+  if (detail::RoundDoubleInRange(d, magnitude)) return detail::WriteDecimal(out, negative, d);
+  if (!std::isfinite(value)) return nullptr;
+  return WriteNumber(out, value);
+}
+
 namespace detail {
 
 char* WriteNumberExactly(char* out, double value) {

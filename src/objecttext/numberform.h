@@ -31,6 +31,10 @@ inline constexpr std::size_t kMaxNumberLength = 32;
 OBJECTTEXT_API char* WriteNumber(char* out, const TExtended& value);
 OBJECTTEXT_API char* WriteNumber(char* out, double value);
 
+// The same for a finite value; null, writing nothing, for an infinity or a
+// NaN. Tells them apart only past the common range.
+OBJECTTEXT_API char* WriteFiniteNumber(char* out, double value);
+
 // The exact form: the shortest digits that read back as the same double or
 // single (at most 17 or 9), laid out by the rules of the 15 digits; zero is
 // "0" and a negative zero "-0.0", so that reading keeps its sign. Writes

@@ -1,5 +1,6 @@
 #include "objecttext/propertyvalues.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include <objecttext/rtl/codepage.h>
 #include <objecttext/rtl/exceptions.h>
+#include <objecttext/rtl/format.h>
 #include <objecttext/rtl/messages.h>
 
 namespace objecttext::detail {
@@ -28,10 +30,11 @@ std::vector<std::string> SetNames(const rtl::TEnumInfo& names, std::uint64_t bit
   return out;
 }
 
-// The nearest single of an extended value; one whose nearest single would be
-// an infinity overflows, as a double does.
-float ToSingle(const TExtended& value) {
-  const float f = value.ToSingle();
+// The nearest single of an extended value (of the decimal it was read from,
+// for an exact property); one whose nearest single would be an infinity
+// overflows, as a double does.
+float ToSingle(const rtl::TPropInfo& prop, const TExtended& value) {
+  const float f = prop.Exact ? value.NearestSingle() : value.ToSingle();
   if (std::isinf(f)) throw rtl::EOverflow(std::string(rtl::msg::FloatOverflow));
   return f;
 }
@@ -54,6 +57,17 @@ std::string Utf8Of(const TStringUnits& units) {
 }
 
 }  // namespace
+
+void FailNotFinite(const rtl::TPersistent& object, const rtl::TPropInfo& prop, double v) {
+  const std::string_view value = std::isnan(v) ? "NAN" : v < 0 ? "-INF" : "INF";
+  throw rtl::EConvertError(
+      rtl::Format(rtl::msg::NotFiniteNumber, {object.ClassName(), prop.Name, value}));
+}
+
+bool IsExactDefault(const rtl::TPropInfo& prop, double v) noexcept {
+  return std::bit_cast<std::uint64_t>(v) ==
+         std::bit_cast<std::uint64_t>(prop.FloatDefault.value_or(0.0));
+}
 
 bool IsValueKind(rtl::TPropKind kind) noexcept {
   switch (kind) {
@@ -99,9 +113,13 @@ std::optional<TObjectTextValue> WrittenValue(const rtl::TPersistent& object,
     }
     case rtl::TPropKind::Single: {
       const float v = prop.GetSingle(object);
+      if (prop.Exact) {
+        if (IsExactDefault(prop, static_cast<double>(v))) return std::nullopt;
+        return TObjectTextValue::ExactSingle(Finite(object, prop, v));
+      }
       if (prop.FloatDefault ? static_cast<double>(v) == *prop.FloatDefault : v == 0)
         return std::nullopt;
-      return TObjectTextValue::Single(v);
+      return TObjectTextValue::Single(Finite(object, prop, v));
     }
     case rtl::TPropKind::WideString: {
       std::string scratch;
@@ -155,7 +173,7 @@ void StoreValue(rtl::TPersistent& object, const rtl::TPropInfo& prop,
       if (value.Kind() == TValueKind::Single)
         prop.SetSingle(object, value.SingleValue());
       else if (value.Kind() == TValueKind::Extended)
-        prop.SetSingle(object, ToSingle(value.ExtendedValue()));
+        prop.SetSingle(object, ToSingle(prop, value.ExtendedValue()));
       else
         InvalidValue();
       return;
