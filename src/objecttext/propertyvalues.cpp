@@ -56,6 +56,16 @@ std::string Utf8Of(const TStringUnits& units) {
   return utf8;
 }
 
+// Writing fails for a value whose text would not read back as it: an
+// enumeration or set value without a name, text that is not UTF-8.
+[[noreturn]] void FailUnnamed(const rtl::TPersistent& object, const rtl::TPropInfo& prop,
+                              std::int64_t v) {
+  throw rtl::EConvertError(rtl::Format(rtl::msg::UnnamedValue, {object.ClassName(), prop.Name, v}));
+}
+[[noreturn]] void FailNotUtf8(const rtl::TPersistent& object, const rtl::TPropInfo& prop) {
+  throw rtl::EConvertError(rtl::Format(rtl::msg::NotUtf8, {object.ClassName(), prop.Name}));
+}
+
 }  // namespace
 
 void FailNotFinite(const rtl::TPersistent& object, const rtl::TPropInfo& prop, double v) {
@@ -95,15 +105,18 @@ std::optional<TObjectTextValue> WrittenValue(const rtl::TPersistent& object,
     case rtl::TPropKind::Enumeration: {
       const std::int64_t v = prop.GetOrdinal(object);
       if (IsDefault(prop, v)) return std::nullopt;
-      // A value without a name is written as its number, which reading
-      // refuses: a clear failure instead of another value.
       if (v < 0 || static_cast<std::uint64_t>(v) >= prop.Enum->Names.size())
-        return TObjectTextValue::IntegerOf(v);
+        FailUnnamed(object, prop, v);
       return TObjectTextValue::Ident(std::string(prop.Enum->Names[static_cast<std::size_t>(v)]));
     }
     case rtl::TPropKind::Set: {
       const std::int64_t bits = prop.GetOrdinal(object);
       if (IsDefault(prop, bits)) return std::nullopt;
+      const std::size_t named = prop.Enum->Names.size();
+      if (named < 64 && (static_cast<std::uint64_t>(bits) >> named) != 0)
+        FailUnnamed(object, prop,
+                    std::countr_zero(static_cast<std::uint64_t>(bits) >> named) +
+                        static_cast<std::int64_t>(named));
       return TObjectTextValue::Set(SetNames(*prop.Enum, static_cast<std::uint64_t>(bits)));
     }
     case rtl::TPropKind::Int64: {
@@ -125,7 +138,10 @@ std::optional<TObjectTextValue> WrittenValue(const rtl::TPersistent& object,
       std::string scratch;
       const std::string& v = prop.GetString(object, scratch);
       if (prop.StringDefault ? v == *prop.StringDefault : v.empty()) return std::nullopt;
-      return TObjectTextValue::String(rtl::Utf8ToUnicode(v));
+      std::u16string units = rtl::Utf8ToUnicode(v);
+      // Bytes that are no UTF-8 become U+FFFD, which reads back as other bytes.
+      if (rtl::UnicodeToUtf8(units) != v) FailNotUtf8(object, prop);
+      return TObjectTextValue::String(units);
     }
     case rtl::TPropKind::Binary: {
       std::vector<std::byte> scratch;

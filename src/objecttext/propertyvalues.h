@@ -34,7 +34,9 @@ bool IsValueKind(rtl::TPropKind kind) noexcept;
 
 // The value written for such a property, or none when its value is the
 // default (declared, or for single, Unicode string and binary: zero, empty,
-// empty when none is declared).
+// empty when none is declared). Fails with EConvertError for a value whose
+// text would not read back as it: an infinity or a NaN, an enumeration or
+// set value without a name, a Unicode string that is not UTF-8.
 std::optional<TObjectTextValue> WrittenValue(const rtl::TPersistent& object,
                                              const rtl::TPropInfo& prop);
 

@@ -41,6 +41,10 @@ inline constexpr std::string_view RootClassDiffers =
 // would not read back. The value is "INF", "-INF" or "NAN".
 inline constexpr std::string_view NotFiniteNumber =
     "Property %s.%s holds %s, which object text does not carry";
+// An enumeration or set value without a name, as its number.
+inline constexpr std::string_view UnnamedValue =
+    "Property %s.%s holds the value %d, which has no name";
+inline constexpr std::string_view NotUtf8 = "Property %s.%s holds text that is not UTF-8";
 
 // Registering classes: declarations that would lose data are refused.
 inline constexpr std::string_view ClassNameTaken =
