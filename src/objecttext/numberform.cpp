@@ -295,8 +295,10 @@ void RoundDoubleMagnitude(Decimal& d, double magnitude) {
 // copied as whole 16-byte blocks (what lies past the last written digit is
 // overwritten by the next part or left past the end): each copy stays
 // within the kMaxNumberLength characters at the start of out, as the
-// widest, a sign, 14 digits, a point and 16 more, ends at 32.
+// widest, a sign, 15 digits, a point and 16 more (17 digits at the exponent
+// 15 of the shortest form), ends at 33.
 char* WriteDecimal(char* out, bool negative, const Decimal& d) {
+  static_assert(1 + 15 + 1 + 16 <= kMaxNumberLength && 1 + 15 + 16 <= sizeof d.Text);
   if (negative) *out++ = '-';
   const int e = d.Exponent;
   const int count = d.Count;

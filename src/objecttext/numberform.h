@@ -21,9 +21,10 @@ OBJECTTEXT_API std::string FormatNumber(double value);
 OBJECTTEXT_API void AppendNumber(std::string& out, const TExtended& value);
 OBJECTTEXT_API void AppendNumber(std::string& out, double value);
 
-// The most characters the form takes: a sign, "0.", three zeros and 17
-// digits, or a sign, 17 digits, a point, "E" and an exponent of five.
-inline constexpr std::size_t kMaxNumberLength = 32;
+// The room the form needs: a sign, 17 digits, a point, "E" and an exponent
+// of five take 25 characters, but the layout copies digits in blocks of 16
+// (WriteDecimal), which reach 33.
+inline constexpr std::size_t kMaxNumberLength = 33;
 
 // Writes the same form at out, which has room for kMaxNumberLength
 // characters, and returns its end. Characters of that room past the end

@@ -11,6 +11,8 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <objecttext/conversions.h>
 #include <objecttext/parser.h>
@@ -160,28 +162,41 @@ TEST_F(ExactObjects, NegativeZeroIsWrittenAndTheDefaultLeftOut) {
 // Random bit patterns, every finite one alike (subnormals included), through
 // the exact form and the reading of a float token: each comes back bit for
 // bit. The token's text is read as the reader reads it, then rounded as an
-// exact property rounds it.
+// exact property rounds it. In four parts at once, each with its own fixed
+// seed: the reading of far exponents is slow in unoptimised builds.
+template <class Float, class Bits>
+std::string FirstMiss(std::uint64_t seed, int count) {
+  std::mt19937_64 rng(seed);
+  for (int done = 0; done < count;) {
+    const auto v = std::bit_cast<Float>(static_cast<Bits>(rng()));
+    if (!std::isfinite(v)) continue;
+    ++done;
+    const std::string text = Shortest(v);
+    const TExtended read = detail::FloatValue(text);
+    Float back;
+    if constexpr (sizeof(Float) == 8)
+      back = read.NearestDouble();
+    else
+      back = read.NearestSingle();
+    if (std::bit_cast<Bits>(back) != std::bit_cast<Bits>(v))
+      return text + " came back as " + Shortest(back);
+  }
+  return "";
+}
+
 TEST(ExactNumbers, MillionsOfRandomValuesComeBackBitForBit) {
-  std::mt19937_64 rng(27);
-  int doubles = 0, singles = 0;
-  while (doubles < 1'000'000) {
-    const auto v = std::bit_cast<double>(rng());
-    if (!std::isfinite(v)) continue;
-    ++doubles;
-    const std::string text = Shortest(v);
-    const double back = detail::FloatValue(text).NearestDouble();
-    if (std::bit_cast<std::uint64_t>(back) != std::bit_cast<std::uint64_t>(v))
-      FAIL() << text << " came back as " << Shortest(back);
+  constexpr int kParts = 4;
+  constexpr int kEach = 1'000'000 / kParts;
+  std::string misses[2 * kParts];
+  std::vector<std::thread> parts;
+  for (int i = 0; i < kParts; ++i) {
+    parts.emplace_back(
+        [&misses, i] { misses[i] = FirstMiss<double, std::uint64_t>(27 + i, kEach); });
+    parts.emplace_back(
+        [&misses, i] { misses[kParts + i] = FirstMiss<float, std::uint32_t>(127 + i, kEach); });
   }
-  while (singles < 1'000'000) {
-    const auto v = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
-    if (!std::isfinite(v)) continue;
-    ++singles;
-    const std::string text = Shortest(v);
-    const float back = detail::FloatValue(text).NearestSingle();
-    if (std::bit_cast<std::uint32_t>(back) != std::bit_cast<std::uint32_t>(v))
-      FAIL() << text << " came back as " << Shortest(back);
-  }
+  for (std::thread& part : parts) part.join();
+  for (const std::string& miss : misses) EXPECT_EQ(miss, "");
 }
 
 // A smaller sample through whole objects, read back by both readers.
