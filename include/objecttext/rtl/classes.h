@@ -25,12 +25,12 @@
 // virtual constructor; Published() lists the class's own properties after
 // the inherited ones (a class without own properties leaves it out).
 //
-// Doubles and singles are written with 15 significant digits, which a double
+// Doubles and singles are written with 15 significant digits, where a double
 // needs up to 17 to come back unchanged. Exact numbers are asked for per
-// property, Prop<&TNote::Width>("Width").Exact(), or for all of a class's
-// own doubles and singles at once, rtl::Properties(...).Exact(): such a
-// property is written in the shortest digits that give its value back bit
-// for bit (a negative zero included) and read with correct rounding.
+// property, Prop<&C::X>("X").Exact(), or for all of a class's own doubles
+// and singles at once, rtl::Properties(...).Exact(): such a property is
+// written in the shortest digits that give its value back bit for bit (a
+// negative zero included) and read with correct rounding.
 #pragma once
 
 #include <array>
