@@ -31,17 +31,16 @@ bool HasUnreadableLine(std::string_view text) {
 }
 
 // Numbers are written with 15 significant digits, rounded half away from
-// zero. At the very top of a type's range that rounding leaves the range:
-// dates next to the largest double are written 1.79769313486232E308d, the
-// largest currency counts 9.22337203685478E18c, and neither reads back.
+// zero. At the very top of the currency's range that rounding leaves the
+// range: the largest counts are written 9.22337203685478E18c, which does not
+// read back. (Doubles there are written with the digits that give them back.)
 bool IsTopOfRangeRounding(const rtl::Exception& e, std::string_view text) {
   std::string_view m = e.Message();
   constexpr std::string_view head = "'";
   constexpr std::string_view tail = "' is not a valid floating point value";
   if (m.substr(0, head.size()) != head || !m.ends_with(tail)) return false;
   const std::string number(m.substr(head.size(), m.size() - head.size() - tail.size()));
-  return (number.ends_with("E308") && text.find(number + "d") != std::string_view::npos) ||
-         (number.ends_with("E18") && text.find(number + "c") != std::string_view::npos);
+  return number.ends_with("E18") && text.find(number + "c") != std::string_view::npos;
 }
 
 // A dotted name (property path, identifier value) longer than 255
@@ -120,12 +119,6 @@ void ObjectRoundTrip(std::string_view input) {
   std::unique_ptr<rtl::TComponent> second;
   try {
     second = objecttext::StringToClasses(s1);
-  } catch (const rtl::EReadError& e) {
-    // The doubles nearest the largest one are written rounded up past it.
-    if (e.Message().ends_with("Floating point overflow") &&
-        s1.find("1.79769313486232E308") != std::string::npos)
-      return;
-    fuzzing::Fail("written object does not read back: " + e.Message(), s1);
   } catch (const rtl::Exception& e) {
     fuzzing::Fail("written object does not read back: " + e.Message(), s1);
   }

@@ -103,6 +103,10 @@ class OBJECTTEXT_API TObjectTextValue {
   ~TObjectTextValue() { Free(); }
 
   TValueKind Kind() const noexcept { return kind_; }
+  // Made by ExactDouble or ExactSingle.
+  bool IsExact() const noexcept {
+    return (kind_ == TValueKind::Extended || kind_ == TValueKind::Single) && form_ == kExact;
+  }
 
   // ---- construction, one per kind ----
   static TObjectTextValue Integer(std::int32_t v);
@@ -110,6 +114,10 @@ class OBJECTTEXT_API TObjectTextValue {
   static TObjectTextValue IntegerOf(std::int64_t v);
   static TObjectTextValue Extended(TExtended v);
   static TObjectTextValue Single(float v);
+  // An Extended holding v, or a Single, written in the shortest digits that
+  // read back as v bit for bit (the exact form) instead of in 15 digits.
+  static TObjectTextValue ExactDouble(double v);
+  static TObjectTextValue ExactSingle(float v);
   static TObjectTextValue Currency(std::int64_t count);
   static TObjectTextValue Date(double v);
   static TObjectTextValue String(std::u16string_view units);
@@ -175,6 +183,8 @@ class OBJECTTEXT_API TObjectTextValue {
   static constexpr std::uint8_t kWide = 0x40;
   static constexpr std::uint8_t kLong = 0x80;
   static constexpr std::uint8_t kCountMask = 0x3F;
+  // A number's form_: written in its exact form.
+  static constexpr std::uint8_t kExact = 1;
   static constexpr std::size_t kInlineBytes = 22;
 
   // The bytes are copied in and out, so that each kind's data needs no
@@ -251,7 +261,7 @@ class OBJECTTEXT_API TObjectTextValue {
   // name, a vector) with a long string's count after it, or a short
   // string's units.
   alignas(8) unsigned char bytes_[kInlineBytes] = {};
-  std::uint8_t form_ = 0;  // strings only
+  std::uint8_t form_ = 0;  // strings, and numbers in the exact form
   TValueKind kind_ = TValueKind::Nil;
 };
 
@@ -292,6 +302,16 @@ inline TObjectTextValue TObjectTextValue::Single(float v) {
   TObjectTextValue value;
   value.kind_ = TValueKind::Single;
   value.Store(v);
+  return value;
+}
+inline TObjectTextValue TObjectTextValue::ExactDouble(double v) {
+  TObjectTextValue value = Extended(TExtended::FromDouble(v));
+  value.form_ = kExact;
+  return value;
+}
+inline TObjectTextValue TObjectTextValue::ExactSingle(float v) {
+  TObjectTextValue value = Single(v);
+  value.form_ = kExact;
   return value;
 }
 inline TObjectTextValue TObjectTextValue::Currency(std::int64_t count) {

@@ -32,6 +32,7 @@ struct TRounded {
   std::uint64_t Significand = 0;
   int Lsb = 0;
   bool Overflow = false;
+  std::int8_t Direction = 0;  // 1 rounded up, -1 down, 0 exact
 };
 
 bool Bit(TUint128 x, int i) {
@@ -55,6 +56,7 @@ TRounded Round(TUint128 m, int e, bool inexact, const TFormat& format) {
   const int drop = r.Lsb - e;
   if (drop <= 0) {
     r.Significand = ShiftLeft(m, -drop).Low;
+    r.Direction = inexact ? -1 : 0;
   } else {
     bool half = false, below = inexact;
     if (drop > 128) {
@@ -64,7 +66,9 @@ TRounded Round(TUint128 m, int e, bool inexact, const TFormat& format) {
       half = Bit(m, drop - 1);
       below = below || AnyBelow(m, drop - 1);
     }
+    r.Direction = half || below ? -1 : 0;
     if (half && (below || (r.Significand & 1) != 0)) {
+      r.Direction = 1;
       ++r.Significand;
       const std::uint64_t limit = format.Precision == 64 ? 0 : std::uint64_t{1} << format.Precision;
       if (r.Significand == limit) {  // carried into a new top bit
@@ -83,9 +87,10 @@ TExtended Infinity(bool negative) {
 
 TExtended Pack(bool negative, const TRounded& r) {
   if (r.Overflow) return Infinity(negative);
-  if (r.Significand == 0) return {0, 0, negative};
+  if (r.Significand == 0) return {0, 0, negative, r.Direction};
   const bool normal = (r.Significand >> 63) != 0;
-  return {r.Significand, static_cast<std::uint16_t>(normal ? r.Lsb + 16446 : 0), negative};
+  return {r.Significand, static_cast<std::uint16_t>(normal ? r.Lsb + 16446 : 0), negative,
+          r.Direction};
 }
 
 // The bits of a double or single from a rounding in its format: the biased
@@ -126,6 +131,20 @@ std::uint64_t Narrow(const TExtended& v, const TFormat& format, int offset, int 
   return PackBits(v.Negative, r, format, offset, width);
 }
 
+// The bits of the decimal that v was read from, rounded to the narrower
+// format: v's Rounding says on which side of v the decimal lies, so that a
+// v on a half of the format goes to the decimal's side. Below v the decimal
+// is (m - 1 + tail) * 2^q, above it (m + tail) * 2^q, the tail in (0, 1).
+std::uint64_t NarrowDecimal(const TExtended& v, const TFormat& format, int offset, int width) {
+  if (v.Rounding == 0 || v.IsZero() || v.Exponent == TExtended::kMaxExponent)
+    return Narrow(v, format, offset, width);
+  std::uint64_t m = 0;
+  int q = 0;
+  Normalize(v, m, q);
+  const TRounded r = Round({0, v.Rounding > 0 ? m - 1 : m}, q, true, format);
+  return PackBits(v.Negative, r, format, offset, width);
+}
+
 // 5^count, from the powers 5^(2^i) kept once made: a product of a few big
 // numbers costs far less than a long run of small steps.
 BigUnsigned Pow5(std::int64_t count) {
@@ -150,6 +169,7 @@ void Assign(TExtended& out, const TExtended& v) {
   out.Significand = v.Significand;
   out.Exponent = v.Exponent;
   out.Negative = v.Negative;
+  out.Rounding = v.Rounding;
 }
 
 // Decimal exponents (of the value as 0.ddd * 10^E) beyond which every value
@@ -184,7 +204,7 @@ constexpr std::int64_t kMinDecimalExponent = -4951;
   const std::int64_t magnitude = count + k;  // value in [10^(magnitude-1), 10^magnitude)
   if (magnitude > kMaxDecimalExponent) return false;
   if (magnitude < kMinDecimalExponent) {
-    out = {0, 0, negative};
+    out = {0, 0, negative, -1};  // rounded down to zero
     return true;
   }
 
@@ -271,6 +291,21 @@ TExtended TExtended::FromDouble(double v) {
   }
   return {(fraction | (std::uint64_t{1} << 52)) << 11, static_cast<std::uint16_t>(biased + 15360),
           negative};
+}
+
+double TExtended::NearestDouble() const {
+  const std::uint64_t bits = detail::NarrowDecimal(*this, detail::kDouble, 1075, 64);
+  double d = 0;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
+float TExtended::NearestSingle() const {
+  const auto bits =
+      static_cast<std::uint32_t>(detail::NarrowDecimal(*this, detail::kSingle, 150, 32));
+  float f = 0;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
 }
 
 TExtended TExtended::FromInteger(std::int64_t v) {

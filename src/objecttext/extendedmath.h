@@ -80,13 +80,16 @@ constexpr auto kScaledPow5 = [] {
     lsb = k + 64 - shift;
     // Up from above the half, and from the half itself to even; a carry out
     // of the top makes 2^64. Computed, not branched on: either is as likely.
-    q += static_cast<std::uint64_t>(top.Low > TExtended::kLeadingBit ||
-                                    (top.Low == TExtended::kLeadingBit && (q & 1) != 0));
+    const auto up = static_cast<std::uint64_t>(top.Low > TExtended::kLeadingBit ||
+                                               (top.Low == TExtended::kLeadingBit && (q & 1) != 0));
+    q += up;
+    // 1 up, -1 down, 0 exact.
+    const auto rounding = static_cast<std::int8_t>((top.Low != 0) * (2 * static_cast<int>(up) - 1));
     if (q == 0) {
       q = TExtended::kLeadingBit;
       ++lsb;
     }
-    return {q, static_cast<std::uint16_t>(lsb + 16446), negative};
+    return {q, static_cast<std::uint16_t>(lsb + 16446), negative, rounding};
   }
   // digits / 5^-k * 2^k. With both digits and divisor shifted to have their
   // top bit set, digits * 2^63 or 2^64 over the divisor is a quotient of
@@ -102,12 +105,14 @@ constexpr auto kScaledPow5 = [] {
   q = DivideByReciprocal(top >> larger, (top << 63) & (0 - larger), divisor.Divisor,
                          divisor.Reciprocal, rest);
   lsb = k - shift + divisor.Shift - 64 + static_cast<int>(larger);
-  q += static_cast<std::uint64_t>(rest > divisor.Divisor - rest);
+  const auto up = static_cast<std::uint64_t>(rest > divisor.Divisor - rest);
+  q += up;
+  const auto rounding = static_cast<std::int8_t>((rest != 0) * (2 * static_cast<int>(up) - 1));
   if (q == 0) {
     q = TExtended::kLeadingBit;
     ++lsb;
   }
-  return {q, static_cast<std::uint16_t>(lsb + 16446), negative};
+  return {q, static_cast<std::uint16_t>(lsb + 16446), negative, rounding};
 }
 
 // The nearest double of v when v lies within the normal doubles: then 11

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "objecttext/extendedmath.h"
 #include "objecttext/wideint.h"
@@ -264,19 +265,40 @@ void RoundExtended(Decimal& d, const TExtended& magnitude) {
   RoundExact(d, m, q);
 }
 
+// Fills d with the shortest digits that read back as the finite non-zero
+// magnitude: std::to_chars gives them, in its scientific form.
+template <class Float>
+void SetShortest(Decimal& d, Float magnitude) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+  std::memset(d.Text, '0', sizeof d.Text);
+  d.Count = ParseScientific(buf, r.ptr, d.Text + 1, d.Exponent);
+}
+
+// The 15 digits of the few doubles within 4E292 of the largest one round up
+// to 1.79769313486232E308, which lies beyond every double and so would not
+// read back: those take their shortest digits (17) instead.
+void KeepWithinDoubles(Decimal& d, double magnitude) {
+  if (d.Exponent == 309 && std::memcmp(d.Digits(), "179769313486232", kDigits) == 0)
+    SetShortest(d, magnitude);
+}
+
 // A finite non-zero magnitude that is exactly a double: the paths that know
 // doubles first.
 void RoundDoubleMagnitude(Decimal& d, double magnitude) {
-  if (!RoundDoubleInRange(d, magnitude) && !RoundDouble(d, magnitude))
-    RoundExtended(d, TExtended::FromDouble(magnitude));
+  if (RoundDoubleInRange(d, magnitude)) return;
+  if (!RoundDouble(d, magnitude)) RoundExtended(d, TExtended::FromDouble(magnitude));
+  KeepWithinDoubles(d, magnitude);
 }
 
 // Lays out a rounded number at out and returns the end. The digits are
 // copied as whole 16-byte blocks (what lies past the last written digit is
 // overwritten by the next part or left past the end): each copy stays
 // within the kMaxNumberLength characters at the start of out, as the
-// widest, a sign, 14 digits, a point and 16 more, ends at 32.
+// widest, a sign, 15 digits, a point and 16 more (17 digits at the exponent
+// 15 of the shortest form), ends at 33.
 char* WriteDecimal(char* out, bool negative, const Decimal& d) {
+  static_assert(1 + 15 + 1 + 16 <= kMaxNumberLength && 1 + 15 + 16 <= sizeof d.Text);
   if (negative) *out++ = '-';
   const int e = d.Exponent;
   const int count = d.Count;
@@ -292,6 +314,7 @@ char* WriteDecimal(char* out, bool negative, const Decimal& d) {
     std::memcpy(out, "0.000", 5);
     out += 2 - e;
     std::memcpy(out, digits, 16);
+    out[16] = digits[16];  // the shortest form's 17th digit
     return out + count;
   }
   out[0] = digits[0];
@@ -349,6 +372,15 @@ char* WriteNumber(char* out, double value) {
   return detail::WriteDecimal(out, negative, d);
 }
 
+char* WriteFiniteNumber(char* out, double value) {
+  const bool negative = std::signbit(value);
+  const double magnitude = std::fabs(value);
+  detail::Decimal d;
+  if (detail::RoundDoubleInRange(d, magnitude)) return detail::WriteDecimal(out, negative, d);
+  if (!std::isfinite(value)) return nullptr;
+  return WriteNumber(out, value);
+}
+
 namespace detail {
 
 char* WriteNumberExactly(char* out, double value) {
@@ -357,10 +389,39 @@ char* WriteNumberExactly(char* out, double value) {
     return end;
   Decimal d;
   RoundExtended(d, TExtended::FromDouble(std::fabs(value)));
+  KeepWithinDoubles(d, std::fabs(value));
   return WriteDecimal(out, negative, d);
 }
 
 }  // namespace detail
+
+namespace {
+
+template <class Float>
+char* WriteShortest(char* out, Float value) {
+  const bool negative = std::signbit(value);
+  if (value == 0) {
+    // "-0" would be the integer 0: the point keeps it a float, and its sign.
+    const std::string_view text = negative ? "-0.0" : "0";
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+  }
+  if (char* end = detail::WriteSpecial(out, negative, std::isnan(value), std::isinf(value), false))
+    return end;
+  detail::Decimal d;
+  detail::SetShortest(d, std::fabs(value));
+  return detail::WriteDecimal(out, negative, d);
+}
+
+}  // namespace
+
+char* WriteShortestNumber(char* out, double value) {
+  return WriteShortest(out, value);
+}
+
+char* WriteShortestNumber(char* out, float value) {
+  return WriteShortest(out, value);
+}
 
 void AppendNumber(std::string& out, const TExtended& value) {
   char buf[kMaxNumberLength];

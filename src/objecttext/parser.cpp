@@ -224,7 +224,8 @@ TObjectTextValue TParser::FloatNumber() {
   TObjectTextValue value = [&] {
     switch (lex_.Suffix) {
       case 's': {
-        const float single = number.ToSingle();
+        // The token's number itself rounded, not its extended value again.
+        const float single = number.NearestSingle();
         if (std::isinf(single)) FailFloat(lex_.Text);
         return TObjectTextValue::Single(single);
       }

@@ -1,5 +1,6 @@
 #include "objecttext/propertyvalues.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include <objecttext/rtl/codepage.h>
 #include <objecttext/rtl/exceptions.h>
+#include <objecttext/rtl/format.h>
 #include <objecttext/rtl/messages.h>
 
 namespace objecttext::detail {
@@ -28,10 +30,11 @@ std::vector<std::string> SetNames(const rtl::TEnumInfo& names, std::uint64_t bit
   return out;
 }
 
-// The nearest single of an extended value; one whose nearest single would be
-// an infinity overflows, as a double does.
-float ToSingle(const TExtended& value) {
-  const float f = value.ToSingle();
+// The nearest single of an extended value (of the decimal it was read from,
+// for an exact property); one whose nearest single would be an infinity
+// overflows, as a double does.
+float ToSingle(const rtl::TPropInfo& prop, const TExtended& value) {
+  const float f = prop.Exact ? value.NearestSingle() : value.ToSingle();
   if (std::isinf(f)) throw rtl::EOverflow(std::string(rtl::msg::FloatOverflow));
   return f;
 }
@@ -53,7 +56,28 @@ std::string Utf8Of(const TStringUnits& units) {
   return utf8;
 }
 
+// Writing fails for a value whose text would not read back as it: an
+// enumeration or set value without a name, text that is not UTF-8.
+[[noreturn]] void FailUnnamed(const rtl::TPersistent& object, const rtl::TPropInfo& prop,
+                              std::int64_t v) {
+  throw rtl::EConvertError(rtl::Format(rtl::msg::UnnamedValue, {object.ClassName(), prop.Name, v}));
+}
+[[noreturn]] void FailNotUtf8(const rtl::TPersistent& object, const rtl::TPropInfo& prop) {
+  throw rtl::EConvertError(rtl::Format(rtl::msg::NotUtf8, {object.ClassName(), prop.Name}));
+}
+
 }  // namespace
+
+void FailNotFinite(const rtl::TPersistent& object, const rtl::TPropInfo& prop, double v) {
+  const std::string_view value = std::isnan(v) ? "NAN" : v < 0 ? "-INF" : "INF";
+  throw rtl::EConvertError(
+      rtl::Format(rtl::msg::NotFiniteNumber, {object.ClassName(), prop.Name, value}));
+}
+
+bool IsExactDefault(const rtl::TPropInfo& prop, double v) noexcept {
+  return std::bit_cast<std::uint64_t>(v) ==
+         std::bit_cast<std::uint64_t>(prop.FloatDefault.value_or(0.0));
+}
 
 bool IsValueKind(rtl::TPropKind kind) noexcept {
   switch (kind) {
@@ -81,15 +105,18 @@ std::optional<TObjectTextValue> WrittenValue(const rtl::TPersistent& object,
     case rtl::TPropKind::Enumeration: {
       const std::int64_t v = prop.GetOrdinal(object);
       if (IsDefault(prop, v)) return std::nullopt;
-      // A value without a name is written as its number, which reading
-      // refuses: a clear failure instead of another value.
       if (v < 0 || static_cast<std::uint64_t>(v) >= prop.Enum->Names.size())
-        return TObjectTextValue::IntegerOf(v);
+        FailUnnamed(object, prop, v);
       return TObjectTextValue::Ident(std::string(prop.Enum->Names[static_cast<std::size_t>(v)]));
     }
     case rtl::TPropKind::Set: {
       const std::int64_t bits = prop.GetOrdinal(object);
       if (IsDefault(prop, bits)) return std::nullopt;
+      const std::size_t named = prop.Enum->Names.size();
+      if (named < 64 && (static_cast<std::uint64_t>(bits) >> named) != 0)
+        FailUnnamed(object, prop,
+                    std::countr_zero(static_cast<std::uint64_t>(bits) >> named) +
+                        static_cast<std::int64_t>(named));
       return TObjectTextValue::Set(SetNames(*prop.Enum, static_cast<std::uint64_t>(bits)));
     }
     case rtl::TPropKind::Int64: {
@@ -99,15 +126,22 @@ std::optional<TObjectTextValue> WrittenValue(const rtl::TPersistent& object,
     }
     case rtl::TPropKind::Single: {
       const float v = prop.GetSingle(object);
+      if (prop.Exact) {
+        if (IsExactDefault(prop, static_cast<double>(v))) return std::nullopt;
+        return TObjectTextValue::ExactSingle(Finite(object, prop, v));
+      }
       if (prop.FloatDefault ? static_cast<double>(v) == *prop.FloatDefault : v == 0)
         return std::nullopt;
-      return TObjectTextValue::Single(v);
+      return TObjectTextValue::Single(Finite(object, prop, v));
     }
     case rtl::TPropKind::WideString: {
       std::string scratch;
       const std::string& v = prop.GetString(object, scratch);
       if (prop.StringDefault ? v == *prop.StringDefault : v.empty()) return std::nullopt;
-      return TObjectTextValue::String(rtl::Utf8ToUnicode(v));
+      std::u16string units = rtl::Utf8ToUnicode(v);
+      // Bytes that are no UTF-8 become U+FFFD, which reads back as other bytes.
+      if (rtl::UnicodeToUtf8(units) != v) FailNotUtf8(object, prop);
+      return TObjectTextValue::String(units);
     }
     case rtl::TPropKind::Binary: {
       std::vector<std::byte> scratch;
@@ -155,7 +189,7 @@ void StoreValue(rtl::TPersistent& object, const rtl::TPropInfo& prop,
       if (value.Kind() == TValueKind::Single)
         prop.SetSingle(object, value.SingleValue());
       else if (value.Kind() == TValueKind::Extended)
-        prop.SetSingle(object, ToSingle(value.ExtendedValue()));
+        prop.SetSingle(object, ToSingle(prop, value.ExtendedValue()));
       else
         InvalidValue();
       return;

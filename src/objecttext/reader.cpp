@@ -131,6 +131,19 @@ const rtl::TClassInfo& ComponentClass(const std::string& name) {
   return d;
 }
 
+// The double of a property that asks for exact numbers: the decimal read
+// rounded once, correctly, instead of its extended value rounded again.
+// Out of line: the common property takes the inline path.
+[[gnu::noinline]] double ToExactDouble(const TExtended& value) {
+  const double d = value.NearestDouble();
+  if (std::isinf(d)) throw rtl::EOverflow(std::string(rtl::msg::FloatOverflow));
+  return d;
+}
+
+[[gnu::always_inline]] inline double ToDouble(const rtl::TPropInfo& prop, const TExtended& value) {
+  return prop.Exact ? ToExactDouble(value) : ToDouble(value);
+}
+
 template <bool Consume>
 void ApplyProperty(TPersistent& instance, const std::string& name,
                    TTreePart<Consume, TObjectTextValue>& value);
@@ -196,7 +209,7 @@ void ApplyValue(TPersistent& object, const rtl::TPropInfo& prop,
       return;
     case rtl::TPropKind::Double:
       if (value.Kind() == TValueKind::Extended)
-        prop.SetDouble(object, ToDouble(value.ExtendedValue()));
+        prop.SetDouble(object, ToDouble(prop, value.ExtendedValue()));
       // A whole double below 10^15 is written without a point, so a 64-bit
       // integer is taken too: otherwise such a value could not come back.
       else if (value.Kind() == TValueKind::Integer || value.Kind() == TValueKind::Int64)
@@ -358,7 +371,7 @@ void ApplyInteger(TPersistent& object, const rtl::TPropInfo& prop, std::int64_t 
 void ApplyExtended(TPersistent& object, const rtl::TPropInfo& prop, const TExtended& v,
                    unsigned site = 0) {
   if (prop.Kind == rtl::TPropKind::Double) {
-    detail::CallSetter(site, prop.SetDouble, object, ToDouble(v));
+    detail::CallSetter(site, prop.SetDouble, object, ToDouble(prop, v));
   } else {
     TObjectTextValue value = TObjectTextValue::Extended(v);
     ApplyValue<true>(object, prop, value);

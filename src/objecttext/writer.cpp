@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "objecttext/lexer.h"
 #include "objecttext/numberform.h"
 #include "objecttext/propertyvalues.h"
 #include "objecttext/scan.h"
@@ -39,10 +41,22 @@ using namespace std::string_view_literals;
 
 constexpr std::size_t kLinePart = 64;     // code units of a string per line
 constexpr std::size_t kBinaryGroup = 32;  // bytes per line of a long binary value
+// The longest line that reading takes wherever it stands: with its CR LF the
+// LF is then at most the 4095th character of a reading block.
+constexpr std::size_t kLongestLine = detail::kBlockSize - 3;
 
 void AppendBreak(TTextBuffer& out, int level) {
   out += "\r\n"sv;
   out.append(static_cast<std::size_t>(level) * 2, ' ');
+}
+
+std::size_t Indent(int level) {
+  return static_cast<std::size_t>(level) * 2;
+}
+
+// The characters of a property line before its value: indent, name, " = ".
+std::size_t HeadLength(int level, std::string_view name) {
+  return Indent(level) + name.size() + 3;
 }
 
 void AppendIndent(TTextBuffer& out, int level) {
@@ -213,10 +227,24 @@ void AppendBinary(TTextBuffer& out, const std::vector<std::uint8_t>& bytes, int 
   out += '}';
 }
 
-void AppendSet(TTextBuffer& out, const std::vector<std::string>& names) {
+// A set on a line of level `level` whose value starts at `column`: on that
+// line while the line stays short enough for reading to take it, else every
+// element after the first on a line of its own at level + 1, after its comma.
+void AppendSet(TTextBuffer& out, const std::vector<std::string>& names, int level,
+               std::size_t column) {
+  std::size_t length = column + 2;  // the brackets
+  for (const std::string& name : names) length += name.size() + 2;
+  const bool broken = length > kLongestLine + 2;  // the last element has no ", "
   out += '[';
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i != 0) out += ", "sv;
+    if (i != 0) {
+      if (broken) {
+        out += ',';
+        AppendBreak(out, level + 1);
+      } else {
+        out += ", "sv;
+      }
+    }
     out += names[i];
   }
   out += ']';
@@ -289,19 +317,35 @@ void AppendItemEnd(TTextBuffer& out, int level) {
   out += "end"sv;
 }
 
-// Writes a value of a kind other than list and collection, beginning at the
-// current position of a line of level `level`.
-void AppendScalar(TTextBuffer& out_, const TObjectTextValue& v, int level) {
+// A double or single in the exact form, without its suffix. Out of line, as
+// the rarer case, so that the scalar writer stays small where it is inlined.
+[[gnu::noinline]] void AppendExact(TTextBuffer& out, const TObjectTextValue& v) {
+  char* d = out.Room(kMaxNumberLength);
+  if (v.Kind() == TValueKind::Single)
+    out.Commit(WriteShortestNumber(d, v.SingleValue()));
+  else
+    out.Commit(WriteShortestNumber(d, v.ExtendedValue().ToDouble()));
+}
+
+// Writes a value of a kind other than list and collection, beginning at
+// `column` of a line of level `level`.
+void AppendScalar(TTextBuffer& out_, const TObjectTextValue& v, int level, std::size_t column) {
   switch (v.Kind()) {
     case TValueKind::Integer:
     case TValueKind::Int64:
       AppendInteger(out_, v.Int());
       break;
     case TValueKind::Extended:
-      AppendNumber(out_, v.ExtendedValue());
+      if (v.IsExact())
+        AppendExact(out_, v);
+      else
+        AppendNumber(out_, v.ExtendedValue());
       break;
     case TValueKind::Single:
-      AppendNumber(out_, static_cast<double>(v.SingleValue()));
+      if (v.IsExact())
+        AppendExact(out_, v);
+      else
+        AppendNumber(out_, static_cast<double>(v.SingleValue()));
       out_ += 's';
       break;
     case TValueKind::Currency:
@@ -336,7 +380,7 @@ void AppendScalar(TTextBuffer& out_, const TObjectTextValue& v, int level) {
       out_ += "Null"sv;
       break;
     case TValueKind::Set:
-      AppendSet(out_, v.Names());
+      AppendSet(out_, v.Names(), level, column);
       break;
     case TValueKind::Binary:
       AppendBinary(out_, v.Bytes(), level);
@@ -384,9 +428,9 @@ class TFormatter {
   }
 
  private:
-  // Writes a value that begins at the current position of a line of level
-  // `level`. Returns true when it opened a frame that is still to be written.
-  bool BeginValue(const TObjectTextValue& v, int level) {
+  // Writes a value that begins at `column` of a line of level `level`.
+  // Returns true when it opened a frame that is still to be written.
+  bool BeginValue(const TObjectTextValue& v, int level, std::size_t column) {
     switch (v.Kind()) {
       case TValueKind::List:
         if (v.Values().empty()) {
@@ -405,7 +449,7 @@ class TFormatter {
         stack_.push_back({TFrameKind::Collection, level, &v.Items()});
         return true;
       default:
-        AppendScalar(out_, v, level);
+        AppendScalar(out_, v, level, column);
         break;
     }
     return false;
@@ -443,7 +487,8 @@ class TFormatter {
       const TObjectTextProperty& p = props[f.Index];
       AppendPropertyHead(out_, f.Level, p.Name);
       f.Pending = true;
-      if (BeginValue(p.Value, f.Level)) return;  // f is stale from here
+      if (BeginValue(p.Value, f.Level, HeadLength(f.Level, p.Name)))
+        return;  // f is stale from here
       AppendPropertyEnd(out_);
       f.Pending = false;
       ++f.Index;
@@ -458,7 +503,7 @@ class TFormatter {
     while (f.Index < values.size()) {
       const TObjectTextValue& v = values[f.Index++];
       AppendBreak(out_, level + 1);
-      if (BeginValue(v, level + 1)) return;  // f is stale from here
+      if (BeginValue(v, level + 1, Indent(level + 1))) return;  // f is stale from here
     }
     out_ += ')';
     stack_.pop_back();
@@ -537,6 +582,15 @@ class THeadTable {
   std::vector<std::size_t> lengths_;
 };
 
+// A double property in the exact form, when it is written. Out of the
+// walk's loop, which the common double takes.
+template <class Out, class Head>
+[[gnu::noinline]] void WriteExactDouble(Out& out, const Head& name, const rtl::TPersistent& object,
+                                        const rtl::TPropInfo& prop, double v, int level) {
+  if (!detail::IsExactDefault(prop, v))
+    out.Value(name, TObjectTextValue::ExactDouble(detail::Finite(object, prop, v)), level);
+}
+
 // What is written of a component, and in what order, decided here alone for
 // both the tree and the text: its stored published properties in declaration
 // order, each left out at its default (strings empty, doubles zero, integers
@@ -609,7 +663,10 @@ void WalkSelection(const rtl::TComponent& component, Out& out) {
         }
         case rtl::TPropKind::Double: {
           const double v = prop.GetDouble(object);
-          if (!IsDefaultDouble(prop, v)) out.Double(name, v, level);
+          if (prop.Exact)
+            WriteExactDouble(out, name, object, prop, v, level);
+          else if (!IsDefaultDouble(prop, v))
+            if (!out.Double(name, v, level)) detail::FailNotFinite(object, prop, v);
           break;
         }
         case rtl::TPropKind::Collection: {
@@ -660,8 +717,11 @@ class TTreeOut {
   void Integer(std::string_view name, std::int32_t v, int) {
     Add(name, TObjectTextValue::Integer(v));
   }
-  void Double(std::string_view name, double v, int) {
+  // False, adding nothing, for an infinity or a NaN.
+  bool Double(std::string_view name, double v, int) {
+    if (!std::isfinite(v)) return false;
     Add(name, TObjectTextValue::Extended(TExtended::FromDouble(v)));
+    return true;
   }
   void Value(std::string_view name, TObjectTextValue&& v, int) { Add(name, std::move(v)); }
   void BeginCollection(std::string_view name, int count, int) {
@@ -792,22 +852,27 @@ class TTextOut {
     AppendInteger(out_, v);
     AppendPropertyEnd(out_);
   }
-  [[gnu::noinline]] void Double(const THead& head, double v, int level) {
+  // False, writing nothing, for an infinity or a NaN: the number writer
+  // tells, past its common range, so that the common double pays nothing more.
+  [[gnu::noinline]] bool Double(const THead& head, double v, int level) {
     if (head.Slot) {  // head, number and line end with one room check
       char* d = out_.Room(THeadTable::kSlot + kMaxNumberLength + 2);
       std::memcpy(d, head.Slot, THeadTable::kSlot);
-      d = WriteNumber(d + head.Length, v);
+      d = WriteFiniteNumber(d + head.Length, v);
+      if (!d) return false;
       std::memcpy(d, "\r\n", 2);
       out_.Commit(d + 2);
-      return;
+      return true;
     }
+    if (!std::isfinite(v)) return false;
     AppendHead(head, level);
     AppendNumber(out_, v);
     AppendPropertyEnd(out_);
+    return true;
   }
   [[gnu::noinline]] void Value(const THead& head, TObjectTextValue&& v, int level) {
     AppendHead(head, level);
-    AppendScalar(out_, v, level);
+    AppendScalar(out_, v, level, HeadLength(level, head.Name));
     AppendPropertyEnd(out_);
   }
   void BeginCollection(const THead& head, int, int level) {

@@ -70,8 +70,6 @@ TEST_F(Kinds, WrittenForms) {
       {[](auto& o) { o.Title = "Gr\xF6"; }, {"Title = 'Gr'#246"}},  // the code page's kind
       {[](auto& o) { o.Locked = true; }, {"Locked = True"}},
       {[](auto& o) { o.Shade = TShade::Green; }, {"Shade = Green"}},
-      // A value without a name: written as a number, which reading refuses.
-      {[](auto& o) { o.Shade = static_cast<TShade>(7); }, {"Shade = 7"}},
       {[](auto& o) {
          o.Styles = {TStyle::Underline, TStyle::Bold};
        },
@@ -87,7 +85,6 @@ TEST_F(Kinds, WrittenForms) {
        },
        {"Caption = 'Gr'#246#223'e '#8364"}},
       {[](auto& o) { o.Caption = "\xF0\x9F\x98\x80"; }, {"Caption = #55357#56832"}},
-      {[](auto& o) { o.Caption = "a\xFF"; }, {"Caption = 'a'#65533"}},  // not UTF-8
       {[](auto& o) {
          o.Data = {std::byte{0}, std::byte{0xAB}};
        },
@@ -108,6 +105,45 @@ TEST_F(Kinds, WrittenForms) {
     TEveryKind object(nullptr);
     c.set(object);
     EXPECT_EQ(Changed(object), c.written) << ClassesToString(object);
+  }
+}
+
+// Values whose text would read back as other values, or not at all, fail
+// to be written, in the tree and in the text alike.
+TEST_F(Kinds, ValuesWithoutTextFailToBeWritten) {
+  struct Case {
+    std::function<void(TEveryKind&)> set;
+    std::string message;
+  };
+  const Case cases[] = {
+      {[](auto& o) { o.Shade = static_cast<TShade>(7); },
+       "Property TEveryKind.Shade holds the value 7, which has no name"},
+      {[](auto& o) { o.Shade = static_cast<TShade>(-1); },
+       "Property TEveryKind.Shade holds the value -1, which has no name"},
+      {[](auto& o) { o.Styles = rtl::TSet<TStyle>::FromBits(0b110010); },
+       "Property TEveryKind.Styles holds the value 4, which has no name"},
+      {[](auto& o) { o.Font.Style = rtl::TSet<TStyle>::FromBits(1u << 3); },
+       "Property TFont.Style holds the value 3, which has no name"},
+      {[](auto& o) { o.Caption = "a\xFF"; },
+       "Property TEveryKind.Caption holds text that is not UTF-8"},
+      {[](auto& o) { o.Caption = "\xED\xA0\x80"; },  // a surrogate's code in UTF-8's form
+       "Property TEveryKind.Caption holds text that is not UTF-8"},
+      {[](auto& o) { static_cast<TEntry*>(o.Entries.Add())->Caption = "\xC3"; },
+       "Property TEntry.Caption holds text that is not UTF-8"},
+  };
+  for (const Case& c : cases) {
+    TEveryKind object(nullptr);
+    c.set(object);
+    using Write = std::function<void()>;
+    for (const Write& write :
+         {Write([&] { ClassesToString(object); }), Write([&] { BuildObjectTextNode(object); })}) {
+      try {
+        write();
+        ADD_FAILURE() << c.message;
+      } catch (const rtl::EConvertError& e) {
+        EXPECT_EQ(e.Message(), c.message);
+      }
+    }
   }
 }
 

@@ -130,7 +130,7 @@ TEST(NumberForm, ExtendedValuesAndRangeEnds) {
       {TExtended{~std::uint64_t{0}, 32766, true}, "-1.18973149535723E4932"},
       {TExtended{TExtended::kLeadingBit, 1, false}, "3.36210314311209E-4932"},  // least normal
       {TExtended{1, 0, false}, "3.64519953188247E-4951"},                       // least subnormal
-      {DBL_MAX, "1.79769313486232E308"},
+      {DBL_MAX, "1.7976931348623157E308"},  // 15 digits would not read back
       {DBL_MIN, "2.2250738585072E-308"},
       {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
       {static_cast<long double>(0.1f), "0.100000001490116"},

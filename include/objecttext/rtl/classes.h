@@ -24,6 +24,13 @@
 // OBJECTTEXT_CLASS gives StaticClass(), the ClassType() override and the
 // virtual constructor; Published() lists the class's own properties after
 // the inherited ones (a class without own properties leaves it out).
+//
+// Doubles and singles are written with 15 significant digits, where a double
+// needs up to 17 to come back unchanged. Exact numbers are asked for per
+// property, Prop<&C::X>("X").Exact(), or for all of a class's own doubles
+// and singles at once, rtl::Properties(...).Exact(): such a property is
+// written in the shortest digits that give its value back bit for bit (a
+// negative zero included) and read with correct rounding.
 #pragma once
 
 #include <array>
@@ -160,7 +167,8 @@ class TSet {
 struct TPropInfo {
   std::string_view Name;
   TPropKind Kind = TPropKind::String;
-  bool Stored = true;                                // false: never written
+  bool Stored = true;  // false: never written
+  bool Exact = false;  // Double, Single: the shortest exact digits, not 15
   bool (*StoredWhen)(const TPersistent&) = nullptr;  // asked when Stored is true
 
   bool IsStored(const TPersistent& object) const {
@@ -237,6 +245,9 @@ class TPropDecl {
   // A std::string holding UTF-8, written as a wide string instead of in the
   // ANSI code page.
   TPropDecl Unicode() const;
+  // A double or float written in the shortest digits that read back as the
+  // same value, bit for bit, instead of in 15 significant digits.
+  TPropDecl Exact() const;
 
   explicit TPropDecl(TPropInfo info) : info_(std::move(info)) {}
   const TPropInfo& Info() const noexcept { return info_; }
@@ -258,6 +269,13 @@ auto Prop(std::string_view name);
 template <class C>
 struct TPublished {
   std::vector<TPropInfo> List;
+
+  // Every double and single among these in the exact form (TPropDecl::Exact).
+  TPublished Exact() && {
+    for (TPropInfo& p : List)
+      if (p.Kind == TPropKind::Double || p.Kind == TPropKind::Single) p.Exact = true;
+    return std::move(*this);
+  }
 };
 template <class... Decls>
 auto Properties(const Decls&... decls);
@@ -975,6 +993,15 @@ TPropDecl<C, T> TPropDecl<C, T>::Unicode() const {
   static_assert(std::is_same_v<T, std::string>, "only a std::string property holds Unicode");
   TPropDecl d = *this;
   d.info_.Kind = TPropKind::WideString;
+  return d;
+}
+
+template <class C, class T>
+TPropDecl<C, T> TPropDecl<C, T>::Exact() const {
+  static_assert(std::is_same_v<T, double> || std::is_same_v<T, float>,
+                "only a double or float property has an exact form");
+  TPropDecl d = *this;
+  d.info_.Exact = true;
   return d;
 }
 

@@ -37,6 +37,15 @@ inline constexpr std::string_view AncestorNotFound = "Ancestor for '%s' not foun
 inline constexpr std::string_view RootClassDiffers =
     "Object text of class %s cannot be read into a %s";
 
+// Writing: a value that the text has no form for, rather than text that
+// would not read back. The value is "INF", "-INF" or "NAN".
+inline constexpr std::string_view NotFiniteNumber =
+    "Property %s.%s holds %s, which object text does not carry";
+// An enumeration or set value without a name, as its number.
+inline constexpr std::string_view UnnamedValue =
+    "Property %s.%s holds the value %d, which has no name";
+inline constexpr std::string_view NotUtf8 = "Property %s.%s holds text that is not UTF-8";
+
 // Registering classes: declarations that would lose data are refused.
 inline constexpr std::string_view ClassNameTaken =
     "Class name %s is already registered for another class";

@@ -1,0 +1,228 @@
+// Exact numbers: the shortest digits that give a double or single back bit
+// for bit, and reading that rounds the decimal itself once, from the text
+// and from the parsed tree alike.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <objecttext/conversions.h>
+#include <objecttext/parser.h>
+#include <objecttext/reader.h>
+#include <objecttext/rtl/exceptions.h>
+#include <objecttext/rtl/registry.h>
+#include <objecttext/writer.h>
+#include "edge_values.h"
+#include "objecttext/numberform.h"
+#include "objecttext/numberread.h"
+
+using namespace edgevalues;
+using namespace objecttext;
+
+namespace {
+
+std::string Shortest(double v) {
+  char buf[kMaxNumberLength];
+  return {buf, WriteShortestNumber(buf, v)};
+}
+std::string Shortest(float v) {
+  char buf[kMaxNumberLength];
+  return {buf, WriteShortestNumber(buf, v)};
+}
+
+TEST(ExactNumbers, ShortestFormsKeepTheLayoutOfTheNumberForm) {
+  const struct {
+    double value;
+    const char* text;
+  } doubles[] = {
+      {0.1 + 0.2, "0.30000000000000004"},
+      {3.141592653589793, "3.141592653589793"},
+      {9007199254740994.0, "9.007199254740994E15"},
+      {DBL_MAX, "1.7976931348623157E308"},
+      {-DBL_MAX, "-1.7976931348623157E308"},
+      {std::numeric_limits<double>::denorm_min(), "5E-324"},
+      {DBL_MIN, "2.2250738585072014E-308"},
+      {0.1, "0.1"},
+      {0.012345678901234568, "0.012345678901234568"},  // 17 digits in the fixed form
+      {0.0001, "0.0001"},
+      {1e-5, "1E-5"},
+      {123456789012345.67, "123456789012345.67"},
+      {1e15, "1E15"},
+      {100.0, "100"},
+      {1e23, "1E23"},
+      {-2.5, "-2.5"},
+      {0.0, "0"},
+      {-0.0, "-0.0"},  // a float token, so that the sign comes back
+  };
+  for (const auto& c : doubles) EXPECT_EQ(Shortest(c.value), c.text) << c.text;
+  const struct {
+    float value;
+    const char* text;
+  } singles[] = {
+      {0.1f, "0.1"},
+      {FLT_MAX, "3.4028235E38"},
+      {std::numeric_limits<float>::denorm_min(), "1E-45"},
+      {16777216.0f, "16777216"},
+      {-0.0f, "-0.0"},
+  };
+  for (const auto& c : singles) EXPECT_EQ(Shortest(c.value), c.text) << c.text;
+}
+
+// Decimals just either side of a half between two doubles (or singles): the
+// nearest extended value is the half itself, and rounding that again would
+// go to the even neighbour whichever side the decimal lies on.
+TEST(ExactNumbers, ReadingRoundsTheDecimalOnce) {
+  const double one = 1.0, next = std::nextafter(1.0, 2.0), next2 = std::nextafter(next, 2.0);
+  const struct {
+    const char* text;
+    double exact;
+    double plain;  // the 15-digit path's second rounding, kept as it is
+  } doubles[] = {
+      // 1 + 2^-53, the half between 1 and the next double, and just above it.
+      {"1.00000000000000011102230246251565404236316680908203125", one, one},
+      {"1.000000000000000111022302462515654042363166809082031250001", next, one},
+      // 1 + 3 * 2^-53, just below: the even neighbour is the upper one.
+      {"1.000000000000000333066907387546962127089500427246093749999", next, next2},
+      // The half above the largest double overflows; just below it does not.
+      {"1.797693134862315807937289714053034150799e308", DBL_MAX, 0},
+  };
+  for (const auto& c : doubles) {
+    const TExtended v = detail::FloatValue(c.text);
+    EXPECT_EQ(v.NearestDouble(), c.exact) << c.text;
+    if (c.plain != 0) {
+      EXPECT_EQ(v.ToDouble(), c.plain) << c.text;
+    }
+  }
+  const float single = 1.0f, singleNext = std::nextafter(1.0f, 2.0f);
+  const TExtended half = detail::FloatValue("1.000000059604644775390625");  // 1 + 2^-24
+  EXPECT_EQ(half.NearestSingle(), single);
+  EXPECT_EQ(detail::FloatValue("1.0000000596046447753906250001").NearestSingle(), singleNext);
+  EXPECT_EQ(detail::FloatValue("1.0000000596046447753906249999").NearestSingle(), single);
+  EXPECT_EQ(half.Rounding, 0);
+}
+
+class ExactObjects : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { rtl::RegisterClass<TEdges>(); }
+  static void TearDownTestSuite() { rtl::UnRegisterClass<TEdges>(); }
+};
+
+// The same decimals through whole objects: an exact property takes the
+// correctly rounded value, from the text and from its tree; a plain one
+// keeps the 15-digit path's reading. A single token is read as its nearest
+// single in either.
+TEST_F(ExactObjects, ReadersAgreeOnTheCorrectRounding) {
+  const std::string above = "1.000000000000000111022302462515654042363166809082031250001";
+  const std::string text = "object TEdges\n  Plain = " + above + "\n  Exact = " + above +
+                           "\n  PlainSingle = 1.0000000596046447753906250001s" +
+                           "\n  ExactSingle = 1.0000000596046447753906250001" +
+                           "\n  Items = < item D = " + above + " end >\nend\n";
+  std::unique_ptr<rtl::TComponent> made[] = {StringToClasses(text),
+                                             ReadObjectTextNode(ParseObjectText(text))};
+  for (const auto& m : made) {
+    const auto& read = dynamic_cast<const TEdges&>(*m);
+    EXPECT_EQ(read.Plain, 1.0);
+    EXPECT_EQ(read.Exact, std::nextafter(1.0, 2.0));
+    EXPECT_EQ(read.PlainSingle, std::nextafter(1.0f, 2.0f));
+    EXPECT_EQ(read.ExactSingle, std::nextafter(1.0f, 2.0f));
+    EXPECT_EQ(static_cast<const TExactItem&>(*read.Items.Items(0)).D, std::nextafter(1.0, 2.0));
+  }
+  const std::string overflow = "object TEdges Exact = 1.7976931348623158079e308 end";
+  EXPECT_EQ(dynamic_cast<const TEdges&>(*StringToClasses(overflow)).Exact, DBL_MAX);
+  EXPECT_THROW(StringToClasses("object TEdges Plain = 1.7976931348623158079e308 end"),
+               rtl::EReadError);
+}
+
+TEST_F(ExactObjects, NegativeZeroIsWrittenAndTheDefaultLeftOut) {
+  TEdges object(nullptr);
+  EXPECT_EQ(ClassesToString(object).find("Exact"), std::string::npos);
+  object.Exact = -0.0;
+  object.ExactSingle = -0.0f;
+  object.Plain = -0.0;
+  static_cast<TExactItem&>(*object.Items.Add()).D = 0.1 + 0.2;
+  const std::string text = ClassesToString(object);
+  EXPECT_NE(text.find("  Exact = -0.0\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  ExactSingle = -0.0s\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("      D = 0.30000000000000004\r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Plain"), std::string::npos) << text;
+  const auto made = StringToClasses(text);
+  const auto& read = dynamic_cast<const TEdges&>(*made);
+  EXPECT_TRUE(std::signbit(read.Exact));
+  EXPECT_TRUE(std::signbit(read.ExactSingle));
+}
+
+// Random bit patterns, every finite one alike (subnormals included), through
+// the exact form and the reading of a float token: each comes back bit for
+// bit. The token's text is read as the reader reads it, then rounded as an
+// exact property rounds it. In four parts at once, each with its own fixed
+// seed: the reading of far exponents is slow in unoptimised builds.
+template <class Float, class Bits>
+std::string FirstMiss(std::uint64_t seed, int count) {
+  std::mt19937_64 rng(seed);
+  for (int done = 0; done < count;) {
+    const auto v = std::bit_cast<Float>(static_cast<Bits>(rng()));
+    if (!std::isfinite(v)) continue;
+    ++done;
+    const std::string text = Shortest(v);
+    const TExtended read = detail::FloatValue(text);
+    Float back;
+    if constexpr (sizeof(Float) == 8)
+      back = read.NearestDouble();
+    else
+      back = read.NearestSingle();
+    if (std::bit_cast<Bits>(back) != std::bit_cast<Bits>(v))
+      return text + " came back as " + Shortest(back);
+  }
+  return "";
+}
+
+TEST(ExactNumbers, MillionsOfRandomValuesComeBackBitForBit) {
+  constexpr int kParts = 4;
+  constexpr int kEach = 1'000'000 / kParts;
+  std::string misses[2 * kParts];
+  std::vector<std::thread> parts;
+  for (int i = 0; i < kParts; ++i) {
+    parts.emplace_back(
+        [&misses, i] { misses[i] = FirstMiss<double, std::uint64_t>(27 + i, kEach); });
+    parts.emplace_back(
+        [&misses, i] { misses[kParts + i] = FirstMiss<float, std::uint32_t>(127 + i, kEach); });
+  }
+  for (std::thread& part : parts) part.join();
+  for (const std::string& miss : misses) EXPECT_EQ(miss, "");
+}
+
+// A smaller sample through whole objects, read back by both readers.
+TEST_F(ExactObjects, RandomValuesInItemsComeBack) {
+  std::mt19937_64 rng(2027);
+  TEdges object(nullptr);
+  for (int i = 0; i < 5000; ++i) {
+    auto& item = static_cast<TExactItem&>(*object.Items.Add());
+    do item.D = std::bit_cast<double>(rng());
+    while (!std::isfinite(item.D));
+    do item.F = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+    while (!std::isfinite(item.F));
+  }
+  const std::string text = ClassesToString(object);
+  std::unique_ptr<rtl::TComponent> made[] = {StringToClasses(text),
+                                             ReadObjectTextNode(ParseObjectText(text))};
+  for (const auto& m : made) {
+    const auto& read = dynamic_cast<const TEdges&>(*m);
+    ASSERT_EQ(read.Items.Count(), object.Items.Count());
+    for (int i = 0; i < read.Items.Count(); ++i) {
+      const auto& a = static_cast<const TExactItem&>(*object.Items.Items(i));
+      const auto& b = static_cast<const TExactItem&>(*read.Items.Items(i));
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(a.D), std::bit_cast<std::uint64_t>(b.D)) << i;
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(a.F), std::bit_cast<std::uint32_t>(b.F)) << i;
+    }
+  }
+}
+
+}  // namespace
