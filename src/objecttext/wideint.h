@@ -1,8 +1,8 @@
 // Integer pieces for exact float arithmetic: a 128-bit unsigned value made of
 // two 64-bit halves with the few operations the number code needs, and an
 // unsigned big integer for the rare long or far-out numbers. Portable C++;
-// where the compiler has a 128-bit integer type it does the products and
-// quotients, otherwise 32-bit halves do.
+// where the compiler has a 128-bit integer type it does the products,
+// otherwise 32-bit halves do.
 #pragma once
 
 #include <bit>
@@ -68,28 +68,9 @@ inline TUint128 Multiply(std::uint64_t a, std::uint64_t b) {
   const NativeUint128 p = static_cast<NativeUint128>(a) * b;
   return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
 }
-inline std::uint64_t Divide(std::uint64_t high, std::uint64_t low, std::uint64_t d,
-                            std::uint64_t& rest) {
-#if defined(__x86_64__)
-  // One instruction does it; the compiler's 128-bit division is a call that
-  // cannot know the quotient fits.
-  std::uint64_t q = 0;
-  __asm__("divq %[d]" : "=a"(q), "=d"(rest) : [d] "rm"(d), "a"(low), "d"(high));
-  return q;
-#else
-  const NativeUint128 n = (static_cast<NativeUint128>(high) << 64) | low;
-  const auto q = static_cast<std::uint64_t>(n / d);
-  rest = low - q * d;  // modulo 2^64: the true remainder is below d
-  return q;
-#endif
-}
 #else
 inline TUint128 Multiply(std::uint64_t a, std::uint64_t b) {
   return MultiplyPortable(a, b);
-}
-inline std::uint64_t Divide(std::uint64_t high, std::uint64_t low, std::uint64_t d,
-                            std::uint64_t& rest) {
-  return DividePortable(high, low, d, rest);
 }
 #endif
 
