@@ -125,6 +125,21 @@ std::size_t SlotBytes(std::size_t size) {
   return (size + 2 * kHeader - 1) / kHeader * kHeader;
 }
 
+// Frees an item's memory; its slot of slotBytes is poisoned again, where the
+// size is known.
+void Free(void* p, std::size_t slotBytes) noexcept {
+  if (!p) return;
+  char* slot = static_cast<char*>(p) - kHeader;
+  TBlock* block;
+  std::memcpy(&block, slot, sizeof block);
+  if (!block) {
+    ::operator delete(slot);
+    return;
+  }
+  Poison(slot, slotBytes);
+  Drop(block, 1);
+}
+
 }  // namespace
 
 void* TCollectionItem::operator new(std::size_t size) {
@@ -140,16 +155,7 @@ void* TCollectionItem::operator new(std::size_t size) {
 }
 
 void TCollectionItem::operator delete(void* p, std::size_t size) noexcept {
-  if (!p) return;
-  char* slot = static_cast<char*>(p) - kHeader;
-  TBlock* block;
-  std::memcpy(&block, slot, sizeof block);
-  if (!block) {
-    ::operator delete(slot);
-    return;
-  }
-  Poison(slot, SlotBytes(size));
-  Drop(block, 1);
+  Free(p, SlotBytes(size));
 }
 
 void* TCollectionItem::operator new(std::size_t size, std::align_val_t align) {
@@ -157,6 +163,31 @@ void* TCollectionItem::operator new(std::size_t size, std::align_val_t align) {
 }
 
 void TCollectionItem::operator delete(void* p, std::size_t, std::align_val_t align) noexcept {
+  ::operator delete(p, align);
+}
+
+// The nothrow forms take the same memory, so that a plain delete frees it.
+void* TCollectionItem::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// Called only when the constructor fails, without the size: the slot stays
+// unpoisoned until its block goes.
+void TCollectionItem::operator delete(void* p, const std::nothrow_t&) noexcept {
+  Free(p, 0);
+}
+
+void* TCollectionItem::operator new(std::size_t size, std::align_val_t align,
+                                    const std::nothrow_t&) noexcept {
+  return ::operator new(size, align, std::nothrow);
+}
+
+void TCollectionItem::operator delete(void* p, std::align_val_t align,
+                                      const std::nothrow_t&) noexcept {
   ::operator delete(p, align);
 }
 

@@ -424,6 +424,15 @@ class OBJECTTEXT_API TCollectionItem : public TPersistent {
   // Over-aligned item classes take the heap's own aligned memory.
   static void* operator new(std::size_t size, std::align_val_t align);
   static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept;
+  // The global forms that the ones above would hide: null instead of
+  // std::bad_alloc, and construction in memory of the caller's.
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* p, const std::nothrow_t&) noexcept;
+  static void* operator new(std::size_t size, std::align_val_t align,
+                            const std::nothrow_t&) noexcept;
+  static void operator delete(void* p, std::align_val_t align, const std::nothrow_t&) noexcept;
+  static void* operator new(std::size_t, void* place) noexcept { return place; }
+  static void operator delete(void*, void*) noexcept {}
 
  private:
   friend class TCollection;
