@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace objecttext::detail {
 
@@ -78,6 +82,7 @@ class TTextBuffer {
   void append(const char* p, std::size_t n) {
     if (n > kRun) {
       Flush();
+      Reserve(n);
       out_.append(p, n);
       return;
     }
@@ -89,6 +94,7 @@ class TTextBuffer {
   void append(std::size_t n, char c) {
     if (n > kRun - 16) {
       Flush();
+      Reserve(n);
       out_.append(n, c);
       return;
     }
@@ -96,6 +102,7 @@ class TTextBuffer {
   }
 
   void Flush() {
+    Reserve(static_cast<std::size_t>(cursor_ - run_));
     out_.append(run_, cursor_);
     cursor_ = run_;
   }
@@ -103,6 +110,40 @@ class TTextBuffer {
   static constexpr std::size_t kRun = 4096;
 
  private:
+  void Reserve(std::size_t n) {
+    if (out_.capacity() - out_.size() < n) Grow(n);
+  }
+
+  // The text's size is not known beforehand, and a guess from a part of the
+  // objects can be off by any factor; so the string grows by half its size,
+  // never holding more than half as much again as the text. Each new string
+  // is advised to large pages before the text is copied in: a text of many
+  // megabytes otherwise costs a page fault per 4 KiB, which is more than the
+  // copying.
+  [[gnu::noinline]] void Grow(std::size_t n) {
+    std::string more;
+    more.reserve(std::max(out_.capacity() + out_.capacity() / 2, out_.size() + n));
+    PreferLargePages(more);
+    more.append(out_);
+    out_.swap(more);
+  }
+
+  // Where the system grants large pages on request, one fault serves 2 MiB
+  // instead of 4 KiB.
+  static void PreferLargePages(std::string& out) {
+#if defined(__linux__)
+    constexpr std::size_t kLarge = std::size_t{2} << 20;
+    if (out.capacity() < 2 * kLarge) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(out.data());
+    const std::uintptr_t first = (start + kLarge - 1) & ~(kLarge - 1);
+    const std::uintptr_t last = (start + out.capacity()) & ~(kLarge - 1);
+    if (last > first)
+      madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);  // only a hint
+#else
+    (void)out;
+#endif
+  }
+
   std::string& out_;
   char run_[kRun];
   char* cursor_ = run_;

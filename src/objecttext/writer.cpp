@@ -24,9 +24,6 @@
 #include "objecttext/propertyvalues.h"
 #include "objecttext/scan.h"
 #include "objecttext/textbuffer.h"
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 #include <objecttext/rtl/codepage.h>
 
 namespace objecttext {
@@ -747,66 +744,6 @@ class TTreeOut {
   std::vector<std::vector<TObjectTextItem>*> collections_;  // innermost last
 };
 
-// A rough size of the text of component, so that the output is allocated
-// once instead of growing through copies: every property line counted with
-// its indent and name and a typical value, every item with its two lines.
-// Of a collection's items only a few, spread over it, are looked at, each
-// standing for its share of the others: a look at every object would read
-// all of them from memory once more before the writing reads them again,
-// which costs about as much as the writing itself. Texts whose items differ
-// much get a string that grows or is trimmed once, as the text stays the
-// same.
-std::size_t EstimateSize(const rtl::TComponent& component) {
-  constexpr double kValue = 16;  // a typical written value
-  constexpr int kSamples = 5;    // items looked at per collection
-  struct Pending {
-    const rtl::TPersistent* Object;
-    std::size_t Level;
-    double Weight;  // how many objects this one stands for
-  };
-  std::vector<Pending> work{{&component, 1, 1.0}};
-  double size = static_cast<double>(component.Name().size() + component.ClassName().size() + 16);
-  while (!work.empty()) {
-    const Pending next = work.back();
-    work.pop_back();
-    const auto level = static_cast<double>(next.Level);
-    for (const rtl::TPropInfo& prop : next.Object->ClassType().Properties) {
-      if (!prop.IsStored(*next.Object)) continue;
-      size += next.Weight * (level * 2 + static_cast<double>(prop.Name.size()) + 5 + kValue);
-      if (prop.Kind != rtl::TPropKind::Collection) continue;
-      const rtl::TCollection* items = prop.GetCollection(*next.Object);
-      const int count = items ? items->Count() : 0;
-      if (count == 0) continue;
-      size += next.Weight * count * (level * 4 + 15);
-      const int samples = std::min(count, kSamples);
-      const double weight = next.Weight * count / samples;
-      for (int i = 0; i < samples; ++i) {
-        const int index =
-            samples == 1 ? 0 : static_cast<int>(std::int64_t{i} * (count - 1) / (samples - 1));
-        work.push_back({items->Items(index), next.Level + 2, weight});
-      }
-    }
-  }
-  return static_cast<std::size_t>(size);
-}
-
-// A text of many megabytes is written into memory touched for the first
-// time, and every page of it costs a fault. Where the system grants large
-// pages on request, one fault serves 2 MiB instead of 4 KiB.
-void PreferLargePages(std::string& out) {
-#if defined(__linux__)
-  constexpr std::size_t kLarge = std::size_t{2} << 20;
-  if (out.capacity() < 4 * kLarge) return;
-  const auto start = reinterpret_cast<std::uintptr_t>(out.data());
-  const std::uintptr_t first = (start + kLarge - 1) & ~(kLarge - 1);
-  const std::uintptr_t last = (start + out.capacity()) & ~(kLarge - 1);
-  if (last > first)
-    madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);  // only a hint
-#else
-  (void)out;
-#endif
-}
-
 // Takes the selection straight into text, laid out as the formatter lays out
 // a tree, without building the tree first.
 class TTextOut {
@@ -951,8 +888,6 @@ std::string FormatObjectText(const TObjectTextNode& node) {
 
 std::string WriteObjectText(const rtl::TComponent& component) {
   std::string out;
-  out.reserve(EstimateSize(component));
-  PreferLargePages(out);
   {
     TTextBuffer buffer(out);
     AppendNodeHeader(buffer, 0, TNodeKind::Object, component.Name(), component.ClassName(),
@@ -962,8 +897,6 @@ std::string WriteObjectText(const rtl::TComponent& component) {
     AppendNodeEnd(buffer, 0);
     buffer.Flush();
   }
-  // Mostly skipped properties can leave the estimate far above the text.
-  if (out.capacity() / 2 > out.size()) out.shrink_to_fit();
   return out;
 }
 

@@ -376,6 +376,34 @@ TEST(Writer, DoublesAreCarriedExactlyAsExtended) {
   EXPECT_FALSE(node.Properties[0].Value.Items()[0].Index);
 }
 
+// Collections whose items differ much in size: the writing's memory follows
+// the text it writes, not a guess from a few of the items. Each case is
+// tracks of empty points, most tracks without any.
+TEST(Writer, ItemsOfVeryDifferentSizesWriteWithMemoryForTheirText) {
+  struct Case {
+    int tracks;
+    std::vector<int> heavy;  // the tracks that hold points
+    int points;              // in each of them
+  };
+  const Case cases[] = {
+      {100000, {0, 99999}, 100000},                    // the first and the last
+      {20000, {0, 5000, 10000, 15000, 19999}, 20000},  // evenly spread
+      {20000, {1, 19998}, 20000},                      // none of the first and the last
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tracks << " tracks");
+    TTrackData data(nullptr);
+    for (int t = 0; t < c.tracks; ++t) data.TrackList()->Add();
+    for (int t : c.heavy) {
+      auto* track = static_cast<TTrack*>(data.TrackList()->Items(t));
+      for (int p = 0; p < c.points; ++p) track->TrackPoints()->Add();
+    }
+    const std::string text = WriteObjectText(data);
+    EXPECT_TRUE(text == FormatObjectText(objecttext::BuildObjectTextNode(data)));
+    EXPECT_LE(text.capacity(), 2 * text.size());
+  }
+}
+
 // Runs fn on a thread with a small stack, so that writing which recursed per
 // nesting level would overflow it long before the depth used below.
 void RunOnSmallStack(std::function<void()> fn) {
