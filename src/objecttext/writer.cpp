@@ -19,12 +19,16 @@
 #include <utility>
 #include <vector>
 
+#include <objecttext/rtl/codepage.h>
+#include <objecttext/rtl/exceptions.h>
+#include <objecttext/rtl/format.h>
+#include <objecttext/rtl/messages.h>
 #include "objecttext/lexer.h"
 #include "objecttext/numberform.h"
 #include "objecttext/propertyvalues.h"
 #include "objecttext/scan.h"
 #include "objecttext/textbuffer.h"
-#include <objecttext/rtl/codepage.h>
+#include "objecttext/treedepth.h"
 
 namespace objecttext {
 
@@ -386,6 +390,13 @@ void AppendScalar(TTextBuffer& out_, const TObjectTextValue& v, int level, std::
     case TValueKind::Collection:
       break;
   }
+}
+
+// A tree or objects nested deeper than a text may be are refused: their text
+// could never be read back, and laid out over so many levels it would grow
+// with the square of the depth.
+[[noreturn]] void FailNesting() {
+  throw rtl::EConvertError(rtl::Format(rtl::msg::NestingTooDeep, {std::int64_t{MaxNestingDepth}}));
 }
 
 // The explicit stack that replaces recursion over nesting levels: one frame
@@ -813,6 +824,8 @@ class TTextOut {
     AppendPropertyEnd(out_);
   }
   void BeginCollection(const THead& head, int, int level) {
+    // Collections nest at every other level; as deep as a tree is refused.
+    if ((level + 1) / 2 > MaxNestingDepth) FailNesting();
     AppendHead(head, level);
     out_ += '<';
   }
@@ -877,6 +890,7 @@ TObjectTextNode BuildObjectTextNode(const rtl::TComponent& component) {
 }
 
 std::string FormatObjectText(const TObjectTextNode& node) {
+  if (detail::NestsDeeper(node, MaxNestingDepth)) FailNesting();  // before a line is laid out
   std::string out;
   {
     TTextBuffer buffer(out);

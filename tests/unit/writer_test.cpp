@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include <objecttext/rtl/exceptions.h>
+
 #include "demo/sample.h"
 #include "sample_text.h"
 #include "support/lines.h"
@@ -422,9 +424,8 @@ void RunOnSmallStack(std::function<void()> fn) {
 
 TEST(Writer, DeeplyNestedListsNeedNoDeepStack) {
   // Every level is one more indented line, so the text grows with the square
-  // of the depth; 5000 levels are 25 MB, far past what recursion could take
-  // on the small stack.
-  constexpr int kDepth = 5000;
+  // of the depth. As deep as a text may nest, and not one level more.
+  constexpr int kDepth = objecttext::MaxNestingDepth;
   TObjectTextValue value = TObjectTextValue::Integer(1);
   for (int i = 0; i < kDepth; ++i) {
     std::vector<TObjectTextValue> outer;
@@ -445,6 +446,19 @@ TEST(Writer, DeeplyNestedListsNeedNoDeepStack) {
   expected += "\r\nend\r\n";
   EXPECT_EQ(text.size(), expected.size());
   EXPECT_TRUE(text == expected);
+
+  std::vector<TObjectTextValue> outer;
+  outer.push_back(std::move(root.Properties[0].Value));
+  root.Properties[0].Value = TObjectTextValue::List(std::move(outer));
+  std::string refused;
+  RunOnSmallStack([&] {
+    try {
+      FormatObjectText(root);
+    } catch (const rtl::EConvertError& e) {
+      refused = e.Message();
+    }
+  });
+  EXPECT_EQ(refused, "Nesting deeper than 1000 levels");
 
   // The tree's own destructor recurses: take the nesting apart from the top.
   TObjectTextValue top = std::move(root.Properties[0].Value);
