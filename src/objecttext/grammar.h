@@ -318,8 +318,15 @@ class TParser {
 
   // The current token opens a block, list or collection at this level.
   void CheckLevel(int level) {
-    if (level > MaxNestingDepth)
-      Fail(rtl::Format(rtl::msg::NestingTooDeep, {std::int64_t{MaxNestingDepth}}));
+    if (level > MaxNestingDepth) FailTooDeep();
+  }
+  // Out of line, as is FailExpected: the message built inline would take its
+  // room in the frame of every recursive rule.
+  [[noreturn, gnu::noinline]] void FailTooDeep() {
+    Fail(rtl::Format(rtl::msg::NestingTooDeep, {std::int64_t{MaxNestingDepth}}));
+  }
+  [[noreturn, gnu::noinline]] void FailExpected(std::string_view what) {
+    Fail(rtl::Format(rtl::msg::Expected, {what}));
   }
 
   std::string Identifier() {
@@ -336,6 +343,12 @@ class TParser {
 
   template <class Sink>
   void ObjectBlock(Sink& sink, int depth);
+  template <class Sink>
+  void BlockHead(Sink& sink, int depth);
+  template <class Sink>
+  void BlockEntries(Sink& sink, int depth);
+  template <class Sink>
+  void BlockEnd(Sink& sink);
   TNodeKind BlockKind();
   void Header(THeader& header);
   std::int64_t BracketNumber();
@@ -350,8 +363,11 @@ class TParser {
   void JoinedString(Sink& sink, std::string_view key, std::string_view first,
                     const TEntryPlaces& at);
   template <class Sink>
-  void EntryValue(Sink& sink, std::optional<std::string>& name, std::string_view key,
-                  const TEntryPlaces& at, int depth);
+  void EntryValue(Sink& sink, std::string* name, std::string_view key, const TEntryPlaces& at,
+                  int depth);
+  template <class Sink>
+  void EntryScalar(Sink& sink, std::string* name, std::string_view key, const TEntryPlaces& at,
+                   int depth);
   void EntryName(std::string& name);
   TObjectTextValue Value(int depth);
   template <class Take>
@@ -366,18 +382,39 @@ class TParser {
                       const std::string_view* first);
   TObjectTextValue IdentifierValue();
   TObjectTextValue FloatNumber();
+  TObjectTextValue IntegerNumber();
   TObjectTextValue Set();
   TObjectTextValue List(int depth);
+  TObjectTextValue ListEnd();
+  static void MakeRoom(std::vector<TObjectTextValue>& values);
   TObjectTextValue Binary();
   template <class Sink>
-  void Collection(Sink& sink, std::string& name, const TEntryPlaces& at, int depth);
+  void Collection(Sink& sink, std::string* name, std::string_view key, const TEntryPlaces& at,
+                  int depth);
+  template <class Sink>
+  void CollectionHead(Sink& sink, std::string* name, std::string_view key, const TEntryPlaces& at);
+  template <class Sink>
+  void CollectionEnd(Sink& sink);
   TObjectTextValue CollectionValue(int depth);
   template <class Sink>
-  void Item(Sink& sink, int depth);
+  bool Item(Sink& sink, int depth);
+  template <class Sink>
+  void ItemRest(Sink& sink, int depth);
+  template <class Sink>
+  bool ItemMore(Sink& sink, int depth);
+  template <class Sink>
+  bool ItemEntries(Sink& sink, int depth);
   template <class Sink>
   void ChildBlocks(Sink& sink, int depth);
 
   TLexer lex_;
+  // An entry that ItemEntries left to ItemRest: its name and places when the
+  // name was taken as it stands, else nothing of it read yet.
+  struct TLeftEntry {
+    bool Taken = false;
+    std::string_view Key;
+    TEntryPlaces At;
+  } left_;
   // The tree being built, or only the collections inside lists when a
   // caller's sink takes the rest.
   TTreeSink tree_;
@@ -388,17 +425,39 @@ class TParser {
 };
 
 // object block = ("object" | "inherited" | "inline") header {property entry} child blocks "end"
+//
+// The rules that recurse (this one, Collection, Item, EntryValue, List and
+// Value) keep their frames small, so that nesting to the limit fits the
+// stack docs/library.md gives: what a level does besides going deeper is in
+// calls out of line, whose frames are gone before the next level begins.
 template <class Sink>
 void TParser::ObjectBlock(Sink& sink, int depth) {
+  BlockHead(sink, depth);
+  BlockEntries(sink, depth);
+  ChildBlocks(sink, depth);
+  BlockEnd(sink);
+}
+
+// The header of an object block, handed to the sink.
+template <class Sink>
+[[gnu::noinline]] void TParser::BlockHead(Sink& sink, int depth) {
   THeader header;
   header.Kind = BlockKind();
   CheckLevel(depth);
   lex_.Next();
   Header(header);
   sink.BeginBlock(header);
+}
+
+// The property entries of an object block.
+template <class Sink>
+[[gnu::noinline]] void TParser::BlockEntries(Sink& sink, int depth) {
   while (!AtBlockWord()) PropertyEntry(sink, depth);
   sink.EndEntries();
-  ChildBlocks(sink, depth);
+}
+
+template <class Sink>
+[[gnu::noinline]] void TParser::BlockEnd(Sink& sink) {
   sink.EndBlock();
   lex_.Next();  // past "end": the one token after it is scanned, no more
 }
@@ -419,10 +478,7 @@ template <class Sink>
       if (lex_.SkipAssign()) {
         const std::string_view key = lex_.Taken().substr(0, MaxNameLength);
         at.Value = lex_.Place();
-        if (!PlainValue(sink, key, at)) {
-          std::optional<std::string> name;
-          EntryValue(sink, name, key, at, depth);
-        }
+        if (!PlainValue(sink, key, at)) EntryValue(sink, nullptr, key, at, depth);
         return;
       }
     }
@@ -435,10 +491,10 @@ template <class Sink>
 [[gnu::noinline]] void TParser::NamedEntry(Sink& sink, int depth) {
   TEntryPlaces at;
   at.Name = lex_.Place();
-  std::optional<std::string> name;
-  EntryName(name.emplace());
+  std::string name;
+  EntryName(name);
   at.Value = lex_.Place();
-  EntryValue(sink, name, *name, at, depth);
+  EntryValue(sink, &name, name, at, depth);
 }
 
 // The values PropertyEntry keeps to itself, for a sink that takes views: a
@@ -484,22 +540,32 @@ template <class Sink>
   AnsiStringJoin(sink, owned, at, &first);
 }
 
-// The value of an entry, after its "=": name holds the entry's name when it
-// was read as a string, and key is the name either way.
+// The value of an entry, after its "=": name is the entry's name when it
+// was read as a string (else null), and key is the name either way.
 template <class Sink>
-[[gnu::noinline]] void TParser::EntryValue(Sink& sink, std::optional<std::string>& name,
-                                           std::string_view key, const TEntryPlaces& at,
-                                           int depth) {
-  // The steps shared with the other sinks take the name as a string.
-  auto owned = [&]() -> std::string& {
-    if (!name) name.emplace(key);
-    return *name;
-  };
-  // A collection comes item by item, and a string in the form the sink takes.
+[[gnu::noinline]] void TParser::EntryValue(Sink& sink, std::string* name, std::string_view key,
+                                           const TEntryPlaces& at, int depth) {
+  // A collection comes item by item; the other values, which nest no
+  // deeper but through a list, are read out of line.
   if (lex_.IsChar('<')) {
-    Collection(sink, owned(), at, depth);
+    Collection(sink, name, key, at, depth);
     return;
   }
+  EntryScalar(sink, name, key, at, depth);
+}
+
+// The value of an entry other than a collection.
+template <class Sink>
+[[gnu::noinline]] void TParser::EntryScalar(Sink& sink, std::string* name, std::string_view key,
+                                            const TEntryPlaces& at, int depth) {
+  // The steps shared with the other sinks take the name as a string.
+  std::optional<std::string> made;
+  auto owned = [&]() -> std::string& {
+    if (name) return *name;
+    if (!made) made.emplace(key);
+    return *made;
+  };
+  // A string in the form the sink takes.
   if constexpr (Sink::kAnsiStrings) {
     if (lex_.Kind == TTokenKind::String) {
       AnsiStringEntry(sink, owned, key, at);
@@ -609,21 +675,44 @@ void TParser::AnsiStringJoin(Sink& sink, Owned& name, const TEntryPlaces& at,
 
 // collection = "<" {item} ">"
 template <class Sink>
-void TParser::Collection(Sink& sink, std::string& name, const TEntryPlaces& at, int depth) {
+[[gnu::noinline]] void TParser::Collection(Sink& sink, std::string* name, std::string_view key,
+                                           const TEntryPlaces& at, int depth) {
   CheckLevel(depth + 1);
-  sink.BeginCollection(name, at);
-  lex_.Next();
+  CollectionHead(sink, name, key, at);
   while (!lex_.IsChar('>')) {
-    if (!lex_.IsWord("item")) Fail(rtl::Format(rtl::msg::Expected, {"item"}));
-    Item(sink, depth + 1);
+    if (!lex_.IsWord("item")) FailExpected("item");
+    if (!Item(sink, depth + 1)) ItemRest(sink, depth + 1);
   }
+  CollectionEnd(sink);
+}
+
+// The sink takes the entry's name as a string, which it keeps as it needs:
+// made here when the entry has none, and gone before the items.
+template <class Sink>
+[[gnu::noinline]] void TParser::CollectionHead(Sink& sink, std::string* name, std::string_view key,
+                                               const TEntryPlaces& at) {
+  if (name) {
+    sink.BeginCollection(*name, at);
+  } else {
+    std::string made(key);
+    sink.BeginCollection(made, at);
+  }
+  lex_.Next();
+}
+
+template <class Sink>
+[[gnu::noinline]] void TParser::CollectionEnd(Sink& sink) {
   lex_.Next();
   sink.EndCollection();
 }
 
 // item = "item" ["[" integer "]"] {property entry} "end"
+//
+// Its head and its entries up to its end or to the first entry that may
+// nest, which is left to ItemRest: false then. The loop over the entries,
+// with the common entry inline, has a large frame, which the nesting leaves.
 template <class Sink>
-void TParser::Item(Sink& sink, int depth) {
+[[gnu::noinline]] bool TParser::Item(Sink& sink, int depth) {
   lex_.Next();
   // Most items have no index, and no optional is handed over for them: one
   // made for the call, even an empty one, is stored in parts and loaded back
@@ -632,9 +721,60 @@ void TParser::Item(Sink& sink, int depth) {
     sink.BeginItem(ItemIndex());
   else
     sink.BeginItem();
-  while (!lex_.IsWord("end")) PropertyEntry(sink, depth);
+  return ItemEntries(sink, depth);
+}
+
+// The rest of an item from an entry that Item left, each such entry read
+// from this small frame.
+template <class Sink>
+[[gnu::noinline]] void TParser::ItemRest(Sink& sink, int depth) {
+  do {
+    if (left_.Taken) {
+      // Copied, as the items nested in the value leave entries of their own.
+      const std::string_view key = left_.Key;
+      const TEntryPlaces at = left_.At;
+      EntryValue(sink, nullptr, key, at, depth);
+    } else {
+      NamedEntry(sink, depth);
+    }
+  } while (!ItemMore(sink, depth));
+}
+
+template <class Sink>
+[[gnu::noinline]] bool TParser::ItemMore(Sink& sink, int depth) {
+  return ItemEntries(sink, depth);
+}
+
+// An item's entries, each read as PropertyEntry reads it while its value is
+// one that cannot nest; an entry whose value may (a list or a collection),
+// or whose name is not taken as it stands, is left in left_ and false
+// returned. True at the item's end, which is passed.
+template <class Sink>
+[[gnu::always_inline]] inline bool TParser::ItemEntries(Sink& sink, int depth) {
+  while (!lex_.IsWord("end")) {
+    if constexpr (kTakesViews<Sink>) {
+      if (lex_.Stays() && lex_.Kind == TTokenKind::Ident) {
+        TEntryPlaces at;
+        at.Name = lex_.Place();
+        if (lex_.SkipAssign()) {
+          const std::string_view key = lex_.Taken().substr(0, MaxNameLength);
+          at.Value = lex_.Place();
+          if (PlainValue(sink, key, at)) continue;
+          if (lex_.Kind != TTokenKind::Char || (lex_.Char != '<' && lex_.Char != '(')) {
+            EntryScalar(sink, nullptr, key, at, depth);
+            continue;
+          }
+          left_ = {true, key, at};
+          return false;
+        }
+      }
+    }
+    left_.Taken = false;
+    return false;
+  }
   sink.EndItem();
   lex_.Next();
+  return true;
 }
 
 // child blocks = {object block}, until "end"

@@ -138,11 +138,8 @@ TObjectTextValue TParser::Value(int depth) {
       return StringValue();
     case TTokenKind::Ident:
       return IdentifierValue();
-    case TTokenKind::Integer: {
-      auto value = TObjectTextValue::IntegerOf(IntegerValue(lex_.Text));
-      lex_.Next();
-      return value;
-    }
+    case TTokenKind::Integer:
+      return IntegerNumber();
     case TTokenKind::Float:
       return FloatNumber();
     case TTokenKind::Char:
@@ -163,6 +160,14 @@ TObjectTextValue TParser::Value(int depth) {
       break;
   }
   Fail(rtl::msg::InvalidPropertyValue);
+}
+
+// Out of line, as is every case of Value: its frame, one for each level of
+// nested lists, holds nothing then.
+[[gnu::noinline]] TObjectTextValue TParser::IntegerNumber() {
+  auto value = TObjectTextValue::IntegerOf(IntegerValue(lex_.Text));
+  lex_.Next();
+  return value;
 }
 
 // A string join as a value: the code page's bytes while every token is
@@ -271,7 +276,22 @@ TObjectTextValue TParser::List(int depth) {
   CheckLevel(depth + 1);
   std::vector<TObjectTextValue>& values = values_.Open();
   lex_.Next();
-  while (!lex_.IsChar(')')) values.push_back(Value(depth + 1));
+  while (!lex_.IsChar(')')) {
+    // Made where it stays, room made first: a value made in this frame and
+    // moved in would take this frame's room at every level.
+    if (values.size() == values.capacity()) MakeRoom(values);
+    values.emplace_back(MadeInPlace([&] { return Value(depth + 1); }));
+  }
+  return ListEnd();
+}
+
+[[gnu::noinline]] void TParser::MakeRoom(std::vector<TObjectTextValue>& values) {
+  values.reserve(std::max<std::size_t>(4, 2 * values.capacity()));
+}
+
+// The list of values gathered, past its ")"; out of line, so that a frame of
+// the recursive rule List has no room for its vector.
+[[gnu::noinline]] TObjectTextValue TParser::ListEnd() {
   lex_.Next();
   std::vector<TObjectTextValue> list;
   values_.Close(list);
@@ -300,8 +320,7 @@ TObjectTextValue TParser::Binary() {
 // A collection inside a list, which no sink takes item by item: built whole.
 TObjectTextValue TParser::CollectionValue(int depth) {
   tree_.BeginHeld();
-  std::string none;
-  Collection(tree_, none, {}, depth);
+  Collection(tree_, nullptr, {}, {}, depth);
   return tree_.EndHeld();
 }
 

@@ -72,9 +72,15 @@ template <bool Consume, class T>
 using TTreePart = std::conditional_t<Consume, T, const T>;
 
 // Frees a part of the tree that has been applied; a kept tree stays whole.
+// Out of line, so that the empty part made for it takes no room in the
+// frames of the recursive steps of a reading.
+template <class T>
+[[gnu::noinline]] void Free(T& part) {
+  part = T{};
+}
 template <bool Consume, class T>
 void Release(TTreePart<Consume, T>& part) {
-  if constexpr (Consume) part = T{};
+  if constexpr (Consume) Free(part);
 }
 
 [[noreturn]] void InvalidValue() {
@@ -168,6 +174,12 @@ void EndUpdateQuietly(rtl::TCollection& list) noexcept {
   }
 }
 
+// Out of line, as is ThrowWrapped: what a failure builds would otherwise take
+// its room in the frame of every level of a tree's nested collections.
+[[gnu::noinline]] void PlaceInItem(rtl::Exception& e, int index) {
+  e.SetPlace(PlaceThrough("[" + std::to_string(index) + "]", e));
+}
+
 template <bool Consume>
 void ReadCollection(rtl::TCollection& list,
                     TTreePart<Consume, std::vector<TObjectTextItem>>& items) {
@@ -182,7 +194,7 @@ void ReadCollection(rtl::TCollection& list,
         for (TTreePart<Consume, TObjectTextProperty>& entry : item.Properties)
           ApplyProperty<Consume>(*made, entry.Name, entry.Value);
       } catch (rtl::Exception& e) {
-        e.SetPlace(PlaceThrough("[" + std::to_string(list.Count() - 1) + "]", e));
+        PlaceInItem(e, list.Count() - 1);
         throw;
       }
       // Emptied in order, so nothing is erased; the shells go with the value.
@@ -196,8 +208,31 @@ void ReadCollection(rtl::TCollection& list,
 }
 
 template <bool Consume>
+void ApplyScalar(TPersistent& object, const rtl::TPropInfo& prop,
+                 TTreePart<Consume, TObjectTextValue>& value);
+
+// A collection's items are read from here, every other value out of line:
+// this frame is one of each level of a tree's nested collections, and
+// stays small.
+template <bool Consume>
 void ApplyValue(TPersistent& object, const rtl::TPropInfo& prop,
                 TTreePart<Consume, TObjectTextValue>& value) {
+  if (prop.Kind != rtl::TPropKind::Collection) {
+    ApplyScalar<Consume>(object, prop, value);
+    return;
+  }
+  // nil, an identifier, True, False or Null would point the property at
+  // another list or at none; the property must keep the list its owner
+  // made, so these are refused like every other value that is no
+  // collection.
+  rtl::TCollection* list = prop.GetCollection(object);
+  if (value.Kind() != TValueKind::Collection || !list) InvalidValue();
+  ReadCollection<Consume>(*list, value.Items());
+}
+
+template <bool Consume>
+[[gnu::noinline]] void ApplyScalar(TPersistent& object, const rtl::TPropInfo& prop,
+                                   TTreePart<Consume, TObjectTextValue>& value) {
   switch (prop.Kind) {
     case rtl::TPropKind::String:
       if (value.Kind() != TValueKind::String) InvalidValue();
@@ -217,16 +252,6 @@ void ApplyValue(TPersistent& object, const rtl::TPropInfo& prop,
       else
         InvalidValue();
       return;
-    case rtl::TPropKind::Collection: {
-      // nil, an identifier, True, False or Null would point the property at
-      // another list or at none; the property must keep the list its owner
-      // made, so these are refused like every other value that is no
-      // collection.
-      rtl::TCollection* list = prop.GetCollection(object);
-      if (value.Kind() != TValueKind::Collection || !list) InvalidValue();
-      ReadCollection<Consume>(*list, value.Items());
-      return;
-    }
     case rtl::TPropKind::Object:
       // A sub-object is never assigned; its properties are read through paths.
       InvalidValue();
@@ -243,7 +268,6 @@ void ApplyValue(TPersistent& object, const rtl::TPropInfo& prop,
 struct TPathEnd {
   TPersistent* Object;
   const rtl::TPropInfo* Prop;
-  std::string_view Name;
 };
 
 TPathEnd ResolvePath(TPersistent& instance, std::string_view path) {
@@ -259,13 +283,24 @@ TPathEnd ResolvePath(TPersistent& instance, std::string_view path) {
     current = next;
     path.remove_prefix(dot + 1);
   }
-  if (const rtl::TPropInfo* prop = current->ClassType().FindProperty(path))
-    return {current, prop, path};
+  if (const rtl::TPropInfo* prop = current->ClassType().FindProperty(path)) return {current, prop};
   // The design position travels as two unpublished integer properties.
   if (dynamic_cast<TComponent*>(current) &&
       (rtl::SameText(path, "Left") || rtl::SameText(path, "Top")))
-    return {current, nullptr, path};
+    return {current, nullptr};
   FailName(rtl::Format(rtl::msg::UnknownProperty, {path}), *current);
+}
+
+// The design position that a path ending in Left or Top names.
+void ApplyDesignPosition(TPersistent& object, std::string_view path,
+                         const TObjectTextValue& value) {
+  if (value.Kind() != TValueKind::Integer) InvalidValue();
+  auto* component = static_cast<TComponent*>(&object);
+  auto position = static_cast<std::int32_t>(value.Int());
+  if (rtl::SameText(path.substr(path.rfind('.') + 1), "Left"))
+    component->SetDesignLeft(position);
+  else
+    component->SetDesignTop(position);
 }
 
 // Applies the path's value; failures come out unwrapped.
@@ -273,17 +308,10 @@ template <bool Consume>
 void ApplyPath(TPersistent& instance, std::string_view path,
                TTreePart<Consume, TObjectTextValue>& value) {
   const TPathEnd end = ResolvePath(instance, path);
-  if (end.Prop) {
+  if (end.Prop)
     ApplyValue<Consume>(*end.Object, *end.Prop, value);
-    return;
-  }
-  if (value.Kind() != TValueKind::Integer) InvalidValue();
-  auto* component = static_cast<TComponent*>(end.Object);
-  auto position = static_cast<std::int32_t>(value.Int());
-  if (rtl::SameText(end.Name, "Left"))
-    component->SetDesignLeft(position);
   else
-    component->SetDesignTop(position);
+    ApplyDesignPosition(*end.Object, path, value);
 }
 
 // The list that an entry with a collection value fills, held back from
@@ -315,13 +343,18 @@ rtl::EReadError Wrapped(const TPersistent& instance, std::string_view name,
   return failure;
 }
 
+[[noreturn, gnu::noinline]] void ThrowWrapped(const TPersistent& instance, std::string_view name,
+                                              const rtl::Exception& inner) {
+  throw Wrapped(instance, name, inner);
+}
+
 template <bool Consume>
 void ApplyProperty(TPersistent& instance, const std::string& name,
                    TTreePart<Consume, TObjectTextValue>& value) {
   try {
     ApplyPath<Consume>(instance, name, value);
   } catch (const rtl::Exception& e) {
-    throw Wrapped(instance, name, e);
+    ThrowWrapped(instance, name, e);
   }
   Release<Consume, TObjectTextValue>(value);
 }
@@ -814,29 +847,47 @@ class TReadingSink {
   std::exception_ptr failure_;
 };
 
-// Hands a parsed block to the sink as the parser would have, entry by entry
-// (a collection value whole) and child by child; a tree handed over is freed
-// part by part as it goes, so that the tree and the objects made from it are
-// not both whole at once. Nothing after a failure can fail first, so the
-// walk stops there.
+// The header and entries of a block that FeedBlock hands over; false after
+// a failure.
 template <bool Consume>
-void FeedBlock(TReadingSink& sink, TTreePart<Consume, TObjectTextNode>& node) {
+[[gnu::noinline]] bool FeedEntries(TReadingSink& sink, TTreePart<Consume, TObjectTextNode>& node) {
   // A tree keeps no places: its failures carry their paths alone.
   sink.BeginBlock(node.Kind, node.ObjectName, node.ClassName, {});
   for (TTreePart<Consume, TObjectTextProperty>& entry : node.Properties) {
-    if (sink.Failed()) return;
+    if (sink.Failed()) return false;
     if constexpr (Consume)
       sink.Entry(entry.Name, std::move(entry.Value), {});
     else
       sink.KeptEntry(entry.Name, entry.Value);
   }
   Release<Consume, std::vector<TObjectTextProperty>>(node.Properties);
+  return true;
+}
+
+template <bool Consume>
+[[gnu::noinline]] void FedChild(TTreePart<Consume, TObjectTextNode>& child) {
+  Release<Consume, TObjectTextNode>(child);
+}
+
+[[gnu::noinline]] void FedBlock(TReadingSink& sink) {
+  sink.EndBlock();
+}
+
+// Hands a parsed block to the sink as the parser would have, entry by entry
+// (a collection value whole) and child by child; a tree handed over is freed
+// part by part as it goes, so that the tree and the objects made from it are
+// not both whole at once. Nothing after a failure can fail first, so the
+// walk stops there. What a block does besides its children is out of line,
+// so that the frame of each level of nested blocks stays small.
+template <bool Consume>
+void FeedBlock(TReadingSink& sink, TTreePart<Consume, TObjectTextNode>& node) {
+  if (!FeedEntries<Consume>(sink, node)) return;
   for (TTreePart<Consume, TObjectTextNode>& child : node.Children) {
     if (sink.Failed()) return;
     FeedBlock<Consume>(sink, child);
-    Release<Consume, TObjectTextNode>(child);
+    FedChild<Consume>(child);
   }
-  sink.EndBlock();
+  FedBlock(sink);
 }
 
 template <bool Consume>
