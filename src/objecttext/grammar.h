@@ -408,13 +408,6 @@ class TParser {
   void ChildBlocks(Sink& sink, int depth);
 
   TLexer lex_;
-  // An entry that ItemEntries left to ItemRest: its name and places when the
-  // name was taken as it stands, else nothing of it read yet.
-  struct TLeftEntry {
-    bool Taken = false;
-    std::string_view Key;
-    TEntryPlaces At;
-  } left_;
   // The tree being built, or only the collections inside lists when a
   // caller's sink takes the rest.
   TTreeSink tree_;
@@ -422,6 +415,13 @@ class TParser {
   // A string value's units as they are gathered, kept for the next one.
   std::string ansi_;
   std::u16string units_;
+  // An entry that ItemEntries left to ItemRest: its name and places when the
+  // name was taken as it stands, else nothing of it read yet.
+  struct TLeftEntry {
+    bool Taken = false;
+    std::string_view Key;
+    TEntryPlaces At;
+  } left_;
 };
 
 // object block = ("object" | "inherited" | "inline") header {property entry} child blocks "end"
