@@ -169,13 +169,20 @@ struct THeader {
 //   without suffix; BeginCollection(name, at), then per item BeginItem(index) (BeginItem()
 //   for an item without an index), its entries,
 //   EndItem(), and EndCollection() for an entry whose value is a collection.
-// at holds the places of the entry's tokens, for a sink that reports them.
+// at holds the places of the entry's tokens, for a sink that reports them
+// (kNoPlaces false or absent); a sink that keeps none is handed empty ones.
 // A sink may take the strings it is handed.
 
 // Whether a sink takes ViewEntry steps.
 template <class Sink>
 constexpr bool kTakesViews = requires {
   requires Sink::kAnsiViews;
+};
+
+// Whether a sink needs the places of an entry's tokens.
+template <class Sink>
+constexpr bool kTakesPlaces = !requires {
+  requires Sink::kNoPlaces;
 };
 
 // Builds the tree: every list is collected in scratch (items in chunks) and
@@ -191,6 +198,7 @@ class TTreeSink {
   static constexpr bool kAnsiStrings = true;
   static constexpr bool kAnsiViews = true;
   static constexpr bool kPlainNumbers = true;  // spares them the value rule's switches
+  static constexpr bool kNoPlaces = true;      // a tree keeps none
 
   TObjectTextNode TakeRoot() { return std::move(root_); }
 
@@ -474,10 +482,10 @@ template <class Sink>
   if constexpr (kTakesViews<Sink>) {
     if (lex_.Stays() && lex_.Kind == TTokenKind::Ident) {
       TEntryPlaces at;
-      at.Name = lex_.Place();
+      if constexpr (kTakesPlaces<Sink>) at.Name = lex_.Place();
       if (lex_.SkipAssign()) {
         const std::string_view key = lex_.Taken().substr(0, MaxNameLength);
-        at.Value = lex_.Place();
+        if constexpr (kTakesPlaces<Sink>) at.Value = lex_.Place();
         if (!PlainValue(sink, key, at)) EntryValue(sink, nullptr, key, at, depth);
         return;
       }
@@ -755,10 +763,10 @@ template <class Sink>
     if constexpr (kTakesViews<Sink>) {
       if (lex_.Stays() && lex_.Kind == TTokenKind::Ident) {
         TEntryPlaces at;
-        at.Name = lex_.Place();
+        if constexpr (kTakesPlaces<Sink>) at.Name = lex_.Place();
         if (lex_.SkipAssign()) {
           const std::string_view key = lex_.Taken().substr(0, MaxNameLength);
-          at.Value = lex_.Place();
+          if constexpr (kTakesPlaces<Sink>) at.Value = lex_.Place();
           if (PlainValue(sink, key, at)) continue;
           if (lex_.Kind != TTokenKind::Char || (lex_.Char != '<' && lex_.Char != '(')) {
             EntryScalar(sink, nullptr, key, at, depth);
