@@ -310,8 +310,12 @@ TEST(DeepTrees, ReadingRefusesWhatParsingRefuses) {
       TObjectTextNode tree = Nested(shape, depth);
       const bool refused = depth > MaxNestingDepth;
       if (depth < kVeryDeep) {
+        // Formatting refuses such a tree itself, since parsing would refuse its text.
         const TOutcome parsed = OutcomeOf([&] { ParseObjectText(FormatObjectText(tree)); });
-        EXPECT_EQ(parsed.Kind, refused ? "EParserError" : "none") << parsed.Message;
+        EXPECT_EQ(parsed.Kind, refused ? "EConvertError" : "none") << parsed.Message;
+        if (refused) {
+          EXPECT_EQ(parsed.Message, tooDeep);
+        }
       }
       const TOutcome kept = OutcomeOf([&] { ReadObjectTextNode(tree); });
       const TOutcome taken = OutcomeOf([&] { ReadObjectTextNode(std::move(tree)); });
