@@ -1,0 +1,29 @@
+// What the plain writer and reader share: the number forms of a member's
+// doubles and singles, one call each way, and the sameness of two values of
+// a described member type. Internal to plainwrite.cpp and plainread.cpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include <objecttext/extended.h>
+#include <objecttext/plain.h>
+
+namespace objecttext::detail {
+
+// The written number of a double or of a single (without its "s"), in the
+// member's form, at out with room for kMaxNumberLength; returns its end.
+char* WritePlainDouble(char* out, double value, TPlainOption::TKind form);
+char* WritePlainSingle(char* out, float value, TPlainOption::TKind form);
+
+// The double or single of a number read for a member; one too large in
+// magnitude fails with "Floating point overflow".
+double PlainDouble(const TExtended& value);
+float PlainSingle(const TExtended& value);
+
+// Whether a and b, of the type ops describes, hold the same value: doubles
+// and singles by their bits in the exact form (so -0 is no 0), by value in
+// the 15 digits, which write them alike.
+bool SamePlain(const TPlainOps& ops, const void* a, const void* b, TPlainOption::TKind form);
+
+}  // namespace objecttext::detail

@@ -1,0 +1,255 @@
+// Writing a described plain type: the walk over its table, member by member
+// in the order of the description, with the component writer's layout.
+#include <objecttext/plain.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <objecttext/rtl/codepage.h>
+
+#include "objecttext/layout.h"
+#include "objecttext/numberform.h"
+#include "objecttext/plainvalues.h"
+#include "objecttext/textbuffer.h"
+
+namespace objecttext {
+namespace {
+
+using namespace detail::layout;
+using detail::TTextBuffer;
+
+// Whether a UTF-8 string is all ASCII, and so its own UTF-16 units.
+bool IsAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 128; });
+}
+
+class TPlainWriter {
+ public:
+  explicit TPlainWriter(std::string& text) : out_(text) {}
+
+  void Root(const TPlainType& type, const void* object, std::string_view objectName) {
+    AppendNodeHeader(out_, 0, TNodeKind::Object, std::string(objectName), std::string(type.Name),
+                     std::nullopt);
+    Members(type, object, type.Defaults(), 1);
+    AppendNodeEnd(out_, 0);
+  }
+
+ private:
+  // The members of a struct at level, each left out when it equals its
+  // value in defaults, itself a part of a default-made object.
+  void Members(const TPlainType& type, const void* object, const void* defaults, int level) {
+    for (std::size_t i = 0; i < type.Count; ++i) {
+      const TPlainMember& m = type.Members[i];
+      void* const at = m.Address(const_cast<void*>(object));
+      const void* const was = defaults ? m.Address(const_cast<void*>(defaults)) : nullptr;
+      Entry(m, m.Name, *m.Ops, at, was, level);
+    }
+  }
+
+  // One entry of the value at, named name after the path of the structs it
+  // lies in; was is its default, or null when it has none to leave it out by.
+  void Entry(const TPlainMember& m, std::string_view name, const TPlainOps& ops, const void* at,
+             const void* was, int level) {
+    switch (ops.Kind) {
+      case TPlainKind::Struct: {
+        // A nested struct is its members' entries, each named by its path.
+        const std::size_t depth = path_.size();
+        path_.append(name);
+        path_ += '.';
+        const TPlainType& type = *ops.Type();
+        for (std::size_t i = 0; i < type.Count; ++i) {
+          const TPlainMember& inner = type.Members[i];
+          const void* const innerWas = was ? inner.Address(const_cast<void*>(was)) : nullptr;
+          Entry(inner, inner.Name, *inner.Ops, inner.Address(const_cast<void*>(at)), innerWas,
+                level);
+        }
+        path_.resize(depth);
+        return;
+      }
+      case TPlainKind::Collection:
+        // Written always, as the component writer writes an owned collection.
+        Head(name, level);
+        Collection(*ops.Type(), ops, at, level);
+        AppendPropertyEnd(out_);
+        return;
+      case TPlainKind::Pointer:
+        if (ops.Count(at) == 0) return;
+        Head(name, level);
+        Collection(*ops.Type(), ops, at, level);
+        AppendPropertyEnd(out_);
+        return;
+      case TPlainKind::Optional:
+        if (ops.Count(at) == 0) return;
+        Head(name, level);
+        if (ops.Inner->Kind == TPlainKind::Struct)
+          Collection(*ops.Inner->Type(), ops, at, level);
+        else
+          Value(m, *ops.Inner, ops.At(at, 0), level);
+        AppendPropertyEnd(out_);
+        return;
+      case TPlainKind::Map:
+        if (ops.Count(at) == 0) return;
+        Head(name, level);
+        Map(m, ops, at, level);
+        AppendPropertyEnd(out_);
+        return;
+      default:
+        if (was && detail::SamePlain(ops, at, was, m.Form)) return;
+        Head(name, level);
+        Value(m, ops, at, level);
+        AppendPropertyEnd(out_);
+        return;
+    }
+  }
+
+  void Head(std::string_view name, int level) {
+    if (path_.empty()) {
+      AppendPropertyHead(out_, level, name);
+      column_ = HeadLength(level, name);
+      return;
+    }
+    const std::size_t depth = path_.size();
+    path_.append(name);
+    AppendPropertyHead(out_, level, path_);
+    column_ = HeadLength(level, path_);
+    path_.resize(depth);
+  }
+
+  // Items of type, one per element of a container (or the one a pointer or
+  // an optional holds), each with its members at level + 2.
+  void Collection(const TPlainType& type, const TPlainOps& ops, const void* at, int level) {
+    out_ += '<';
+    const std::size_t n = ops.Count(at);
+    std::string outer;
+    outer.swap(path_);  // an item's entries start a path of their own
+    for (std::size_t i = 0; i < n; ++i) {
+      AppendItemHead(out_, level, std::nullopt);
+      Members(type, ops.At(at, i), type.Defaults(), level + 2);
+      AppendItemEnd(out_, level);
+    }
+    outer.swap(path_);
+    out_ += '>';
+  }
+
+  // A map as a collection of items, each its Key and then its Value.
+  void Map(const TPlainMember& m, const TPlainOps& ops, const void* at, int level) {
+    std::vector<std::pair<std::string_view, const void*>> entries;
+    ops.Keys(at, entries);
+    // The text of a map does not depend on the order of its hashing.
+    std::sort(entries.begin(), entries.end());
+    const TPlainOps& inner = *ops.Inner;
+    const void* const was = inner.Kind == TPlainKind::Struct ? inner.Type()->Defaults() : nullptr;
+    out_ += '<';
+    std::string outer;
+    outer.swap(path_);
+    for (const auto& [key, value] : entries) {
+      AppendItemHead(out_, level, std::nullopt);
+      AppendPropertyHead(out_, level + 2, "Key");
+      String(key, false, level + 2);
+      AppendPropertyEnd(out_);
+      Entry(m, "Value", inner, value, was, level + 2);
+      AppendItemEnd(out_, level);
+    }
+    outer.swap(path_);
+    out_ += '>';
+  }
+
+  // A value of a kind other than struct, collection and map, where a line of
+  // level begins it.
+  void Value(const TPlainMember& m, const TPlainOps& ops, const void* at, int level) {
+    switch (ops.Kind) {
+      case TPlainKind::String:
+        String(*static_cast<const std::string*>(at), m.Windows1252, level);
+        return;
+      case TPlainKind::Int32:
+        AppendInteger(out_, *static_cast<const std::int32_t*>(at));
+        return;
+      case TPlainKind::Int64:
+        AppendInteger(out_, *static_cast<const std::int64_t*>(at));
+        return;
+      case TPlainKind::Bool:
+        out_ +=
+            *static_cast<const bool*>(at) ? std::string_view("True") : std::string_view("False");
+        return;
+      case TPlainKind::Double:
+        out_.Commit(detail::WritePlainDouble(out_.Room(kMaxNumberLength),
+                                             *static_cast<const double*>(at), m.Form));
+        return;
+      case TPlainKind::Single:
+        out_.Commit(detail::WritePlainSingle(out_.Room(kMaxNumberLength),
+                                             *static_cast<const float*>(at), m.Form));
+        out_ += 's';
+        return;
+      case TPlainKind::Enum: {
+        const std::int64_t v = ops.Ordinal(at);
+        // A value without a name is written as its number, which reading
+        // refuses: a clear failure instead of another value.
+        if (v < 0 || static_cast<std::uint64_t>(v) >= ops.NameCount)
+          AppendInteger(out_, v);
+        else
+          out_ += ops.Names[static_cast<std::size_t>(v)];
+        return;
+      }
+      case TPlainKind::Set: {
+        const auto bits = static_cast<std::uint64_t>(ops.Ordinal(at));
+        std::vector<std::string_view> names;
+        for (std::size_t i = 0; i < ops.NameCount && i < 64; ++i)
+          if ((bits >> i) & 1) names.push_back(ops.Names[i]);
+        AppendSet(out_, names, level, column_);
+        return;
+      }
+      case TPlainKind::Binary: {
+        const auto& bytes = *static_cast<const std::vector<std::byte>*>(at);
+        AppendBinary(out_, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
+                     level);
+        return;
+      }
+      case TPlainKind::List: {
+        out_ += '(';
+        const std::size_t n = ops.Count(at);
+        for (std::size_t i = 0; i < n; ++i) {
+          AppendBreak(out_, level + 1);
+          column_ = Indent(level + 1);
+          Value(m, *ops.Inner, ops.At(at, i), level + 1);
+        }
+        out_ += ')';
+        return;
+      }
+      default:
+        return;  // the kinds Entry writes itself
+    }
+  }
+
+  // UTF-8 as its UTF-16 units, Windows-1252 as its bytes' units.
+  void String(std::string_view s, bool windows1252, int level) {
+    if (windows1252 || IsAscii(s)) {
+      AppendString(out_, s, level);
+      return;
+    }
+    AppendString(out_, rtl::Utf8ToUnicode(s), level);
+  }
+
+  TTextBuffer out_;
+  std::string path_;        // the names of the nested structs an entry lies in, each with its "."
+  std::size_t column_ = 0;  // where the value being written starts on its line
+};
+
+}  // namespace
+
+std::string WritePlain(const TPlainType& type, const void* object, std::string_view objectName) {
+  std::string text;
+  {
+    TPlainWriter writer(text);
+    writer.Root(type, object, objectName);
+  }
+  return text;
+}
+
+}  // namespace objecttext

@@ -1,0 +1,460 @@
+// Plain types: every member type written, read and written again; the text
+// and tree readers; the track data through a plain struct and back; the
+// failures of the component path.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <objecttext/conversions.h>
+#include <objecttext/parser.h>
+#include <objecttext/plain.h>
+#include <objecttext/reader.h>
+#include <objecttext/rtl/classes.h>
+#include <objecttext/rtl/exceptions.h>
+#include "demo/sample.h"
+#include "sample_text.h"
+
+using namespace objecttext;
+
+namespace plaintest {
+
+enum class TShade { Red, Green, Blue };
+constexpr auto EnumNames(TShade) {
+  return rtl::Names("Red", "Green", "Blue");
+}
+enum class TStyle : std::uint8_t { Bold, Italic, Underline };
+constexpr auto EnumNames(TStyle) {
+  return rtl::Names("Bold", "Italic", "Underline");
+}
+
+struct TFont {
+  std::int32_t Size = 10;
+  TShade Color = TShade::Red;
+  rtl::TSet<TStyle> Style;
+  friend bool operator==(const TFont&, const TFont&) = default;
+};
+OBJECTTEXT_DESCRIBE(TFont, Size, Color, Style)
+
+struct TEntry {
+  std::string Caption;
+  bool Checked = false;
+  TFont Font;
+  friend bool operator==(const TEntry&, const TEntry&) = default;
+};
+OBJECTTEXT_DESCRIBE(TEntry, Caption, Checked, Font)
+
+struct TAll {
+  std::string Title;
+  std::string Ansi;
+  std::int32_t Count = 0;
+  std::int64_t Big = 0;
+  bool Locked = false;
+  double Ratio = 0;
+  double Rough = 0;
+  float Scale = 0;
+  TShade Shade = TShade::Red;
+  rtl::TSet<TStyle> Styles;
+  std::vector<std::byte> Data;
+  TFont Font;
+  std::vector<TEntry> Entries;
+  std::deque<TEntry> Queue;
+  std::vector<std::int32_t> Numbers;
+  std::array<double, 2> Pair{};
+  std::vector<std::string> Words;
+  std::vector<std::vector<TShade>> Grid;
+  std::optional<std::string> Note;
+  std::optional<double> Limit;
+  std::optional<TFont> Override;
+  std::unique_ptr<TEntry> Extra;
+  std::map<std::string, std::int32_t> Scores;
+  std::unordered_map<std::string, TFont> Fonts;
+  std::int32_t Level = 1;  // a default other than zero
+};
+OBJECTTEXT_DESCRIBE(TAll, Title, (Ansi, objecttext::Windows1252),
+                    (Count, objecttext::Named("Total")), Big, Locked, Ratio,
+                    (Rough, objecttext::Digits15), Scale, Shade, Styles, Data, Font, Entries, Queue,
+                    Numbers, Pair, Words, Grid, Note, Limit, Override, Extra, Scores, Fonts, Level)
+
+bool operator==(const TAll& a, const TAll& b) {
+  auto bits = [](double d) { return std::bit_cast<std::uint64_t>(d); };
+  auto fbits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+  return a.Title == b.Title && a.Ansi == b.Ansi && a.Count == b.Count && a.Big == b.Big &&
+         a.Locked == b.Locked && bits(a.Ratio) == bits(b.Ratio) && a.Rough == b.Rough &&
+         fbits(a.Scale) == fbits(b.Scale) && a.Shade == b.Shade && a.Styles == b.Styles &&
+         a.Data == b.Data && a.Font == b.Font && a.Entries == b.Entries && a.Queue == b.Queue &&
+         a.Numbers == b.Numbers && a.Pair == b.Pair && a.Words == b.Words && a.Grid == b.Grid &&
+         a.Note == b.Note && a.Limit == b.Limit && a.Override == b.Override &&
+         (a.Extra && b.Extra ? *a.Extra == *b.Extra : !a.Extra && !b.Extra) &&
+         a.Scores == b.Scores && a.Fonts == b.Fonts && a.Level == b.Level;
+}
+
+// The track data, as a plain program would hold it.
+struct TPointInfo {
+  std::string Lat, Lon, Ele, Time;
+  double LatF = 0, LonF = 0;
+};
+OBJECTTEXT_DESCRIBE(TPointInfo, (Lat, objecttext::Windows1252), (Lon, objecttext::Windows1252), Ele,
+                    Time, (LatF, objecttext::Digits15), (LonF, objecttext::Digits15))
+struct TWayPoint {
+  std::string Lat, Lon, Ele, Time;
+  double LatF = 0, LonF = 0;
+  std::string Nombre, Desc, Simbolo;
+};
+OBJECTTEXT_DESCRIBE(TWayPoint, Lat, Lon, Ele, Time, LatF, LonF, Nombre, Desc, Simbolo)
+struct TTrack {
+  std::vector<TPointInfo> TrackPoints;
+  std::string TrackName;
+  std::int32_t PaintWidth = 0, PaintColor = 0;
+};
+OBJECTTEXT_DESCRIBE(TTrack, TrackPoints, TrackName, PaintWidth, PaintColor)
+struct TTrackData {
+  std::string Creator, Version, Xsi, HRef, Text, Time, MinLat, MinLon, MaxLat, MaxLon;
+  std::vector<TTrack> TrackList;
+  std::vector<TWayPoint> WayPointList;
+};
+OBJECTTEXT_DESCRIBE(TTrackData, Creator, Version, Xsi, HRef, Text, Time, MinLat, MinLon, MaxLat,
+                    MaxLon, TrackList, WayPointList)
+
+}  // namespace plaintest
+
+namespace {
+
+using plaintest::TAll;
+using plaintest::TEntry;
+using plaintest::TFont;
+using plaintest::TShade;
+using plaintest::TStyle;
+
+// A text written with "\n" line ends, as the writer ends its lines.
+std::string Crlf(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+TAll Filled() {
+  TAll v;
+  v.Title = "Caf\xC3\xA9 \xE2\x82\xAC 'quoted'";  // UTF-8: é and the euro sign
+  v.Ansi = "Importaci\xF3n";                      // Windows-1252: ó
+  v.Count = -7;
+  v.Big = std::numeric_limits<std::int64_t>::min();
+  v.Locked = true;
+  v.Ratio = 0.1 + 0.2;
+  v.Rough = 2.111;
+  v.Scale = 0.1f;
+  v.Shade = TShade::Blue;
+  v.Styles = {TStyle::Bold, TStyle::Underline};
+  v.Data = {std::byte{0}, std::byte{0xAB}, std::byte{0xFF}};
+  v.Font.Size = 12;
+  v.Font.Style = {TStyle::Italic};
+  v.Entries.push_back({"first", true, {}});
+  v.Entries.push_back({});
+  v.Queue.push_back({"queued", false, {8, TShade::Green, {}}});
+  v.Numbers = {1, -2, 2147483647};
+  v.Pair = {1.5, -0.0};
+  v.Words = {"", "two words", std::string(70, 'x')};
+  v.Grid = {{TShade::Green}, {}};
+  v.Note = "";
+  v.Limit = 0;
+  v.Override = TFont{};
+  v.Extra = std::make_unique<TEntry>(TEntry{"extra", false, {}});
+  v.Scores = {{"alice", 3}, {"bob", 0}};
+  v.Fonts = {{"title", {20, TShade::Green, {}}}, {"body", {}}};
+  v.Level = 0;
+  return v;
+}
+
+TAll Edges() {
+  TAll v;
+  v.Title = std::string("\0\r\n\x7F", 4);
+  v.Count = std::numeric_limits<std::int32_t>::min();
+  v.Big = std::numeric_limits<std::int64_t>::max();
+  v.Ratio = -0.0;
+  v.Scale = std::numeric_limits<float>::denorm_min();
+  v.Data.assign(70, std::byte{0x5A});
+  v.Numbers = {0};
+  v.Pair = {std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min()};
+  v.Limit = -std::numeric_limits<double>::max();
+  v.Level = 2;
+  return v;
+}
+
+TAll Default() {
+  return TAll{};
+}
+
+TEST(Plain, EveryMemberTypeWritesReadsAndWritesAgainTheSame) {
+  for (auto make : {&Default, &Filled, &Edges}) {
+    const TAll value = make();
+    const std::string text = Write(value, "Sample");
+    SCOPED_TRACE(text);
+    const TAll back = Read<TAll>(text);
+    EXPECT_TRUE(back == value);
+    EXPECT_EQ(Write(back, "Sample"), text);
+    // The tree of the same text gives the same object.
+    TAll fromTree;
+    Read(ParseObjectText(text), fromTree);
+    EXPECT_TRUE(fromTree == value);
+  }
+}
+
+TEST(Plain, EachMemberTypeHasItsTextForm) {
+  const std::string expected = Crlf(R"(object Sample: TAll
+  Title = 'Caf'#233' '#8364' '#39'quoted'#39
+  Ansi = 'Importaci'#243'n'
+  Total = -7
+  Big = -9223372036854775808
+  Locked = True
+  Ratio = 0.30000000000000004
+  Rough = 2.111
+  Scale = 0.1s
+  Shade = Blue
+  Styles = [Bold, Underline]
+  Data = {00ABFF}
+  Font.Size = 12
+  Font.Style = [Italic]
+  Entries = <
+    item
+      Caption = 'first'
+      Checked = True
+    end
+    item
+    end>
+  Queue = <
+    item
+      Caption = 'queued'
+      Font.Size = 8
+      Font.Color = Green
+    end>
+  Numbers = (
+    1
+    -2
+    2147483647)
+  Pair = (
+    1.5
+    -0.0)
+  Words = (
+    ''
+    'two words'
+    
+      'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx' +
+      'xxxxxx')
+  Grid = (
+    (
+      Green)
+    ())
+  Note = ''
+  Limit = 0
+  Override = <
+    item
+    end>
+  Extra = <
+    item
+      Caption = 'extra'
+    end>
+  Scores = <
+    item
+      Key = 'alice'
+      Value = 3
+    end
+    item
+      Key = 'bob'
+      Value = 0
+    end>
+  Fonts = <
+    item
+      Key = 'body'
+    end
+    item
+      Key = 'title'
+      Value.Size = 20
+      Value.Color = Green
+    end>
+  Level = 0
+end
+)");
+  EXPECT_EQ(Write(Filled(), "Sample"), expected);
+  // A default-made object writes its collections alone, and no name.
+  EXPECT_EQ(Write(TAll{}), Crlf("object TAll\n  Entries = <>\n  Queue = <>\nend\n"));
+}
+
+TEST(Plain, MembersLeftOutKeepTheirValueWhenRead) {
+  TAll value;
+  value.Title = "kept";
+  value.Level = 5;
+  value.Numbers = {9};
+  Read("object TAll\n  Total = 3\nend\n", value);
+  EXPECT_EQ(value.Title, "kept");
+  EXPECT_EQ(value.Level, 5);
+  EXPECT_EQ(value.Count, 3);
+  EXPECT_EQ(value.Numbers, std::vector<std::int32_t>{9});
+  // A member at its default is left out: Level's default is 1, not 0.
+  TAll one;
+  one.Level = 1;
+  EXPECT_EQ(Write(one).find("Level"), std::string::npos);
+}
+
+TEST(Plain, TrackDataTextRoundTripsThroughThePlainStruct) {
+  const std::string text = testing_fixtures::SampleObjectText();
+  const auto plain = Read<plaintest::TTrackData>(text);
+  ASSERT_EQ(plain.TrackList.size(), 2u);
+  EXPECT_EQ(plain.TrackList[1].TrackPoints[2].LatF, 2.666);
+  EXPECT_EQ(plain.Creator, "-Trevol\xC3\xAD- Marzuk");  // UTF-8 in the plain struct
+  EXPECT_EQ(plain.TrackList[0].TrackPoints[0].Lat, "2.11");
+  EXPECT_EQ(Write(plain), text);
+  // And the plain struct's text reads into the component classes.
+  auto component = StringToClasses(Write(plain));
+  EXPECT_EQ(ClassesToString(*component), text);
+}
+
+struct FailureCase {
+  std::string what;
+  std::string text;
+};
+
+// The failures of reading the track data as components and as the plain
+// struct: the same kind, message, line, column and path.
+TEST(Plain, FailuresAreThoseOfTheComponentPath) {
+  const std::vector<FailureCase> cases = {
+      {"unknown root entry", "object TTrackData\n  Foo = 1\nend\n"},
+      {"unknown with a name", "object Data: TTrackData\n  Foo = 1\nend\n"},
+      {"string for a collection", "object TTrackData\n  TrackList = 'a'\nend\n"},
+      {"collection for a string", "object TTrackData\n  Creator = <>\nend\n"},
+      {"integer for a string", "object TTrackData\n  Creator = 5\nend\n"},
+      {"path through a string", "object TTrackData\n  Creator.X = 5\nend\n"},
+      {"path through unknown", "object TTrackData\n  Nope.X = 5\nend\n"},
+      {"overflow deep",
+       "object TTrackData\n TrackList = <\n item\n TrackPoints = <\n item\n LatF = 1E400\n end>\n "
+       "end>\nend\n"},
+      {"int64 for an integer",
+       "object TTrackData\n TrackList = <\n item\n PaintWidth = 4294967296\n end>\nend\n"},
+      {"float for an integer",
+       "object TTrackData\n TrackList = <\n item\n PaintWidth = 1.5\n end>\nend\n"},
+      {"identifier for a double",
+       "object TTrackData\n TrackList = <\n item\n end\n item\n TrackPoints = <\n item\n LatF = "
+       "x\n end>\n end>\nend\n"},
+      {"unknown in an item",
+       "object TTrackData\n WayPointList = <\n item\n Nombre = 'a'\n end\n item\n Lonx = 'b'\n "
+       "end>\nend\n"},
+      {"syntax error after a reading failure", "object TTrackData\n  Foo = 1\n  Bar = \nend\n"},
+      {"child block", "object TTrackData\n  object Child: TThing\n  end\nend\n"},
+      {"string of a wide escape for an integer",
+       "object TTrackData\n TrackList = <\n item\n PaintColor = 'a'#8364\n end>\nend\n"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<rtl::Exception> component;
+    try {
+      StringToClasses(c.text);
+    } catch (const rtl::Exception& e) {
+      component = e;
+    }
+    ASSERT_TRUE(component.has_value());
+    std::optional<rtl::Exception> plain;
+    std::string plainKind;
+    try {
+      Read<plaintest::TTrackData>(c.text);
+    } catch (const rtl::Exception& e) {
+      plain = e;
+      plainKind = e.ClassName();
+    }
+    ASSERT_TRUE(plain.has_value());
+    try {
+      StringToClasses(c.text);
+    } catch (const rtl::Exception& e) {
+      EXPECT_EQ(plainKind, e.ClassName());
+    }
+    EXPECT_EQ(plain->Message(), component->Message());
+    ASSERT_EQ(plain->Place().has_value(), component->Place().has_value());
+    if (!plain->Place()) continue;
+    EXPECT_EQ(plain->Place()->Line, component->Place()->Line);
+    EXPECT_EQ(plain->Place()->Column, component->Place()->Column);
+    EXPECT_EQ(plain->Place()->Path, component->Place()->Path);
+    EXPECT_EQ(plain->Place()->Cause, component->Place()->Cause);
+    // The tree gives the same failure without a place in the text.
+    std::optional<std::string> fromTree;
+    try {
+      plaintest::TTrackData data;
+      Read(ParseObjectText(c.text), data);
+    } catch (const rtl::Exception& e) {
+      fromTree = e.Message();
+    }
+    EXPECT_EQ(fromTree, plain->Message());
+  }
+}
+
+TEST(Plain, FailuresOfThePlainKinds) {
+  struct Case {
+    std::string text;
+    std::string message;
+    int line, column;
+    std::string path;
+  };
+  const std::vector<Case> cases = {
+      {"object TOther\nend\n", "Object text of class TOther cannot be read into a TAll", 1, 8, ""},
+      {"object A: TOther\nend\n", "Object text of class TOther cannot be read into a TAll", 1, 11,
+       ""},
+      {"object TAll\n  Pair = (1)\nend\n", "Error reading TAll.Pair: Invalid property value", 2, 10,
+       "Pair"},
+      {"object TAll\n  Shade = Purple\nend\n", "Error reading TAll.Shade: Invalid property value",
+       2, 11, "Shade"},
+      {"object TAll\n  Styles = [Bold, Thin]\nend\n",
+       "Error reading TAll.Styles: Invalid property value", 2, 12, "Styles"},
+      {"object TAll\n  Extra = <\n  item\n  end\n  item\n  end>\nend\n",
+       "Error reading TAll.Extra: Invalid property value", 2, 11, "Extra"},
+      {"object TAll\n  Font.Weight = 1\nend\n",
+       "Error reading TAll.Font.Weight: Property Weight does not exist", 2, 3, "Font.Weight"},
+      {"object TAll\n  Entries = <\n  item\n    Font.Size = 'a'\n  end>\nend\n",
+       "Error reading TAll.Entries: Error reading TEntry.Font.Size: Invalid property value", 4, 17,
+       "Entries[0].Font.Size"},
+      {"object TAll\n  Scores = <\n  item\n    Value = 1\n  end>\nend\n",
+       "Error reading TAll.Scores: Error reading Scores.Value: Property Value does not exist", 4, 5,
+       "Scores[0].Value"},
+      {"object TAll\n  Limit = 1E400\nend\n", "Error reading TAll.Limit: Floating point overflow",
+       2, 11, "Limit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      Read<TAll>(c.text);
+      ADD_FAILURE() << "no failure";
+    } catch (const rtl::Exception& e) {
+      EXPECT_EQ(e.Message(), c.message);
+      ASSERT_TRUE(e.Place().has_value());
+      EXPECT_EQ(e.Place()->Line, c.line);
+      EXPECT_EQ(e.Place()->Column, c.column);
+      EXPECT_EQ(e.Place()->Path, c.path);
+    }
+  }
+}
+
+TEST(Plain, ACollectionValueReplacesWhatTheMemberHeld) {
+  TAll value;
+  value.Entries = {TEntry{"old", false, {}}};
+  value.Extra = std::make_unique<TEntry>();
+  value.Scores = {{"old", 1}};
+  Read("object TAll\n  Entries = <>\n  Extra = <>\n  Scores = <item Key = 'new' end>\nend\n",
+       value);
+  EXPECT_TRUE(value.Entries.empty());
+  EXPECT_EQ(value.Extra, nullptr);
+  EXPECT_EQ(value.Scores, (std::map<std::string, std::int32_t>{{"new", 0}}));
+}
+
+}  // namespace
