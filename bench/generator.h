@@ -1,7 +1,7 @@
 // Track data sets for the benchmarks: ten tracks of varied, realistic points
 // and a hundredth as many waypoints, always the same for the same size. The
-// same data comes as plain structs for the JSON libraries and as live
-// track data objects for the object text conversions.
+// same data comes as plain structs for the JSON libraries and the plain
+// object text rows, and as live track data objects for the component rows.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <objecttext/plain.h>
 
 #include "trackdata/UTTrackData.h"
 
@@ -19,12 +21,14 @@ struct PlainPoint {
   double LatF = 0, LonF = 0;
   bool operator==(const PlainPoint&) const = default;
 };
+OBJECTTEXT_DESCRIBE(PlainPoint, Lat, Lon, Ele, Time, LatF, LonF)
 
 struct PlainWayPoint {
   PlainPoint Point;
   std::string Nombre, Desc, Simbolo;
   bool operator==(const PlainWayPoint&) const = default;
 };
+OBJECTTEXT_DESCRIBE(PlainWayPoint, Point, Nombre, Desc, Simbolo)
 
 struct PlainTrack {
   std::vector<PlainPoint> TrackPoints;
@@ -32,6 +36,7 @@ struct PlainTrack {
   std::int32_t PaintWidth = 0, PaintColor = 0;
   bool operator==(const PlainTrack&) const = default;
 };
+OBJECTTEXT_DESCRIBE(PlainTrack, TrackPoints, TrackName, PaintWidth, PaintColor)
 
 struct PlainTrackData {
   std::string Creator, Version, Xsi, HRef, Text, Time;
@@ -40,6 +45,8 @@ struct PlainTrackData {
   std::vector<PlainWayPoint> WayPointList;
   bool operator==(const PlainTrackData&) const = default;
 };
+OBJECTTEXT_DESCRIBE(PlainTrackData, Creator, Version, Xsi, HRef, Text, Time, MinLat, MinLon, MaxLat,
+                    MaxLon, TrackList, WayPointList)
 
 inline constexpr int TrackCount = 10;
 

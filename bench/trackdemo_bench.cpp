@@ -10,6 +10,7 @@
 
 #include <objecttext/conversions.h>
 #include <objecttext/parser.h>
+#include <objecttext/plain.h>
 #include <objecttext/rtl/strings.h>
 #include <objecttext/writer.h>
 #include "datasets.h"
@@ -88,6 +89,18 @@ void ObjectText_FormatTree(benchmark::State& state) {
     const objecttext::TObjectTextNode tree = objecttext::BuildObjectTextNode(set.Objects());
     const std::size_t bytes = set.ObjectText().size();
     for (auto _ : state) benchmark::DoNotOptimize(objecttext::FormatObjectText(tree));
+    Report(state, set.Points(), bytes);
+  });
+}
+
+// The same data as a described plain struct, in UTF-8 as the JSON rows
+// write it.
+void ObjectText_WritePlain(benchmark::State& state) {
+  Guarded(state, [&] {
+    DataSet& set = GetDataSet(state.range(0));
+    const auto& data = set.PlainUtf8();
+    const std::size_t bytes = objecttext::Write(data).size();
+    for (auto _ : state) benchmark::DoNotOptimize(objecttext::Write(data));
     Report(state, set.Points(), bytes);
   });
 }
@@ -215,6 +228,19 @@ void RapidJson_Read(benchmark::State& state) {
     if (!SameData(RapidJsonRead(text), set.PlainUtf8(), 1e-15))
       throw std::runtime_error("RapidJSON did not read its text back to the same data");
     for (auto _ : state) benchmark::DoNotOptimize(RapidJsonRead(text));
+    Report(state, set.Points(), text.size());
+  });
+}
+
+// The plain struct read back from its own text, into the same structs that
+// the JSON rows fill.
+void ObjectText_ReadPlain(benchmark::State& state) {
+  Guarded(state, [&] {
+    DataSet& set = GetDataSet(state.range(0));
+    const std::string text = objecttext::Write(set.PlainUtf8());
+    if (!(objecttext::Read<PlainTrackData>(text) == set.PlainUtf8()))
+      throw std::runtime_error("the plain text did not read back to the same data");
+    for (auto _ : state) benchmark::DoNotOptimize(objecttext::Read<PlainTrackData>(text));
     Report(state, set.Points(), text.size());
   });
 }
@@ -361,11 +387,13 @@ void RapidJson_ReadMemory(benchmark::State& state) {
 BENCHMARK(ObjectText_Write)->Apply(Sizes);
 BENCHMARK(ObjectText_BuildTree)->Apply(Sizes);
 BENCHMARK(ObjectText_FormatTree)->Apply(Sizes);
+BENCHMARK(ObjectText_WritePlain)->Apply(Sizes);
 BENCHMARK(RapidJson_Write)->Apply(Sizes);
 BENCHMARK(Nlohmann_Write)->Apply(Sizes);
 BENCHMARK(ObjectText_Read)->Apply(Sizes);
 BENCHMARK(ObjectText_ObjectsAlone)->Apply(Sizes);
 BENCHMARK(ObjectText_Tokens)->Apply(Sizes);
+BENCHMARK(ObjectText_ReadPlain)->Apply(Sizes);
 BENCHMARK(RapidJson_Read)->Apply(Sizes);
 BENCHMARK(SimdJson_Read)->Apply(Sizes);
 BENCHMARK(SimdJson_Walk)->Apply(Sizes);

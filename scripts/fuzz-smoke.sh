@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the three fuzz targets with clang and libFuzzer and runs each for a
+# Builds the fuzz targets with clang and libFuzzer and runs each for a
 # short fixed time from a copy of its seed corpus, with the dictionary. New
 # corpus entries go to a temporary directory, never into the repository; a
 # crash, leak, sanitizer report or timeout fails the script and leaves the
@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-30}
 build=build-fuzz
-targets=(parser reader roundtrip)
+targets=(parser reader roundtrip plain)
 
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTRACKDEMO_BUILD_FUZZ=ON -DTRACKDEMO_SANITIZE=ON -DTRACKDEMO_BUILD_APP=OFF \

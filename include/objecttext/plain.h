@@ -198,6 +198,20 @@ struct TPointerOf<std::unique_ptr<T>> : std::true_type {
   using Value = T;
 };
 
+template <class T>
+constexpr bool Holds();
+
+// A value a list holds, and an optional: anything but a struct and the
+// containers written as items.
+template <class T>
+constexpr bool IsListValue() {
+  if constexpr (TSequence<T>::value)
+    return !Described<typename TSequence<T>::Element> && Holds<T>();
+  else
+    return Holds<T>() && !Described<T> && !TOptionalOf<T>::value && !TPointerOf<T>::value &&
+           !TMapOf<T>::value;
+}
+
 // Whether object text holds a value of type T.
 template <class T>
 constexpr bool Holds() {
@@ -213,15 +227,16 @@ constexpr bool Holds() {
     return NamedEnumeration<typename TIsSet<T>::Enum>;
   else if constexpr (TSequence<T>::value) {
     using E = typename TSequence<T>::Element;
+    // A collection grows item by item; an array of structs would not.
     if constexpr (Described<E>) return !requires {
         TSequence<T>::kFixed;
-      };  // a collection grows; an array does not
+      };
     else
-      return Holds<E>() && !TOptionalOf<E>::value && !TPointerOf<E>::value;
-  } else if constexpr (TOptionalOf<T>::value)
-    return Holds<typename TOptionalOf<T>::Value>() &&
-           !TOptionalOf<typename TOptionalOf<T>::Value>::value;
-  else if constexpr (TPointerOf<T>::value)
+      return IsListValue<E>();
+  } else if constexpr (TOptionalOf<T>::value) {
+    using V = typename TOptionalOf<T>::Value;
+    return Described<V> || IsListValue<V>();
+  } else if constexpr (TPointerOf<T>::value)
     return Described<typename TPointerOf<T>::Value>;
   else if constexpr (TMapOf<T>::value)
     return Holds<typename TMapOf<T>::Value>();
@@ -289,6 +304,14 @@ constexpr TPlainOps MakeOps() {
     ops.Kind = TPlainKind::Binary;
   } else if constexpr (std::is_integral_v<T>) {
     ops.Kind = sizeof(T) == 4 ? TPlainKind::Int32 : TPlainKind::Int64;
+    // Another type of the same width (long long beside a long std::int64_t)
+    // is reached through its own functions, not as the other type.
+    if constexpr (!std::is_same_v<T, std::int32_t> && !std::is_same_v<T, std::int64_t>) {
+      ops.Ordinal = [](const void* v) {
+        return static_cast<std::int64_t>(*static_cast<const T*>(v));
+      };
+      ops.SetOrdinal = [](void* v, std::int64_t o) { *static_cast<T*>(v) = static_cast<T>(o); };
+    }
   } else if constexpr (std::is_enum_v<T> || TIsSet<T>::value) {
     using E = typename TEnumOf<T>::Type;
     ops.Kind = std::is_enum_v<T> ? TPlainKind::Enum : TPlainKind::Set;
@@ -437,7 +460,10 @@ std::string Write(const T& value, std::string_view objectName = {}) {
   static_assert(detail::Described<T>,
                 "objecttext::Write takes a type described with OBJECTTEXT_DESCRIBE(Type, "
                 "members...) in its namespace");
-  return WritePlain(*detail::TypeOf<T>(), &value, objectName);
+  if constexpr (detail::Described<T>)
+    return WritePlain(*detail::TypeOf<T>(), &value, objectName);
+  else
+    return {};
 }
 
 // Reads the first object block of text into value: its class must be T's
@@ -448,7 +474,7 @@ void Read(std::string_view text, T& value) {
   static_assert(detail::Described<T>,
                 "objecttext::Read takes a type described with OBJECTTEXT_DESCRIBE(Type, "
                 "members...) in its namespace");
-  ReadPlain(text, *detail::TypeOf<T>(), &value);
+  if constexpr (detail::Described<T>) ReadPlain(text, *detail::TypeOf<T>(), &value);
 }
 
 // The same into a default-made T.
@@ -466,7 +492,7 @@ void Read(const TObjectTextNode& node, T& value) {
   static_assert(detail::Described<T>,
                 "objecttext::Read takes a type described with OBJECTTEXT_DESCRIBE(Type, "
                 "members...) in its namespace");
-  ReadPlain(node, *detail::TypeOf<T>(), &value);
+  if constexpr (detail::Described<T>) ReadPlain(node, *detail::TypeOf<T>(), &value);
 }
 
 }  // namespace objecttext
@@ -506,7 +532,8 @@ void Read(const TObjectTextNode& node, T& value) {
 #define OBJECTTEXT_DETAIL_IDENT_1(x) \
   OBJECTTEXT_DETAIL_APPLY(OBJECTTEXT_DETAIL_FIRST, OBJECTTEXT_DETAIL_UNPAREN x)
 
-#define OBJECTTEXT_DETAIL_CHECK(Type, x) OBJECTTEXT_DETAIL_CHECK_(Type, OBJECTTEXT_DETAIL_IDENT(x))
+#define OBJECTTEXT_DETAIL_CHECK(Type, x) \
+  OBJECTTEXT_DETAIL_APPLY(OBJECTTEXT_DETAIL_CHECK_, Type, OBJECTTEXT_DETAIL_IDENT(x))
 #define OBJECTTEXT_DETAIL_CHECK_(Type, m)                                                   \
   static_assert(::objecttext::detail::Holds<decltype(Type::m)>(),                           \
                 "object text cannot hold the member " #m " of " #Type                       \

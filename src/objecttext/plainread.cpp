@@ -104,11 +104,11 @@ void Store(const TPlainMember& m, const TPlainOps& ops, void* at, const TObjectT
       return;
     case TPlainKind::Int32:
       if (v.Kind() != TValueKind::Integer) InvalidValue();
-      *static_cast<std::int32_t*>(at) = static_cast<std::int32_t>(v.Int());
+      detail::SetPlainInteger(ops, at, v.Int());
       return;
     case TPlainKind::Int64:
       if (v.Kind() != TValueKind::Integer && v.Kind() != TValueKind::Int64) InvalidValue();
-      *static_cast<std::int64_t*>(at) = v.Int();
+      detail::SetPlainInteger(ops, at, v.Int());
       return;
     case TPlainKind::Bool:
       if (v.Kind() != TValueKind::True && v.Kind() != TValueKind::False) InvalidValue();
@@ -291,10 +291,10 @@ class TPlainSink {
       switch (t.Ops->Kind) {
         case TPlainKind::Int32:
           if (number < INT32_MIN || number > INT32_MAX) InvalidValue();
-          *static_cast<std::int32_t*>(t.At) = static_cast<std::int32_t>(number);
+          detail::SetPlainInteger(*t.Ops, t.At, number);
           return;
         case TPlainKind::Int64:
-          *static_cast<std::int64_t*>(t.At) = number;
+          detail::SetPlainInteger(*t.Ops, t.At, number);
           return;
         case TPlainKind::Double:
           *static_cast<double*>(t.At) = static_cast<double>(number);

@@ -34,7 +34,13 @@ char* WriteShortest(char* out, Float value) {
   std::size_t n = 0;
   for (; *p != 'e'; ++p)
     if (*p != '.') digits[n++] = *p;
-  const int e = std::atoi(p + 1) + 1;  // the value is 0.d1d2... times 10^e
+  // The value is 0.d1d2... times 10^e.
+  ++p;
+  const bool below = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  int e = 0;
+  for (; *p != '\0'; ++p) e = e * 10 + (*p - '0');
+  e = (below ? -e : e) + 1;
   while (n > 1 && digits[n - 1] == '0') --n;
   if (e >= -3 && e <= 15) {
     if (e > 0) {
@@ -92,14 +98,28 @@ float PlainSingle(const TExtended& value) {
   return f;
 }
 
+std::int64_t PlainInteger(const TPlainOps& ops, const void* at) {
+  if (ops.Ordinal) return ops.Ordinal(at);
+  if (ops.Kind == TPlainKind::Int32) return *static_cast<const std::int32_t*>(at);
+  return *static_cast<const std::int64_t*>(at);
+}
+
+void SetPlainInteger(const TPlainOps& ops, void* at, std::int64_t v) {
+  if (ops.SetOrdinal)
+    ops.SetOrdinal(at, v);
+  else if (ops.Kind == TPlainKind::Int32)
+    *static_cast<std::int32_t*>(at) = static_cast<std::int32_t>(v);
+  else
+    *static_cast<std::int64_t*>(at) = v;
+}
+
 bool SamePlain(const TPlainOps& ops, const void* a, const void* b, TPlainOption::TKind form) {
   switch (ops.Kind) {
     case TPlainKind::String:
       return *static_cast<const std::string*>(a) == *static_cast<const std::string*>(b);
     case TPlainKind::Int32:
-      return *static_cast<const std::int32_t*>(a) == *static_cast<const std::int32_t*>(b);
     case TPlainKind::Int64:
-      return *static_cast<const std::int64_t*>(a) == *static_cast<const std::int64_t*>(b);
+      return PlainInteger(ops, a) == PlainInteger(ops, b);
     case TPlainKind::Bool:
       return *static_cast<const bool*>(a) == *static_cast<const bool*>(b);
     case TPlainKind::Double:

@@ -21,6 +21,11 @@ char* WritePlainSingle(char* out, float value, TPlainOption::TKind form);
 double PlainDouble(const TExtended& value);
 float PlainSingle(const TExtended& value);
 
+// An integer member's value, and the same stored (the range checked by the
+// caller).
+std::int64_t PlainInteger(const TPlainOps& ops, const void* at);
+void SetPlainInteger(const TPlainOps& ops, void* at, std::int64_t v);
+
 // Whether a and b, of the type ops describes, hold the same value: doubles
 // and singles by their bits in the exact form (so -0 is no 0), by value in
 // the 15 digits, which write them alike.

@@ -169,10 +169,8 @@ class TPlainWriter {
         String(*static_cast<const std::string*>(at), m.Windows1252, level);
         return;
       case TPlainKind::Int32:
-        AppendInteger(out_, *static_cast<const std::int32_t*>(at));
-        return;
       case TPlainKind::Int64:
-        AppendInteger(out_, *static_cast<const std::int64_t*>(at));
+        AppendInteger(out_, detail::PlainInteger(ops, at));
         return;
       case TPlainKind::Bool:
         out_ +=
@@ -227,9 +225,10 @@ class TPlainWriter {
     }
   }
 
-  // UTF-8 as its UTF-16 units, Windows-1252 as its bytes' units.
+  // UTF-8 as its UTF-16 units, Windows-1252 as its bytes' units. Most
+  // strings are short and all quotable, and so ASCII: one scan for both.
   void String(std::string_view s, bool windows1252, int level) {
-    if (windows1252 || IsAscii(s)) {
+    if (windows1252 || (s.size() <= kLinePart && AllQuotable(s.data(), s.size())) || IsAscii(s)) {
       AppendString(out_, s, level);
       return;
     }
