@@ -8,8 +8,9 @@
 #    and documents and nothing else, and every header must compile on its own.
 # 3. examples/ is built against the prefix with find_package, then with
 #    pkg-config (under the strict warnings of a consumer, as errors), then
-#    with the source tree as a subproject; each program's output must equal
-#    examples/expected-output.txt.
+#    with the source tree as a subproject; the output of shelf (main.cpp)
+#    must equal examples/expected-output.txt, that of plain (plain.cpp)
+#    examples/expected-plain-output.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -66,6 +67,9 @@ done < <(sed -n 's/^<!-- snippet: \([^ ]*\) \([^ ]*\) -->$/\1 \2/p' docs/library
 doc_block "<!-- output -->" >"$work/block" || fail "docs/library.md shows no output"
 tr -d '\r' <examples/expected-output.txt | diff -u - "$work/block" >&2 ||
   fail "docs/library.md: the output block differs from examples/expected-output.txt (above)"
+doc_block "<!-- plain output -->" >"$work/block" || fail "docs/library.md shows no plain output"
+tr -d '\r' <examples/expected-plain-output.txt | diff -u - "$work/block" >&2 ||
+  fail "docs/library.md: the plain output block differs from examples/expected-plain-output.txt (above)"
 regions=$(grep -hEc "^[[:space:]]*(//|#) snippet: " examples/* | awk "{ n += \$1 } END { print n }")
 [ "$shown" -eq "$regions" ] ||
   fail "docs/library.md shows $shown of the example's $regions regions"
@@ -95,14 +99,16 @@ while read -r header; do
     -fsyntax-only -I"$prefix/include" -x c++ - || fail "$header does not compile on its own"
 done <"$work/want"
 
-# Runs the program and compares its output; with a second argument, that
-# folder is searched for a shared library first (the pkg-config build has no
-# rpath; CMake builds carry one).
+# Runs the program and compares its output with the expected one of its
+# name; with a second argument, that folder is searched for a shared library
+# first (the pkg-config build has no rpath; CMake builds carry one).
 run_example() {  # PROGRAM [LIBDIR]
+  local expected=examples/expected-output.txt
+  case ${1##*/} in plain*) expected=examples/expected-plain-output.txt ;; esac
   LD_LIBRARY_PATH="${2:+$2${LD_LIBRARY_PATH:+:}}${LD_LIBRARY_PATH:-}" "$1" >"$work/out" ||
     fail "$1 failed"
-  cmp "$work/out" examples/expected-output.txt ||
-    { diff -u examples/expected-output.txt "$work/out" >&2 || true; fail "$1: unexpected output"; }
+  cmp "$work/out" "$expected" ||
+    { diff -u "$expected" "$work/out" >&2 || true; fail "$1: unexpected output"; }
 }
 
 # --- 3a. find_package ---------------------------------------------------------
@@ -110,6 +116,7 @@ step "example with find_package"
 cmake -S examples -B "$work/find" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$work/find" -j"$jobs"
 run_example "$work/find/shelf"
+run_example "$work/find/plain"
 
 # --- 3b. pkg-config -----------------------------------------------------------
 # The whole build of a program with pkg-config is one command:
@@ -120,8 +127,13 @@ export PKG_CONFIG_PATH="$pcdir"
 # shellcheck disable=SC2046  # the flags are words
 "$cxx" -std=c++20 -O2 "${strict[@]}" $(pkg-config --cflags objecttext) -o "$work/shelf-pc" \
   examples/main.cpp $(pkg-config --libs objecttext)
+# shellcheck disable=SC2046
+"$cxx" -std=c++20 -O2 "${strict[@]}" $(pkg-config --cflags objecttext) -o "$work/plain-pc" \
+  examples/plain.cpp $(pkg-config --libs objecttext)
 unset PKG_CONFIG_PATH
-run_example "$work/shelf-pc" "$(PKG_CONFIG_PATH="$pcdir" pkg-config --variable=libdir objecttext)"
+libdir=$(PKG_CONFIG_PATH="$pcdir" pkg-config --variable=libdir objecttext)
+run_example "$work/shelf-pc" "$libdir"
+run_example "$work/plain-pc" "$libdir"
 
 # --- 3c. subproject -----------------------------------------------------------
 # No build type given: the library must not set one, must define none of the
@@ -135,7 +147,7 @@ targets=$(cmake --build "$work/sub" --target help | sed -n 's/^\.\.\. \([^ ]*\).
 for target in $targets; do
   case $target in
     all | clean | depend | edit_cache | rebuild_cache | list_install_components | install | \
-      install/local | install/strip | shelf | objecttext | trackdemo_options | *.o | *.i | *.s) ;;
+      install/local | install/strip | shelf | plain | objecttext | trackdemo_options | *.o | *.i | *.s) ;;
     *) fail "the subproject defines the target $target" ;;
   esac
 done
@@ -146,5 +158,6 @@ grep -qE -- '-W(all|extra|pedantic)|-fsanitize' "$work/commands" &&
   fail "the library's warning or sanitizer flags reach the program"
 cmake --build "$work/sub" -j"$jobs"
 run_example "$work/sub/shelf"
+run_example "$work/sub/plain"
 
 step "passed"

@@ -223,9 +223,13 @@ constexpr bool Holds() {
     return sizeof(T) == 4 || sizeof(T) == 8;
   else if constexpr (std::is_enum_v<T>)
     return NamedEnumeration<T>;
-  else if constexpr (TIsSet<T>::value)
-    return NamedEnumeration<typename TIsSet<T>::Enum>;
-  else if constexpr (TSequence<T>::value) {
+  else if constexpr (TIsSet<T>::value) {
+    // A set holds values of an enumeration with at most 64 values.
+    if constexpr (NamedEnumeration<typename TIsSet<T>::Enum>)
+      return EnumNames(typename TIsSet<T>::Enum{}).size() <= 64;
+    else
+      return false;
+  } else if constexpr (TSequence<T>::value) {
     using E = typename TSequence<T>::Element;
     // A collection grows item by item; an array of structs would not.
     if constexpr (Described<E>) return !requires {
@@ -257,6 +261,41 @@ const void* DefaultsOf() {
 
 template <class E>
 inline constexpr auto kEnumNames = EnumNames(E{});
+
+constexpr char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+constexpr bool SameAscii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  return true;
+}
+constexpr bool IsIdentifier(std::string_view name) {
+  if (name.empty() || name.size() > 255) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    if (!letter && (i == 0 || c < '0' || c > '9')) return false;
+  }
+  return true;
+}
+
+// Value names the text reads back as those values: identifiers of at most
+// 255 characters, none of the words the text reads as values of their own,
+// no two the same without regard to case.
+template <class E>
+constexpr bool EnumNamesReadBack() {
+  const auto& names = kEnumNames<E>;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!IsIdentifier(names[i])) return false;
+    for (std::string_view word : {"True", "False", "nil", "Null"})
+      if (SameAscii(names[i], word)) return false;
+    for (std::size_t j = i + 1; j < names.size(); ++j)
+      if (SameAscii(names[i], names[j])) return false;
+  }
+  return true;
+}
 
 // The enumeration of an enumeration member or of a set member.
 template <class T>
@@ -314,6 +353,9 @@ constexpr TPlainOps MakeOps() {
     }
   } else if constexpr (std::is_enum_v<T> || TIsSet<T>::value) {
     using E = typename TEnumOf<T>::Type;
+    static_assert(EnumNamesReadBack<E>(),
+                  "the names of an enumeration must be identifiers of at most 255 characters, "
+                  "none of True, False, nil and Null, no two alike without regard to case");
     ops.Kind = std::is_enum_v<T> ? TPlainKind::Enum : TPlainKind::Set;
     ops.Names = kEnumNames<E>.data();
     ops.NameCount = kEnumNames<E>.size();
@@ -409,37 +451,22 @@ constexpr TPlainMember Member(std::string_view name, O... options) {
   return member;
 }
 
-constexpr char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-constexpr bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
 // Names are looked up without regard to case, so two that differ only in
 // case are the same name.
 template <std::size_t N>
 constexpr bool NamesDistinct(const TPlainMember (&members)[N]) {
   for (std::size_t i = 0; i < N; ++i)
     for (std::size_t j = i + 1; j < N; ++j)
-      if (SameName(members[i].Name, members[j].Name)) return false;
+      if (SameAscii(members[i].Name, members[j].Name)) return false;
   return true;
 }
 
 // A name the text can carry: an identifier of at most 255 characters that
 // is none of the grammar's words.
 constexpr bool IsEntryName(std::string_view name) {
-  if (name.empty() || name.size() > 255) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i];
-    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-    if (!letter && (i == 0 || c < '0' || c > '9')) return false;
-  }
+  if (!IsIdentifier(name)) return false;
   for (std::string_view word : {"object", "inherited", "inline", "end", "item"})
-    if (SameName(name, word)) return false;
+    if (SameAscii(name, word)) return false;
   return true;
 }
 template <std::size_t N>

@@ -28,6 +28,7 @@
 #include "demo/sample.h"
 #include "plain_every_kind.h"
 #include "sample_text.h"
+#include "trackdata/UTTrackData.h"
 
 using namespace objecttext;
 
@@ -328,6 +329,31 @@ TEST(Plain, FailuresAreThoseOfTheComponentPath) {
       fromTree = e.Message();
     }
     EXPECT_EQ(fromTree, plain->Message());
+  }
+}
+
+// A header naming another registered class fails as the component model's
+// typed read fails, placed at the class name; a plain type knows no
+// registry, so a name no class has fails the same way.
+TEST(Plain, AnotherClassFailsAsTheTypedReadDoes) {
+  for (const std::string text : {"object TComponent\nend\n", "object Data: TComponent\nend\n"}) {
+    SCOPED_TRACE(text);
+    std::optional<rtl::Exception> component, plain;
+    try {
+      StringToClasses<trackdata::TTrackData>(text);
+    } catch (const rtl::EReadError& e) {
+      component = e;
+    }
+    try {
+      Read<plaintest::TTrackData>(text);
+    } catch (const rtl::EReadError& e) {
+      plain = e;
+    }
+    ASSERT_TRUE(component && plain);
+    EXPECT_EQ(plain->Message(), component->Message());
+    ASSERT_TRUE(plain->Place() && component->Place());
+    EXPECT_EQ(plain->Place()->Line, component->Place()->Line);
+    EXPECT_EQ(plain->Place()->Column, component->Place()->Column);
   }
 }
 
