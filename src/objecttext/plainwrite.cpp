@@ -39,6 +39,7 @@ class TPlainWriter {
                      std::nullopt);
     Members(type, object, type.Defaults(), 1);
     AppendNodeEnd(out_, 0);
+    out_.Flush();
   }
 
  private:
@@ -244,10 +245,7 @@ class TPlainWriter {
 
 std::string WritePlain(const TPlainType& type, const void* object, std::string_view objectName) {
   std::string text;
-  {
-    TPlainWriter writer(text);
-    writer.Root(type, object, objectName);
-  }
+  TPlainWriter(text).Root(type, object, objectName);
   return text;
 }
 

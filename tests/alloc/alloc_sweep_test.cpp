@@ -16,9 +16,11 @@
 
 #include <objecttext/conversions.h>
 #include <objecttext/parser.h>
+#include <objecttext/plain.h>
 #include <objecttext/reader.h>
 #include <objecttext/writer.h>
 #include "demo/sample.h"
+#include "plain_every_kind.h"
 #include "support/piece_source.h"
 #include "trackdata/UTTrackData.h"
 
@@ -173,10 +175,45 @@ std::vector<TOperation> Operations(const std::string& text) {
   };
 }
 
+// Writing and reading a plain struct of every member type, its results as
+// the text it writes.
+std::vector<TOperation> PlainOperations() {
+  auto value = std::make_shared<plaintest::TAll>();
+  value->Title = "Caf\xC3\xA9";
+  value->Ratio = 0.1;
+  value->Styles = {plaintest::TStyle::Bold};
+  value->Data.assign(40, std::byte{7});
+  value->Entries.resize(3);
+  value->Entries[1].Caption = std::string(80, 'c');
+  value->Words = {"a", "b"};
+  value->Grid = {{plaintest::TShade::Blue}};
+  value->Note = "n";
+  value->Override = plaintest::TFont{};
+  value->Extra = std::make_unique<plaintest::TEntry>();
+  value->Scores = {{"k", 1}};
+  value->Fonts = {{"f", {}}};
+  const std::string text = Write(*value);
+  auto tree = std::make_shared<TObjectTextNode>(ParseObjectText(text));
+  return {
+      {"Write(plain)", [=] { return Armed([&] { return Write(*value); }); }},
+      {"Read<T>(text)", [=] { return Write(Armed([&] { return Read<plaintest::TAll>(text); })); }},
+      {"Read(tree, value)",
+       [=] {
+         plaintest::TAll read;
+         Armed([&] {
+           Read(*tree, read);
+           return 0;
+         });
+         return Write(read);
+       }},
+  };
+}
+
 // Fails allocation 1, 2, ... of each operation in turn: each of the first
 // 200, then about `spread` more, evenly apart over the rest.
-void Sweep(const std::string& text, long spread) {
-  for (const TOperation& op : Operations(text)) {
+void Sweep(const std::string& text, long spread);
+void Sweep(const std::vector<TOperation>& operations, long spread) {
+  for (const TOperation& op : operations) {
     SCOPED_TRACE(op.Name);
     const std::string expected = op.Run();
     const long total = seen;
@@ -207,6 +244,10 @@ void Sweep(const std::string& text, long spread) {
   }
 }
 
+void Sweep(const std::string& text, long spread) {
+  Sweep(Operations(text), spread);
+}
+
 TEST(AllocationFailures, SmallText) {
   Sweep(ClassesToString(*demo::BuildSampleTrackData()), 1'000'000);
 }
@@ -222,6 +263,10 @@ TEST(AllocationFailures, ThousandPoints) {
                                                             -i * 0.25);
   }
   Sweep(ClassesToString(*data), 300);
+}
+
+TEST(AllocationFailures, PlainTypes) {
+  Sweep(PlainOperations(), 1'000'000);
 }
 
 // A component's destructor takes it off its owner's names without making a
