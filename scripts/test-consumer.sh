@@ -95,6 +95,12 @@ for doc in library.md format.md; do
   [ -f "$prefix/share/doc/objecttext/$doc" ] || fail "$doc is not installed"
 done
 while read -r header; do
+  # The Boost.Describe adapter is for programs that have Boost; without it,
+  # it refuses to compile on purpose.
+  if [ "$header" = objecttext/boost_describe.h ] &&
+    ! echo "#include <boost/describe.hpp>" | "$cxx" -std=c++20 -fsyntax-only -x c++ - 2>/dev/null; then
+    continue
+  fi
   echo "#include <$header>" | "$cxx" -std=c++20 "${strict[@]}" \
     -fsyntax-only -I"$prefix/include" -x c++ - || fail "$header does not compile on its own"
 done <"$work/want"

@@ -139,15 +139,33 @@ OBJECTTEXT_API void ReadPlain(const TObjectTextNode& node, const TPlainType& typ
 
 namespace detail {
 
-template <class T>
-concept Described = requires(const T* p) {
-  { ObjectTextDescription(p) } -> std::same_as<const TPlainType&>;
-};
+// Descriptions made by other means than OBJECTTEXT_DESCRIBE: an adapter
+// header (boost_describe.h) gives Get() for the types it describes, and
+// Names for enumerations.
+template <class T, class = void>
+struct TForeignDescription {};
 
 template <class T>
-concept NamedEnumeration = std::is_enum_v<T> && requires {
+concept DescribedHere = requires(const T* p) {
+  { ObjectTextDescription(p) } -> std::same_as<const TPlainType&>;
+};
+template <class T>
+concept DescribedElsewhere = requires {
+  { TForeignDescription<T>::Get() } -> std::same_as<const TPlainType&>;
+};
+template <class T>
+concept Described = DescribedHere<T> || DescribedElsewhere<T>;
+
+template <class T>
+concept NamedHere = requires {
   EnumNames(T{});
 };
+template <class T>
+concept NamedElsewhere = requires {
+  TForeignDescription<T>::kNames;
+};
+template <class T>
+concept NamedEnumeration = std::is_enum_v<T> &&(NamedHere<T> || NamedElsewhere<T>);
 
 template <class T>
 struct TIsSet : std::false_type {};
@@ -200,6 +218,8 @@ struct TPointerOf<std::unique_ptr<T>> : std::true_type {
 
 template <class T>
 constexpr bool Holds();
+template <class E>
+constexpr auto EnumNamesOf();
 
 // A value a list holds, and an optional: anything but a struct and the
 // containers written as items.
@@ -226,7 +246,7 @@ constexpr bool Holds() {
   else if constexpr (TIsSet<T>::value) {
     // A set holds values of an enumeration with at most 64 values.
     if constexpr (NamedEnumeration<typename TIsSet<T>::Enum>)
-      return EnumNames(typename TIsSet<T>::Enum{}).size() <= 64;
+      return EnumNamesOf<typename TIsSet<T>::Enum>().size() <= 64;
     else
       return false;
   } else if constexpr (TSequence<T>::value) {
@@ -250,7 +270,10 @@ constexpr bool Holds() {
 
 template <class T>
 const TPlainType* TypeOf() {
-  return &ObjectTextDescription(static_cast<const T*>(nullptr));
+  if constexpr (DescribedHere<T>)
+    return &ObjectTextDescription(static_cast<const T*>(nullptr));
+  else
+    return &TForeignDescription<T>::Get();
 }
 
 template <class T>
@@ -260,7 +283,14 @@ const void* DefaultsOf() {
 }
 
 template <class E>
-inline constexpr auto kEnumNames = EnumNames(E{});
+constexpr auto EnumNamesOf() {
+  if constexpr (NamedHere<E>)
+    return EnumNames(E{});
+  else
+    return TForeignDescription<E>::kNames;
+}
+template <class E>
+inline constexpr auto kEnumNames = EnumNamesOf<E>();
 
 constexpr char LowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
