@@ -50,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (failure) return 0;
   const std::string written = objecttext::Write(fromText);
   TAll back;
-  if (const std::optional<std::string> again =
-          Outcome([&] { objecttext::Read(written, back); }))
+  if (const std::optional<std::string> again = Outcome([&] { objecttext::Read(written, back); }))
     fuzzing::Fail("written value does not read back: " + *again, written);
   if (!(back == fromText)) fuzzing::Fail("written value reads back another value", written);
   const std::string rewritten = objecttext::Write(back);
