@@ -116,7 +116,7 @@ void Store(const TPlainMember& m, const TPlainOps& ops, void* at, const TObjectT
       return;
     case TPlainKind::Double:
       if (v.Kind() == TValueKind::Extended)
-        *static_cast<double*>(at) = detail::PlainDouble(v.ExtendedValue());
+        *static_cast<double*>(at) = detail::PlainDouble(v.ExtendedValue(), m.Form);
       // A whole double is written without a point.
       else if (v.Kind() == TValueKind::Integer || v.Kind() == TValueKind::Int64)
         *static_cast<double*>(at) = static_cast<double>(v.Int());
@@ -127,7 +127,7 @@ void Store(const TPlainMember& m, const TPlainOps& ops, void* at, const TObjectT
       if (v.Kind() == TValueKind::Single)
         *static_cast<float*>(at) = v.SingleValue();
       else if (v.Kind() == TValueKind::Extended)
-        *static_cast<float*>(at) = detail::PlainSingle(v.ExtendedValue());
+        *static_cast<float*>(at) = detail::PlainSingle(v.ExtendedValue(), m.Form);
       else
         InvalidValue();
       return;
@@ -307,7 +307,7 @@ class TPlainSink {
   void ExtendedEntry(std::string_view name, const TExtended& number, const TEntryPlaces& at) {
     Apply(name, at, [&](const TTarget& t) {
       if (t.Ops->Kind == TPlainKind::Double)
-        *static_cast<double*>(t.At) = detail::PlainDouble(number);
+        *static_cast<double*>(t.At) = detail::PlainDouble(number, t.Member->Form);
       else
         Store(*t.Member, *t.Ops, t.At, TObjectTextValue::Extended(number));
     });

@@ -1,6 +1,5 @@
 #include "objecttext/plainvalues.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -15,57 +14,6 @@
 namespace objecttext::detail {
 namespace {
 
-// The shortest digits that read back as the same value, from std::to_chars,
-// laid out by the rules of the 15-digit form: fixed for decimal exponents -3
-// to 15, exponent form otherwise; a negative zero keeps its sign as "-0.0".
-template <class Float>
-char* WriteShortest(char* out, Float value) {
-  if (!std::isfinite(value)) return WriteNumber(out, static_cast<double>(value));
-  if (value == 0) {
-    const std::string_view zero = std::signbit(value) ? "-0.0" : "0";
-    std::memcpy(out, zero.data(), zero.size());
-    return out + zero.size();
-  }
-  char sci[32];
-  *std::to_chars(sci, sci + sizeof sci - 1, value, std::chars_format::scientific).ptr = '\0';
-  const char* p = sci;
-  if (*p == '-') *out++ = *p++;
-  char digits[20];
-  std::size_t n = 0;
-  for (; *p != 'e'; ++p)
-    if (*p != '.') digits[n++] = *p;
-  // The value is 0.d1d2... times 10^e.
-  ++p;
-  const bool below = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  int e = 0;
-  for (; *p != '\0'; ++p) e = e * 10 + (*p - '0');
-  e = (below ? -e : e) + 1;
-  while (n > 1 && digits[n - 1] == '0') --n;
-  if (e >= -3 && e <= 15) {
-    if (e > 0) {
-      for (int i = 0; i < e; ++i) *out++ = static_cast<std::size_t>(i) < n ? digits[i] : '0';
-      if (n > static_cast<std::size_t>(e)) {
-        *out++ = '.';
-        for (std::size_t i = static_cast<std::size_t>(e); i < n; ++i) *out++ = digits[i];
-      }
-    } else {
-      *out++ = '0';
-      *out++ = '.';
-      for (int i = 0; i < -e; ++i) *out++ = '0';
-      for (std::size_t i = 0; i < n; ++i) *out++ = digits[i];
-    }
-    return out;
-  }
-  *out++ = digits[0];
-  if (n > 1) {
-    *out++ = '.';
-    for (std::size_t i = 1; i < n; ++i) *out++ = digits[i];
-  }
-  *out++ = 'E';
-  return std::to_chars(out, out + 8, e - 1).ptr;
-}
-
 template <class Float>
 bool SameFloat(Float a, Float b, TPlainOption::TKind form) {
   if (form == TPlainOption::Digits15) return a == b;
@@ -75,25 +23,30 @@ bool SameFloat(Float a, Float b, TPlainOption::TKind form) {
 }  // namespace
 
 char* WritePlainDouble(char* out, double value, TPlainOption::TKind form) {
-  if (form == TPlainOption::Digits15) return WriteNumber(out, value);
-  return WriteShortest(out, value);
+  if (!std::isfinite(value)) return nullptr;
+  return form == TPlainOption::Digits15 ? WriteNumber(out, value) : WriteShortestNumber(out, value);
 }
 
 char* WritePlainSingle(char* out, float value, TPlainOption::TKind form) {
-  if (form == TPlainOption::Digits15) return WriteNumber(out, static_cast<double>(value));
-  return WriteShortest(out, value);
+  if (!std::isfinite(value)) return nullptr;
+  return form == TPlainOption::Digits15 ? WriteNumber(out, static_cast<double>(value))
+                                        : WriteShortestNumber(out, value);
 }
 
-double PlainDouble(const TExtended& value) {
+double PlainDouble(const TExtended& value, TPlainOption::TKind form) {
   double d = 0;
-  if (NearestNormalDouble(value, d) && !std::isinf(d)) return d;
-  d = value.ToDouble();
+  if (form == TPlainOption::Digits15) {
+    if (NearestNormalDouble(value, d) && !std::isinf(d)) return d;
+    d = value.ToDouble();
+  } else {
+    d = value.NearestDouble();
+  }
   if (std::isinf(d)) throw rtl::EOverflow(std::string(rtl::msg::FloatOverflow));
   return d;
 }
 
-float PlainSingle(const TExtended& value) {
-  const float f = value.ToSingle();
+float PlainSingle(const TExtended& value, TPlainOption::TKind form) {
+  const float f = form == TPlainOption::Digits15 ? value.ToSingle() : value.NearestSingle();
   if (std::isinf(f)) throw rtl::EOverflow(std::string(rtl::msg::FloatOverflow));
   return f;
 }

@@ -12,14 +12,17 @@
 namespace objecttext::detail {
 
 // The written number of a double or of a single (without its "s"), in the
-// member's form, at out with room for kMaxNumberLength; returns its end.
+// member's form, at out with room for kMaxNumberLength; returns its end. An
+// infinity or a NaN, which the text does not carry, is not written: null.
 char* WritePlainDouble(char* out, double value, TPlainOption::TKind form);
 char* WritePlainSingle(char* out, float value, TPlainOption::TKind form);
 
-// The double or single of a number read for a member; one too large in
-// magnitude fails with "Floating point overflow".
-double PlainDouble(const TExtended& value);
-float PlainSingle(const TExtended& value);
+// The double or single of a number read for a member: in the exact form the
+// decimal rounded once, correctly; in the 15 digits its extended value
+// rounded, as a component's property reads it. One too large in magnitude
+// fails with "Floating point overflow".
+double PlainDouble(const TExtended& value, TPlainOption::TKind form);
+float PlainSingle(const TExtended& value, TPlainOption::TKind form);
 
 // An integer member's value, and the same stored (the range checked by the
 // caller).

@@ -3,6 +3,8 @@
 #include <objecttext/plain.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -12,6 +14,9 @@
 #include <vector>
 
 #include <objecttext/rtl/codepage.h>
+#include <objecttext/rtl/exceptions.h>
+#include <objecttext/rtl/format.h>
+#include <objecttext/rtl/messages.h>
 
 #include "objecttext/layout.h"
 #include "objecttext/numberform.h"
@@ -46,12 +51,30 @@ class TPlainWriter {
   // The members of a struct at level, each left out when it equals its
   // value in defaults, itself a part of a default-made object.
   void Members(const TPlainType& type, const void* object, const void* defaults, int level) {
+    const TPlainType* const outer = owner_;
+    owner_ = &type;
     for (std::size_t i = 0; i < type.Count; ++i) {
       const TPlainMember& m = type.Members[i];
       void* const at = m.Address(const_cast<void*>(object));
       const void* const was = defaults ? m.Address(const_cast<void*>(defaults)) : nullptr;
       Entry(m, m.Name, *m.Ops, at, was, level);
     }
+    owner_ = outer;
+  }
+
+  // Writing fails for a value whose text would not read back as it, named
+  // by the struct that holds its member and the member's name, as a
+  // component's property is: an infinity or a NaN, an enumeration or set
+  // value without a name, a string that is not UTF-8.
+  [[noreturn, gnu::cold]] void FailNotFinite(const TPlainMember& m, double v) const {
+    const std::string_view value = std::isnan(v) ? "NAN" : v < 0 ? "-INF" : "INF";
+    throw rtl::EConvertError(rtl::Format(rtl::msg::NotFiniteNumber, {owner_->Name, m.Name, value}));
+  }
+  [[noreturn, gnu::cold]] void FailUnnamed(const TPlainMember& m, std::int64_t v) const {
+    throw rtl::EConvertError(rtl::Format(rtl::msg::UnnamedValue, {owner_->Name, m.Name, v}));
+  }
+  [[noreturn, gnu::cold]] void FailNotUtf8(const TPlainMember& m) const {
+    throw rtl::EConvertError(rtl::Format(rtl::msg::NotUtf8, {owner_->Name, m.Name}));
   }
 
   // One entry of the value at, named name after the path of the structs it
@@ -65,12 +88,15 @@ class TPlainWriter {
         path_.append(name);
         path_ += '.';
         const TPlainType& type = *ops.Type();
+        const TPlainType* const outer = owner_;
+        owner_ = &type;
         for (std::size_t i = 0; i < type.Count; ++i) {
           const TPlainMember& inner = type.Members[i];
           const void* const innerWas = was ? inner.Address(const_cast<void*>(was)) : nullptr;
           Entry(inner, inner.Name, *inner.Ops, inner.Address(const_cast<void*>(at)), innerWas,
                 level);
         }
+        owner_ = outer;
         path_.resize(depth);
         return;
       }
@@ -153,7 +179,7 @@ class TPlainWriter {
     for (const auto& [key, value] : entries) {
       AppendItemHead(out_, level, std::nullopt);
       AppendPropertyHead(out_, level + 2, "Key");
-      String(key, false, level + 2);
+      String(key, false, level + 2, &m);
       AppendPropertyEnd(out_);
       Entry(m, "Value", inner, value, was, level + 2);
       AppendItemEnd(out_, level);
@@ -167,7 +193,7 @@ class TPlainWriter {
   void Value(const TPlainMember& m, const TPlainOps& ops, const void* at, int level) {
     switch (ops.Kind) {
       case TPlainKind::String:
-        String(*static_cast<const std::string*>(at), m.Windows1252, level);
+        String(*static_cast<const std::string*>(at), m.Windows1252, level, &m);
         return;
       case TPlainKind::Int32:
       case TPlainKind::Int64:
@@ -177,27 +203,32 @@ class TPlainWriter {
         out_ +=
             *static_cast<const bool*>(at) ? std::string_view("True") : std::string_view("False");
         return;
-      case TPlainKind::Double:
-        out_.Commit(detail::WritePlainDouble(out_.Room(kMaxNumberLength),
-                                             *static_cast<const double*>(at), m.Form));
+      case TPlainKind::Double: {
+        const double v = *static_cast<const double*>(at);
+        char* const end = detail::WritePlainDouble(out_.Room(kMaxNumberLength), v, m.Form);
+        if (!end) FailNotFinite(m, v);
+        out_.Commit(end);
         return;
-      case TPlainKind::Single:
-        out_.Commit(detail::WritePlainSingle(out_.Room(kMaxNumberLength),
-                                             *static_cast<const float*>(at), m.Form));
+      }
+      case TPlainKind::Single: {
+        const float v = *static_cast<const float*>(at);
+        char* const end = detail::WritePlainSingle(out_.Room(kMaxNumberLength), v, m.Form);
+        if (!end) FailNotFinite(m, static_cast<double>(v));
+        out_.Commit(end);
         out_ += 's';
         return;
+      }
       case TPlainKind::Enum: {
         const std::int64_t v = ops.Ordinal(at);
-        // A value without a name is written as its number, which reading
-        // refuses: a clear failure instead of another value.
-        if (v < 0 || static_cast<std::uint64_t>(v) >= ops.NameCount)
-          AppendInteger(out_, v);
-        else
-          out_ += ops.Names[static_cast<std::size_t>(v)];
+        if (v < 0 || static_cast<std::uint64_t>(v) >= ops.NameCount) FailUnnamed(m, v);
+        out_ += ops.Names[static_cast<std::size_t>(v)];
         return;
       }
       case TPlainKind::Set: {
         const auto bits = static_cast<std::uint64_t>(ops.Ordinal(at));
+        if (ops.NameCount < 64 && (bits >> ops.NameCount) != 0)
+          FailUnnamed(m, std::countr_zero(bits >> ops.NameCount) +
+                             static_cast<std::int64_t>(ops.NameCount));
         std::vector<std::string_view> names;
         for (std::size_t i = 0; i < ops.NameCount && i < 64; ++i)
           if ((bits >> i) & 1) names.push_back(ops.Names[i]);
@@ -228,17 +259,21 @@ class TPlainWriter {
 
   // UTF-8 as its UTF-16 units, Windows-1252 as its bytes' units. Most
   // strings are short and all quotable, and so ASCII: one scan for both.
-  void String(std::string_view s, bool windows1252, int level) {
+  void String(std::string_view s, bool windows1252, int level, const TPlainMember* member) {
     if (windows1252 || (s.size() <= kLinePart && AllQuotable(s.data(), s.size())) || IsAscii(s)) {
       AppendString(out_, s, level);
       return;
     }
-    AppendString(out_, rtl::Utf8ToUnicode(s), level);
+    const std::u16string units = rtl::Utf8ToUnicode(s);
+    // Bytes that are no UTF-8 become U+FFFD, which reads back as other bytes.
+    if (rtl::UnicodeToUtf8(units) != s) FailNotUtf8(*member);
+    AppendString(out_, units, level);
   }
 
   TTextBuffer out_;
   std::string path_;        // the names of the nested structs an entry lies in, each with its "."
   std::size_t column_ = 0;  // where the value being written starts on its line
+  const TPlainType* owner_ = nullptr;  // the struct whose member is being written
 };
 
 }  // namespace

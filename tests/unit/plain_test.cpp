@@ -243,6 +243,68 @@ TEST(Plain, MembersLeftOutKeepTheirValueWhenRead) {
   EXPECT_EQ(Write(one).find("Level"), std::string::npos);
 }
 
+TEST(Plain, ExactDoublesAndSinglesComeBackBitForBit) {
+  std::mt19937_64 random(42);
+  TAll value;
+  for (int i = 0; i < 20000; ++i) {
+    double d;
+    float f;
+    do d = std::bit_cast<double>(random());
+    while (!std::isfinite(d));
+    do f = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+    while (!std::isfinite(f));
+    value.Ratio = d;
+    value.Scale = f;
+    const TAll back = Read<TAll>(Write(value));
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(back.Ratio), std::bit_cast<std::uint64_t>(d)) << d;
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(back.Scale), std::bit_cast<std::uint32_t>(f)) << f;
+  }
+}
+
+// What the text does not carry fails to be written, named as a component's
+// property is, rather than written as text that reads back otherwise.
+TEST(Plain, ValuesTheTextDoesNotCarryFailToBeWritten) {
+  struct Case {
+    std::function<void(TAll&)> set;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {[](TAll& v) { v.Ratio = std::numeric_limits<double>::quiet_NaN(); },
+       "Property TAll.Ratio holds NAN, which object text does not carry"},
+      {[](TAll& v) { v.Scale = -std::numeric_limits<float>::infinity(); },
+       "Property TAll.Scale holds -INF, which object text does not carry"},
+      {[](TAll& v) { v.Pair[1] = std::numeric_limits<double>::infinity(); },
+       "Property TAll.Pair holds INF, which object text does not carry"},
+      {[](TAll& v) { v.Shade = static_cast<TShade>(7); },
+       "Property TAll.Shade holds the value 7, which has no name"},
+      {[](TAll& v) { v.Styles = rtl::TSet<TStyle>::FromBits(0b10010); },
+       "Property TAll.Styles holds the value 4, which has no name"},
+      {[](TAll& v) { v.Font.Color = static_cast<TShade>(-1); },
+       "Property TFont.Color holds the value -1, which has no name"},
+      {[](TAll& v) { v.Title = "caf\xE9"; }, "Property TAll.Title holds text that is not UTF-8"},
+      {[](TAll& v) {
+         v.Entries.resize(2);
+         v.Entries[1].Caption = "\xC3";
+       },
+       "Property TEntry.Caption holds text that is not UTF-8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    TAll value;
+    c.set(value);
+    try {
+      Write(value);
+      ADD_FAILURE() << "written";
+    } catch (const rtl::EConvertError& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
+  // Windows-1252 takes every byte.
+  TAll ansi;
+  ansi.Ansi = "caf\xE9";
+  EXPECT_EQ(Read<TAll>(Write(ansi)).Ansi, ansi.Ansi);
+}
+
 TEST(Plain, TrackDataTextRoundTripsThroughThePlainStruct) {
   const std::string text = testing_fixtures::SampleObjectText();
   const auto plain = Read<plaintest::TTrackData>(text);
