@@ -25,6 +25,9 @@
 // The description is a table made at compile time (names, kinds, small
 // functions that reach a member or an element); the library's one writer and
 // one reader walk it, so that a program instantiates little of its own.
+// Longer than the library's other headers but classes.h: the description is
+// made of templates and a macro, which must be seen where users' types are
+// described.
 #pragma once
 
 #include <array>
