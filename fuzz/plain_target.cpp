@@ -1,6 +1,7 @@
 // Reading random text into a plain struct with a member of every type: what
-// reads writes back, and that text reads again into an equal value that
-// writes the same text. The text and its parsed tree read alike.
+// reads writes back, and that text reads again into an equal value (but for
+// the member of 15 digits, which keeps those) that writes the same text. The
+// text and its parsed tree read alike.
 #include <optional>
 #include <string>
 
@@ -52,9 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TAll back;
   if (const std::optional<std::string> again = Outcome([&] { objecttext::Read(written, back); }))
     fuzzing::Fail("written value does not read back: " + *again, written);
-  if (!(back == fromText)) fuzzing::Fail("written value reads back another value", written);
   const std::string rewritten = objecttext::Write(back);
   if (rewritten != written)
     fuzzing::Fail("written value reads back with another text", written + "\n----\n" + rewritten);
+  // A member of 15 digits comes back as its 15 digits say, which the same
+  // text shows; every other member comes back as it was.
+  back.Rough = fromText.Rough;
+  if (!(back == fromText)) fuzzing::Fail("written value reads back another value", written);
   return 0;
 }
