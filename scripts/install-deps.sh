@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libxkbcommon-dev fonts-dejavu-core
   nlohmann-json3-dev rapidjson-dev libsimdjson-dev
+  libboost1.81-dev  # the Boost.Describe adapter's tests; the library needs no Boost
   clang-14 libclang-rt-14-dev
   g++-aarch64-linux-gnu libc6-arm64-cross qemu-user file
 )
