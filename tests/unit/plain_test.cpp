@@ -34,6 +34,14 @@ using namespace objecttext;
 
 namespace plaintest {
 
+// A struct that holds itself, in a collection and behind a pointer.
+struct TNode {
+  std::string Name;
+  std::vector<TNode> Children;
+  std::unique_ptr<TNode> Next;
+};
+OBJECTTEXT_DESCRIBE(TNode, Name, Children, Next)
+
 // The track data, as a plain program would hold it.
 struct TPointInfo {
   std::string Lat, Lon, Ele, Time;
@@ -225,6 +233,22 @@ end
   EXPECT_EQ(Write(Filled(), "Sample"), expected);
   // A default-made object writes its collections alone, and no name.
   EXPECT_EQ(Write(TAll{}), Crlf("object TAll\n  Entries = <>\n  Queue = <>\nend\n"));
+}
+
+TEST(Plain, AStructThatHoldsItselfRoundTrips) {
+  plaintest::TNode root{"root", {}, nullptr};
+  root.Children.push_back({"a", {}, nullptr});
+  root.Children[0].Children.push_back({"a1", {}, nullptr});
+  root.Next = std::make_unique<plaintest::TNode>();
+  root.Next->Next = std::make_unique<plaintest::TNode>(plaintest::TNode{"last", {}, nullptr});
+  const std::string text = Write(root);
+  const auto back = Read<plaintest::TNode>(text);
+  ASSERT_EQ(back.Children.size(), 1u);
+  EXPECT_EQ(back.Children[0].Children[0].Name, "a1");
+  ASSERT_TRUE(back.Next && back.Next->Next);
+  EXPECT_EQ(back.Next->Next->Name, "last");
+  EXPECT_EQ(back.Next->Next->Next, nullptr);
+  EXPECT_EQ(Write(back), text);
 }
 
 TEST(Plain, MembersLeftOutKeepTheirValueWhenRead) {
