@@ -1,6 +1,6 @@
 // Writing: the one selection walk (what is written of an object, in what
-// order) and its two outputs, the tree and the text with its layout and run
-// buffer. Longer than the library's other files because the walk and the
+// order) and its two outputs, the tree and the text in the layout of
+// layout.h through its run buffer. Longer than the library's other files because the walk and the
 // outputs it drives are read together; split, each half would need the
 // other's internals.
 #include <objecttext/writer.h>
