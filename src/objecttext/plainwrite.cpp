@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +29,20 @@ namespace {
 
 using namespace detail::layout;
 using detail::TTextBuffer;
+
+// SamePlain, with the commonest kinds of members compared here, inline.
+bool SameAsDefault(const TPlainMember& m, const TPlainOps& ops, const void* at, const void* was) {
+  switch (ops.Kind) {
+    case TPlainKind::String:
+      return *static_cast<const std::string*>(at) == *static_cast<const std::string*>(was);
+    case TPlainKind::Double:
+      if (m.Form != TPlainOption::Digits15)
+        return std::memcmp(at, was, sizeof(double)) == 0;  // -0 is no 0
+      return *static_cast<const double*>(at) == *static_cast<const double*>(was);
+    default:
+      return detail::SamePlain(ops, at, was, m.Form);
+  }
+}
 
 // Whether a UTF-8 string is all ASCII, and so its own UTF-16 units.
 bool IsAscii(std::string_view s) {
@@ -128,7 +143,7 @@ class TPlainWriter {
         AppendPropertyEnd(out_);
         return;
       default:
-        if (was && detail::SamePlain(ops, at, was, m.Form)) return;
+        if (was && SameAsDefault(m, ops, at, was)) return;
         Head(name, level);
         Value(m, ops, at, level);
         AppendPropertyEnd(out_);
@@ -260,7 +275,11 @@ class TPlainWriter {
   // UTF-8 as its UTF-16 units, Windows-1252 as its bytes' units. Most
   // strings are short and all quotable, and so ASCII: one scan for both.
   void String(std::string_view s, bool windows1252, int level, const TPlainMember* member) {
-    if (windows1252 || (s.size() <= kLinePart && AllQuotable(s.data(), s.size())) || IsAscii(s)) {
+    if (s.size() <= kLinePart && AllQuotable(s.data(), s.size())) {
+      AppendQuoted(out_, s.data(), s.data() + s.size());  // '' for an empty one
+      return;
+    }
+    if (windows1252 || IsAscii(s)) {
       AppendString(out_, s, level);
       return;
     }
