@@ -349,32 +349,26 @@ class TPlainSink {
     if (failure_) return;
     TFrame& list = frames_.back();
     const std::size_t index = list.Items++;
-    const TPlainOps& ops = *list.Ops;
-    void* const container = list.Object;
-    const TPlainMember* const member = list.Member;
-    if (ops.Kind == TPlainKind::Map) {
-      TFrame& item = frames_.emplace_back();  // made in place: an item is the common step
-      item.Kind = TFrame::MapItem;
-      item.Index = index;
-      item.Map = &ops;
-      item.Object = container;
-      item.Member = member;
-      return;
-    }
-    // A pointer or an optional holds one item at most.
-    if (ops.Kind != TPlainKind::Collection && index > 0) {
-      KeepAt(rtl::EReadError(std::string(rtl::msg::InvalidPropertyValue)), list.Place, {});
-      return;
-    }
-    const TPlainType* const type =
-        ops.Kind == TPlainKind::Optional ? ops.Inner->Type() : ops.Type();
-    void* const object = ops.Append(container);
-    TFrame& item = frames_.emplace_back();
-    item.Kind = TFrame::Struct;
+    TFrame item;
     item.Index = index;
-    item.Type = type;
-    item.Object = object;
-    item.Who = type->Name;
+    const TPlainOps& ops = *list.Ops;
+    if (ops.Kind == TPlainKind::Map) {
+      item.Kind = TFrame::MapItem;
+      item.Map = &ops;
+      item.Object = list.Object;
+      item.Member = list.Member;
+    } else {
+      // A pointer or an optional holds one item at most.
+      if (ops.Kind != TPlainKind::Collection && index > 0) {
+        KeepAt(rtl::EReadError(std::string(rtl::msg::InvalidPropertyValue)), list.Place, {});
+        return;
+      }
+      item.Kind = TFrame::Struct;
+      item.Type = ops.Kind == TPlainKind::Optional ? ops.Inner->Type() : ops.Type();
+      item.Object = ops.Append(list.Object);
+      item.Who = item.Type->Name;
+    }
+    frames_.push_back(std::move(item));
   }
   void EndItem() {
     if (failure_) return;
