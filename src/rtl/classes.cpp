@@ -26,6 +26,9 @@ bool TClassInfo::IsComponentClass() const noexcept {
 const TPropInfo* TClassInfo::FindProperty(std::string_view name) const noexcept {
   for (const TPropInfo& p : Properties)
     if (SameText(p.Name, name)) return &p;
+  for (const TPropInfo& p : Properties)
+    for (std::string_view alias : p.Aliases)
+      if (SameText(alias, name)) return &p;
   return nullptr;
 }
 

@@ -100,15 +100,27 @@ bool IsValueWord(std::string_view name) {
   return false;
 }
 
-void CheckPropertyName(const TClassInfo& cls, const TPropInfo& p) {
-  if (p.Name.empty()) Refuse(msg::PropertyWithoutName, {cls.Name});
-  if (!IsValidIdent(p.Name)) Refuse(msg::PropertyNameNoIdentifier, {cls.Name, p.Name});
-  if (p.Name.size() > kMaxNameLength)
-    Refuse(msg::PropertyNameTooLong, {cls.Name, p.Name, kMaxName});
-  if (IsGrammarWord(p.Name)) Refuse(msg::PropertyNameReserved, {cls.Name, p.Name});
+// A property's name or a former one: the text must carry it as this property's.
+void CheckPropertyName(const TClassInfo& cls, std::string_view name) {
+  if (name.empty()) Refuse(msg::PropertyWithoutName, {cls.Name});
+  if (!IsValidIdent(name)) Refuse(msg::PropertyNameNoIdentifier, {cls.Name, name});
+  if (name.size() > kMaxNameLength) Refuse(msg::PropertyNameTooLong, {cls.Name, name, kMaxName});
+  if (IsGrammarWord(name)) Refuse(msg::PropertyNameReserved, {cls.Name, name});
   // The text carries a component's design position under these names.
-  if (cls.IsComponentClass() && (SameText(p.Name, "Left") || SameText(p.Name, "Top")))
-    Refuse(msg::PropertyNameDesignPosition, {cls.Name, p.Name});
+  if (cls.IsComponentClass() && (SameText(name, "Left") || SameText(name, "Top")))
+    Refuse(msg::PropertyNameDesignPosition, {cls.Name, name});
+}
+
+// A class's former names, read as its name: each an identifier, none the
+// class's name or another former name of it.
+void CheckFormerClassNames(const TClassInfo& cls) {
+  std::unordered_set<std::string> names{AsciiLowerCase(cls.Name)};
+  for (const std::string& former : cls.FormerNames) {
+    if (!IsValidIdent(former) || former.size() > kMaxNameLength)
+      Refuse(msg::FormerClassNameNoIdentifier, {cls.Name, former});
+    if (!names.insert(AsciiLowerCase(former)).second)
+      Refuse(msg::FormerClassNameTwice, {cls.Name, former});
+  }
 }
 
 // An enumeration is written and a set's elements are read by these names.
@@ -172,12 +184,21 @@ class DeclarationCheck {
   static void CheckNames(const TClassInfo& cls) {
     std::unordered_set<std::string> names;
     for (const TPropInfo& p : cls.Properties) {
-      CheckPropertyName(cls, p);
+      CheckPropertyName(cls, p.Name);
       if (!names.insert(AsciiLowerCase(p.Name)).second)
         Refuse(msg::PropertyTwice, {cls.Name, p.Name});
       if (p.Enum && (p.Kind == TPropKind::Enumeration || p.Kind == TPropKind::Set))
         CheckValueNames(cls, p);
     }
+    // After every current name, so that a former name clashes with any of them.
+    for (const TPropInfo& p : cls.Properties) {
+      for (std::string_view alias : p.Aliases) {
+        CheckPropertyName(cls, alias);
+        if (!names.insert(AsciiLowerCase(alias)).second)
+          Refuse(msg::PropertyAliasTaken, {cls.Name, p.Name, alias});
+      }
+    }
+    CheckFormerClassNames(cls);
   }
 
   void CheckObject(const TClassInfo& cls, const TPersistent& object) {
@@ -228,6 +249,14 @@ void RegisterClass(const TClassInfo& cls) {
       break;
     }
     added.emplace_back(std::move(key), c);
+    // A former name is looked up like the name, so no other class may hold it.
+    for (const std::string& former : c->FormerNames) {
+      auto held = r.classes.find(AsciiLowerCase(former));
+      if (held != r.classes.end() && held->second != c) Refuse(msg::ClassNameTaken, {former});
+      for (const auto& [name, other] : added)
+        if (other != c && name == AsciiLowerCase(former)) Refuse(msg::ClassNameTaken, {former});
+      added.emplace_back(AsciiLowerCase(former), c);
+    }
   }
   for (auto& [key, c] : added) r.classes.emplace(std::move(key), c);
 }
@@ -236,7 +265,12 @@ void UnRegisterClass(const TClassInfo& cls) {
   Registry& r = TheRegistry();
   std::lock_guard guard(r.lock);
   auto it = r.classes.find(AsciiLowerCase(cls.Name));
-  if (it != r.classes.end() && it->second == &cls) r.classes.erase(it);
+  if (it == r.classes.end() || it->second != &cls) return;
+  r.classes.erase(it);
+  for (const std::string& former : cls.FormerNames) {
+    auto held = r.classes.find(AsciiLowerCase(former));
+    if (held != r.classes.end() && held->second == &cls) r.classes.erase(held);
+  }
 }
 
 const TClassInfo* GetClass(std::string_view name) {
@@ -252,7 +286,9 @@ std::vector<const TClassInfo*> RegisteredClasses() {
   std::vector<std::pair<std::string, const TClassInfo*>> byName;
   {
     std::lock_guard guard(r.lock);
-    byName.assign(r.classes.begin(), r.classes.end());
+    // Each class once, under its current name.
+    for (const auto& [key, cls] : r.classes)
+      if (key == AsciiLowerCase(cls->Name)) byName.emplace_back(key, cls);
   }
   std::sort(byName.begin(), byName.end());
   std::vector<const TClassInfo*> classes;

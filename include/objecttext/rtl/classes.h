@@ -206,6 +206,9 @@ struct TPropInfo {
                                              std::vector<std::byte>& scratch) = nullptr;
   void (*SetBinary)(TPersistent&, std::vector<std::byte>) = nullptr;
   TPersistent* (*GetObject)(const TPersistent&) = nullptr;
+
+  // Former names, which reading takes as this property's; writing uses Name.
+  std::vector<std::string_view> Aliases;
 };
 
 // What a class reference stands for: the class's name, its base, its
@@ -220,10 +223,15 @@ struct OBJECTTEXT_API TClassInfo {
   // compiled without RTTI). Registration compares it with a sub-object's
   // own class, which a base lacking OBJECTTEXT_CLASS in it would hide.
   const std::type_info* Type = nullptr;
+  // Former class names, which reading and GetClass take as this class's;
+  // writing uses Name. Declared by a static FormerNames() in the class's body
+  // returning rtl::Names(...).
+  std::vector<std::string> FormerNames;
 
   bool InheritsFrom(const TClassInfo& base) const noexcept;
   bool IsComponentClass() const noexcept;
-  // Looks a property up by name, ignoring the case of ASCII letters.
+  // Looks a property up by name, ignoring the case of ASCII letters; a
+  // current name before a former one.
   const TPropInfo* FindProperty(std::string_view name) const noexcept;
 };
 
@@ -248,6 +256,9 @@ class TPropDecl {
   // A double or float written in the shortest digits that read back as the
   // same value, bit for bit, instead of in 15 significant digits.
   TPropDecl Exact() const;
+  // A former name of the property: texts that use it still read. Several may
+  // be given, one call each.
+  TPropDecl Alias(std::string_view formerName) const;
 
   explicit TPropDecl(TPropInfo info) : info_(std::move(info)) {}
   const TPropInfo& Info() const noexcept { return info_; }
@@ -864,6 +875,21 @@ concept DeclaresOwnProperties = requires {
   { C::Published() } -> std::same_as<TPublished<C>>;
 };
 
+// Whether C declares its own former names rather than inheriting its base's.
+template <class C>
+bool DeclaresFormerNames() {
+  if constexpr (!requires { C::FormerNames(); }) {
+    return false;
+  } else {
+    using Base = typename C::Inherited;
+    if constexpr (!std::is_void_v<Base> && requires { Base::FormerNames(); }) {
+      if constexpr (std::is_same_v<decltype(&C::FormerNames), decltype(&Base::FormerNames)>)
+        return &C::FormerNames != &Base::FormerNames;
+    }
+    return true;
+  }
+}
+
 // Whether C's Published() lacks static, so that it would publish nothing.
 template <class C>
 constexpr bool DeclaresMemberPublished() {
@@ -891,6 +917,11 @@ TClassInfo DescribeClass(std::string_view name) {
   }
   if constexpr (DeclaresOwnProperties<C>) {
     for (TPropInfo& p : C::Published().List) info.Properties.push_back(std::move(p));
+  }
+  // Former names are the class's own, never inherited.
+  if constexpr (requires { C::FormerNames(); }) {
+    if (DeclaresFormerNames<C>())
+      for (std::string_view former : C::FormerNames()) info.FormerNames.emplace_back(former);
   }
   if constexpr (std::is_base_of_v<TComponent, C> && !std::is_abstract_v<C>) {
     constexpr bool made = std::is_constructible_v<C, TComponent*>;
@@ -994,6 +1025,13 @@ TPropDecl<C, T> TPropDecl<C, T>::Stored() const {
   d.info_.StoredWhen = [](const TPersistent& o) -> bool {
     return (static_cast<const typename G::Class&>(o).*IsStored)();
   };
+  return d;
+}
+
+template <class C, class T>
+TPropDecl<C, T> TPropDecl<C, T>::Alias(std::string_view formerName) const {
+  TPropDecl d = *this;
+  d.info_.Aliases.push_back(formerName);
   return d;
 }
 

@@ -75,6 +75,13 @@ inline constexpr std::string_view ValueNameTooLong =
 inline constexpr std::string_view ValueNameReserved =
     "Property %s.%s has a value named %s, which object text reads as a word of its own";
 inline constexpr std::string_view ValueNameTwice = "Property %s.%s has two values named %s";
+// Former names, which reading takes as well as the current ones.
+inline constexpr std::string_view PropertyAliasTaken =
+    "Property %s.%s has the former name %s, which the class already uses";
+inline constexpr std::string_view FormerClassNameTwice =
+    "Class %s has the former name %s, which the class already uses";
+inline constexpr std::string_view FormerClassNameNoIdentifier =
+    "Class %s has a former name %s, which is no identifier";
 // Objects that declarations in the class's body do not describe.
 inline constexpr std::string_view ItemClassWithoutConstructor =
     "Property %s.%s holds a collection whose item class %s has no virtual constructor";

@@ -1,0 +1,169 @@
+// Classes that change between the program that wrote a text and the one that
+// reads it: former names of properties and classes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include <objecttext/conversions.h>
+#include <objecttext/parser.h>
+#include <objecttext/reader.h>
+#include <objecttext/rtl/exceptions.h>
+#include <objecttext/rtl/registry.h>
+#include "support/lines.h"
+
+using testsupport::Lines;
+
+namespace {
+
+// Once TPaint with Colour and Width; now TBrush, Colour called Color.
+class TBrush : public rtl::TComponent {
+  OBJECTTEXT_CLASS(TBrush, rtl::TComponent)
+
+ public:
+  using Inherited::Inherited;
+  std::string Color;
+  std::int32_t Width = 1;
+  static auto FormerNames() { return rtl::Names("TPaint", "TPen"); }
+  static auto Published() {
+    return rtl::Properties(rtl::Prop<&TBrush::Color>("Color").Alias("Colour").Alias("Tint"),
+                           rtl::Prop<&TBrush::Width>("Width").Default(1));
+  }
+};
+
+// Inherits the former names' function but not the names.
+class TWideBrush : public TBrush {
+  OBJECTTEXT_CLASS(TWideBrush, TBrush)
+
+ public:
+  using Inherited::Inherited;
+};
+
+// Former names that registration refuses.
+template <int N>
+class TBadAlias : public rtl::TComponent {
+  OBJECTTEXT_CLASS(TBadAlias, rtl::TComponent)
+
+ public:
+  using Inherited::Inherited;
+  std::int32_t A = 0;
+  std::int32_t B = 0;
+  static auto Published() {
+    if constexpr (N == 0)  // another property's name
+      return rtl::Properties(rtl::Prop<&TBadAlias::A>("A").Alias("b"),
+                             rtl::Prop<&TBadAlias::B>("B"));
+    else if constexpr (N == 1)  // another property's former name
+      return rtl::Properties(rtl::Prop<&TBadAlias::A>("A").Alias("Old"),
+                             rtl::Prop<&TBadAlias::B>("B").Alias("OLD"));
+    else if constexpr (N == 2)  // its own name
+      return rtl::Properties(rtl::Prop<&TBadAlias::A>("A").Alias("a"));
+    else if constexpr (N == 3)
+      return rtl::Properties(rtl::Prop<&TBadAlias::A>("A").Alias("Two words"));
+    else if constexpr (N == 4)
+      return rtl::Properties(rtl::Prop<&TBadAlias::A>("A").Alias("End"));
+    else if constexpr (N == 5)
+      return rtl::Properties(rtl::Prop<&TBadAlias::A>("A").Alias("Top"));
+    else
+      return rtl::Properties(rtl::Prop<&TBadAlias::A>("A").Alias(""));
+  }
+};
+
+template <int N>
+class TBadFormer : public rtl::TComponent {
+  OBJECTTEXT_CLASS(TBadFormer, rtl::TComponent)
+
+ public:
+  using Inherited::Inherited;
+  static auto FormerNames() {
+    if constexpr (N == 0)
+      return rtl::Names("tbadformer");
+    else if constexpr (N == 1)
+      return rtl::Names("TOld", "told");
+    else if constexpr (N == 2)
+      return rtl::Names("Not one");
+    else
+      return rtl::Names("TComponent");  // held by another class
+  }
+};
+
+class Evolution : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { rtl::RegisterClass<TWideBrush>(); }
+  static void TearDownTestSuite() {
+    rtl::UnRegisterClass<TWideBrush>();
+    rtl::UnRegisterClass<TBrush>();
+  }
+};
+
+TEST_F(Evolution, FormerNamesReadFromTextAndTreeAndAreNeverWritten) {
+  const std::string old = "object P: tpaint\n  COLOUR = 'red'\n  Width = 3\nend\n";
+  const std::string older = "object P: TPen\n  tint = 'red'\n  Width = 3\nend\n";
+  for (const std::string& text : {old, older}) {
+    SCOPED_TRACE(text);
+    std::unique_ptr<rtl::TComponent> fromText = objecttext::ReadObjectText(text);
+    std::unique_ptr<rtl::TComponent> fromTree =
+        objecttext::ReadObjectTextNode(objecttext::ParseObjectText(text));
+    for (const auto* read : {fromText.get(), fromTree.get()}) {
+      const auto* brush = dynamic_cast<const TBrush*>(read);
+      ASSERT_NE(brush, nullptr);
+      EXPECT_EQ(&brush->ClassType(), &TBrush::StaticClass());
+      EXPECT_EQ(brush->Color, "red");
+      EXPECT_EQ(brush->Width, 3);
+      EXPECT_EQ(objecttext::ClassesToString(*brush),
+                Lines({"object P: TBrush", "  Color = 'red'", "  Width = 3", "end"}));
+    }
+    EXPECT_NE(objecttext::StringToClasses<TBrush>(text), nullptr);
+  }
+  // A former name is the class's own: the derived class has none.
+  EXPECT_EQ(rtl::GetClass("TPAINT"), &TBrush::StaticClass());
+  EXPECT_TRUE(TWideBrush::StaticClass().FormerNames.empty());
+  // Listed once, under the current name.
+  int listed = 0;
+  for (const rtl::TClassInfo* cls : rtl::RegisteredClasses()) {
+    EXPECT_NE(cls->Name, "TPaint");
+    listed += cls == &TBrush::StaticClass();
+  }
+  EXPECT_EQ(listed, 1);
+}
+
+TEST(EvolutionRegistration, RefusesFormerNamesThatClashOrCannotBeCarried) {
+  struct Case {
+    const rtl::TClassInfo& cls;
+    std::string message;
+  };
+  const Case cases[] = {
+      {TBadAlias<0>::StaticClass(),
+       "Property TBadAlias.A has the former name b, which the class already uses"},
+      {TBadAlias<1>::StaticClass(),
+       "Property TBadAlias.B has the former name OLD, which the class already uses"},
+      {TBadAlias<2>::StaticClass(),
+       "Property TBadAlias.A has the former name a, which the class already uses"},
+      {TBadAlias<3>::StaticClass(),
+       "Property TBadAlias.Two words has a name that is no identifier"},
+      {TBadAlias<4>::StaticClass(), "Property TBadAlias.End has the name of a word of object text"},
+      {TBadAlias<5>::StaticClass(),
+       "Property TBadAlias.Top has the name of a component's design position"},
+      {TBadAlias<6>::StaticClass(), "Class TBadAlias publishes a property without a name"},
+      {TBadFormer<0>::StaticClass(),
+       "Class TBadFormer has the former name tbadformer, which the class already uses"},
+      {TBadFormer<1>::StaticClass(),
+       "Class TBadFormer has the former name told, which the class already uses"},
+      {TBadFormer<2>::StaticClass(),
+       "Class TBadFormer has a former name Not one, which is no identifier"},
+      {TBadFormer<3>::StaticClass(),
+       "Class name TComponent is already registered for another class"},
+  };
+  rtl::RegisterClass<rtl::TComponent>();
+  for (const Case& c : cases) {
+    try {
+      rtl::RegisterClass(c.cls);
+      ADD_FAILURE() << c.message;
+    } catch (const rtl::ERegistrationError& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+    EXPECT_NE(rtl::GetClass(c.cls.Name), &c.cls) << c.message;
+  }
+  EXPECT_EQ(rtl::GetClass("TOld"), nullptr);
+}
+
+}  // namespace
