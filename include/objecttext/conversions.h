@@ -20,23 +20,29 @@ OBJECTTEXT_API std::string ClassesToString(const rtl::TComponent& instance);
 
 // A new component built from the first object block of text; the caller owns
 // it. Fails with the parse failures or the reading failures.
-OBJECTTEXT_API std::unique_ptr<rtl::TComponent> StringToClasses(std::string_view text);
+OBJECTTEXT_API std::unique_ptr<rtl::TComponent> StringToClasses(std::string_view text,
+                                                                const TReadOptions& options = {});
 // The same, taking the text from a source that may hand it over in parts.
-OBJECTTEXT_API std::unique_ptr<rtl::TComponent> StringToClasses(TTextSource& source);
+OBJECTTEXT_API std::unique_ptr<rtl::TComponent> StringToClasses(TTextSource& source,
+                                                                const TReadOptions& options = {});
 
 // Reads the first object block of text into a root the caller made and
 // keeps (ReadObjectText with a root gives the rules).
-OBJECTTEXT_API void StringToClasses(std::string_view text, rtl::TComponent& root);
-OBJECTTEXT_API void StringToClasses(TTextSource& source, rtl::TComponent& root);
+OBJECTTEXT_API void StringToClasses(std::string_view text, rtl::TComponent& root,
+                                    const TReadOptions& options = {});
+OBJECTTEXT_API void StringToClasses(TTextSource& source, rtl::TComponent& root,
+                                    const TReadOptions& options = {});
 
 // A new T (or an object of a class derived from T) built from the first
 // object block of text: StringToClasses<TShelf>(text). A text of another
 // class fails with "Object text of class %s cannot be read into a %s"
 // (EReadError) before anything is made.
 template <class T>
-std::unique_ptr<T> StringToClasses(std::string_view text);
+std::unique_ptr<T> StringToClasses(std::string_view text, const TReadOptions& options = {});
 template <class T>
-std::unique_ptr<T> StringToClasses(TTextSource& source);
+std::unique_ptr<T> StringToClasses(TTextSource& source, const TReadOptions& options = {});
+
+// Each takes the options of ReadObjectText last.
 
 // ---- details of the declarations above ----
 
@@ -61,15 +67,15 @@ constexpr bool CheckRootClass() {
 }  // namespace detail
 
 template <class T>
-std::unique_ptr<T> StringToClasses(std::string_view text) {
+std::unique_ptr<T> StringToClasses(std::string_view text, const TReadOptions& options) {
   static_assert(detail::CheckRootClass<T>());
-  return detail::AsRoot<T>(ReadObjectText(text, T::StaticClass()));
+  return detail::AsRoot<T>(ReadObjectText(text, T::StaticClass(), options));
 }
 
 template <class T>
-std::unique_ptr<T> StringToClasses(TTextSource& source) {
+std::unique_ptr<T> StringToClasses(TTextSource& source, const TReadOptions& options) {
   static_assert(detail::CheckRootClass<T>());
-  return detail::AsRoot<T>(ReadObjectText(source, T::StaticClass()));
+  return detail::AsRoot<T>(ReadObjectText(source, T::StaticClass(), options));
 }
 
 }  // namespace objecttext

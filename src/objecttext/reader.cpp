@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include <objecttext/kept.h>
 #include <objecttext/parser.h>
 #include <objecttext/rtl/ascii.h>
 #include <objecttext/rtl/codepage.h>
@@ -24,6 +25,7 @@
 #include <objecttext/rtl/messages.h>
 #include <objecttext/rtl/registry.h>
 
+#include "objecttext/capture.h"
 #include "objecttext/extendedmath.h"
 #include "objecttext/grammar.h"
 #include "objecttext/propertytable.h"
@@ -100,6 +102,41 @@ void Release(TTreePart<Consume, T>& part) {
 
 bool IsNameFailure(const rtl::Exception& e) {
   return e.Place() && e.Place()->Class;
+}
+
+// Whether text is what pattern, with one "%s", makes of some argument.
+bool Matches(std::string_view pattern, std::string_view text) {
+  const std::size_t hole = pattern.find("%s");
+  const std::string_view head = pattern.substr(0, hole);
+  const std::string_view tail = pattern.substr(hole + 2);
+  return text.size() > head.size() + tail.size() && text.substr(0, head.size()) == head &&
+         text.substr(text.size() - tail.size()) == tail;
+}
+
+// The failure's own message, before the entries it passed through wrapped it.
+const std::string& CauseOf(const rtl::Exception& e) {
+  return e.Place() && !e.Place()->Cause.empty() ? e.Place()->Cause : e.Message();
+}
+
+// What a reading may pass over, as its policy says: where a failure arose.
+enum class TTolerate : std::uint8_t {
+  None,   // the root's header, a list's Update, Loaded: always a failure
+  Entry,  // an entry: an unknown property, or a value of the wrong kind
+  Child,  // a child block's header: an unknown class
+};
+
+bool IsUnknown(const rtl::Exception& e, TTolerate where) {
+  const std::string& cause = CauseOf(e);
+  switch (where) {
+    case TTolerate::Entry:
+      return e.ClassName() == "EReadError" &&
+             (cause == rtl::msg::InvalidPropertyValue || Matches(rtl::msg::UnknownProperty, cause));
+    case TTolerate::Child:
+      return e.ClassName() == "EClassNotFound" && Matches(rtl::msg::ClassNotFound, cause);
+    case TTolerate::None:
+      break;
+  }
+  return false;
 }
 
 // Object paths: steps joined by ".", item indexes joined directly.
@@ -455,8 +492,9 @@ class TReadingSink {
 
   // Reads into a new root, or into the caller's root when one is given; a
   // new root of class wanted or a class derived from it when that is given.
-  explicit TReadingSink(TComponent* existing = nullptr, const rtl::TClassInfo* wanted = nullptr)
-      : existing_(existing), wanted_(wanted) {}
+  explicit TReadingSink(const TReadOptions& options, TComponent* existing = nullptr,
+                        const rtl::TClassInfo* wanted = nullptr)
+      : existing_(existing), wanted_(wanted), options_(options) {}
   TReadingSink(const TReadingSink&) = delete;
   TReadingSink& operator=(const TReadingSink&) = delete;
   ~TReadingSink() {
@@ -474,33 +512,45 @@ class TReadingSink {
   }
 
   void BeginBlock(detail::THeader& header) {
-    BeginBlock(header.Kind, header.ObjectName, header.ClassName, header.At);
+    BeginBlock(header.Kind, header.ObjectName, header.ClassName, header.At, header.ChildPos);
   }
   void BeginBlock(TNodeKind kind, const std::string& objectName, const std::string& className,
-                  const THeaderPlaces& at) {
-    if (failure_) return;
+                  const THeaderPlaces& at, std::optional<std::int32_t> childPos = {}) {
+    if (diverted_) {
+      if (capture_) capture_->BeginBlock(kind, objectName, className, childPos);
+      return;
+    }
     const bool root = frames_.empty();
     // Until the class is settled a failure is the class name's; after it,
     // the object name's.
     bool classSettled = false;
     auto where = [&](const rtl::Exception&) { return classSettled ? at.ObjectName : at.ClassName; };
     // A child's own failures name it in the path; the root is no step of it.
-    Guard(where,
-          root                 ? std::string_view()
-          : objectName.empty() ? className
-                               : objectName,
-          [&] {
-            if (root)
-              BeginRoot(objectName, className, classSettled);
-            else
-              BeginChild(kind, objectName, className, classSettled);
-          });
+    const bool begun = Guard(
+        where,
+        root                 ? std::string_view()
+        : objectName.empty() ? className
+                             : objectName,
+        [&] {
+          if (root)
+            BeginRoot(objectName, className, classSettled);
+          else
+            BeginChild(kind, objectName, className, classSettled);
+        },
+        root ? TTolerate::None : TTolerate::Child);
+    // A child of an unknown class passed over: its steps go to a capture.
+    if (!begun && !failure_) BeginCapture(kind, objectName, className, childPos);
   }
 
-  void EndEntries() {}
+  void EndEntries() {
+    if (capture_) capture_->EndEntries();
+  }
 
   void EndBlock() {
-    if (failure_) return;
+    if (diverted_) {
+      if (capture_ && capture_->EndBlock()) EndCapture();
+      return;
+    }
     TFrame& block = frames_.back();
     if (frames_.size() == 1) {
       TReadingMarks::SetReading(*block.Component, false);
@@ -526,9 +576,8 @@ class TReadingSink {
         [&](TPersistent& instance, const rtl::TPropInfo& prop, unsigned) {
           ApplyValue<true>(instance, prop, value);
         },
-        [&](TPersistent& instance) {
-          Guard(EntryToken(at), {}, [&] { ApplyProperty<true>(instance, name, value); });
-        });
+        [&](TPersistent& instance) { ApplyProperty<true>(instance, name, value); },
+        [&] { return std::move(value); });
   }
 
   void IntegerEntry(std::string_view name, std::int64_t number, const TEntryPlaces& at) {
@@ -537,7 +586,11 @@ class TReadingSink {
         [&](TPersistent& instance, const rtl::TPropInfo& prop, unsigned) {
           ApplyInteger(instance, prop, number);
         },
-        [&](TPersistent&) { Entry(std::string(name), TObjectTextValue::IntegerOf(number), at); });
+        [&](TPersistent& instance) {
+          TObjectTextValue value = TObjectTextValue::IntegerOf(number);
+          ApplyProperty<true>(instance, std::string(name), value);
+        },
+        [&] { return TObjectTextValue::IntegerOf(number); });
   }
 
   void ExtendedEntry(std::string_view name, const TExtended& number, const TEntryPlaces& at) {
@@ -546,17 +599,31 @@ class TReadingSink {
         [&](TPersistent& instance, const rtl::TPropInfo& prop, unsigned site) {
           ApplyExtended(instance, prop, number, site);
         },
-        [&](TPersistent&) { Entry(std::string(name), TObjectTextValue::Extended(number), at); });
+        [&](TPersistent& instance) {
+          TObjectTextValue value = TObjectTextValue::Extended(number);
+          ApplyProperty<true>(instance, std::string(name), value);
+        },
+        [&] { return TObjectTextValue::Extended(number); });
   }
 
   // An entry of a tree that the caller keeps: applied without taking it.
   void KeptEntry(const std::string& name, const TObjectTextValue& value) {
-    if (failure_) return;
+    if (diverted_) {
+      if (capture_) capture_->Entry(name, TObjectTextValue(value));
+      return;
+    }
     TPersistent& instance = *frames_.back().Instance;
-    Guard(EntryToken(kTreePlaces), {}, [&] { ApplyProperty<false>(instance, name, value); });
+    if (!Guard(
+            EntryToken(kTreePlaces), {}, [&] { ApplyProperty<false>(instance, name, value); },
+            TTolerate::Entry) &&
+        !failure_)
+      KeepEntry(name, [&] { return value; });
   }
 
   bool Failed() const noexcept { return failure_ != nullptr; }
+  // Whether a tree's collection values come item by item: a policy may pass
+  // over a part of one, as it does of the text's.
+  bool Piecewise() const noexcept { return options_.Unknown != TUnknownPolicy::Fail; }
 
   void StringEntry(std::string_view name, std::string&& ansi, const TEntryPlaces& at) {
     TableEntry(
@@ -564,9 +631,8 @@ class TReadingSink {
         [&](TPersistent& instance, const rtl::TPropInfo& prop, unsigned) {
           ApplyAnsi(instance, prop, std::move(ansi));
         },
-        [&](TPersistent& instance) {
-          Guard(EntryToken(at), {}, [&] { ApplyString(instance, name, std::move(ansi)); });
-        });
+        [&](TPersistent& instance) { ApplyString(instance, name, std::move(ansi)); },
+        [&] { return TObjectTextValue::AnsiString(ansi); });
   }
 
   void ViewEntry(std::string_view name, std::string_view ansi, const TEntryPlaces& at) {
@@ -575,53 +641,83 @@ class TReadingSink {
         [&](TPersistent& instance, const rtl::TPropInfo& prop, unsigned site) {
           ApplyAnsiView(instance, prop, ansi, site);
         },
-        [&](TPersistent& instance) {
-          Guard(EntryToken(at), {}, [&] { ApplyString(instance, name, std::string(ansi)); });
-        });
+        [&](TPersistent& instance) { ApplyString(instance, name, std::string(ansi)); },
+        [&] { return TObjectTextValue::AnsiString(ansi); });
   }
 
   // The one way every kind of entry takes: `apply` sets the property of that
   // name when the instance's class table has it, given the place to call its
-  // setter from (CallSetter); otherwise `other` takes the
-  // entry the way that resolves paths. The steps come by reference: a
-  // closure passed by value is stored to the stack in halves and loaded
-  // back whole, a load the processor cannot forward from those stores.
-  template <class Apply, class Other>
-  void TableEntry(std::string_view name, const TEntryPlaces& at, Apply&& apply, Other&& other) {
-    if (failure_) return;
+  // setter from (CallSetter); otherwise `other` takes the entry the way that
+  // resolves paths. An entry the policy passes over is then kept as `value`
+  // makes it, and the entries of a part passed over go to its capture. The
+  // steps come by reference: a closure passed by value is stored to the
+  // stack in halves and loaded back whole, a load the processor cannot
+  // forward from those stores.
+  template <class Apply, class Other, class Value>
+  void TableEntry(std::string_view name, const TEntryPlaces& at, Apply&& apply, Other&& other,
+                  Value&& value) {
+    if (diverted_) {
+      if (capture_) capture_->Entry(std::string(name), value());
+      return;
+    }
     TPersistent& instance = *frames_.back().Instance;
+    bool applied;
     if (const detail::TFound found = frames_.back().Table->Find(name))
-      Guard(EntryToken(at), {},
-            [&] { AsEntry(instance, name, [&] { apply(instance, *found.Prop, found.Site); }); });
+      applied = Guard(
+          EntryToken(at), {},
+          [&] { AsEntry(instance, name, [&] { apply(instance, *found.Prop, found.Site); }); },
+          TTolerate::Entry);
     else
-      other(instance);
+      applied = Guard(
+          EntryToken(at), {}, [&] { other(instance); }, TTolerate::Entry);
+    if (!applied && !failure_) KeepEntry(name, value);
   }
 
   void BeginCollection(const std::string& name, const TEntryPlaces& at) {
-    if (failure_) return;
+    if (diverted_) {
+      if (capture_) capture_->BeginCollection(name);
+      return;
+    }
     TPersistent& instance = *frames_.back().Instance;
     frames_.emplace_back(TFrame::Entry, &instance);
     frames_.back().Name = name;
-    Guard(EntryToken(at), {}, [&] {
-      rtl::TCollection& list = BeginCollectionValue(instance, name);
-      try {
-        TFrame& frame = frames_.emplace_back(TFrame::List, nullptr);
-        frame.Collection = &list;
-        frame.At = at.Value;
-      } catch (...) {
-        EndUpdateQuietly(list);
-        throw;
-      }
-    });
+    const bool begun = Guard(
+        EntryToken(at), {},
+        [&] {
+          rtl::TCollection& list = BeginCollectionValue(instance, name);
+          try {
+            TFrame& frame = frames_.emplace_back(TFrame::List, nullptr);
+            frame.Collection = &list;
+            frame.At = at.Value;
+          } catch (...) {
+            EndUpdateQuietly(list);
+            throw;
+          }
+        },
+        TTolerate::Entry);
+    // Passed over: the entry's items go to a capture.
+    if (!begun && !failure_) {
+      frames_.pop_back();
+      BeginCapture(name);
+    }
   }
 
-  // The item index is not consulted.
-  void BeginItem(std::optional<std::int32_t> /*index*/) { BeginItem(); }
+  // The item index is not consulted, but kept with an item passed over.
+  void BeginItem(std::optional<std::int32_t> index) {
+    if (diverted_) {
+      if (capture_) capture_->BeginItem(index);
+      return;
+    }
+    BeginItem();
+  }
   // Add runs the item class's constructor: a failure of it is the collection
   // entry's, placed at its value, as reading the tree's collection value
   // gives it.
   void BeginItem() {
-    if (failure_) return;
+    if (diverted_) {
+      if (capture_) capture_->BeginItem(std::nullopt);
+      return;
+    }
     Guard([at = frames_.back().At](const rtl::Exception&) { return at; }, {},
           [&] {
             TFrame& list = frames_.back();
@@ -637,13 +733,19 @@ class TReadingSink {
   }
 
   void EndItem() {
-    if (failure_) return;
+    if (diverted_) {
+      if (capture_) capture_->EndItem();
+      return;
+    }
     frames_.pop_back();
   }
 
   // The list's Update, told here, fails as the collection entry.
   void EndCollection() {
-    if (failure_) return;
+    if (diverted_) {
+      if (capture_ && capture_->EndCollection()) EndCapture();
+      return;
+    }
     rtl::TCollection& list = *frames_.back().Collection;
     const TTokenPlace at = frames_.back().At;
     frames_.pop_back();  // the list: its changes are told once, below, even should that fail
@@ -680,6 +782,8 @@ class TReadingSink {
             rtl::Format(rtl::msg::RootClassDiffers, {className, root->ClassName()}));
       classSettled = true;
       if (!objectName.empty()) root->SetName(objectName);
+      // What this reading keeps replaces what an earlier one kept.
+      if (options_.Unknown == TUnknownPolicy::Keep) DropKeptEntries(*root);
     } else {
       const rtl::TClassInfo& cls = ComponentClass(className);
       if (wanted_ && !cls.InheritsFrom(*wanted_))
@@ -769,36 +873,96 @@ class TReadingSink {
     return path;
   }
 
-  // Runs one step; a failure is kept (Keep) placed at where(failure), its
-  // token.
+  // Runs one step; true when it succeeded. A failure is kept (Keep) placed
+  // at where(failure), its token; one that the policy lets the reading pass
+  // over, as `tolerate` says where it arose, is a warning instead.
   template <class Where, class Step>
-  void Guard(Where&& where, std::string_view step, Step&& body) {
+  bool Guard(Where&& where, std::string_view step, Step&& body,
+             TTolerate tolerate = TTolerate::None) {
     try {
       body();
+      return true;
     } catch (rtl::Exception& e) {
-      Keep(e, where(e), step);
+      if (options_.Unknown != TUnknownPolicy::Fail && IsUnknown(e, tolerate))
+        Warn(e, where(e), step);
+      else
+        Keep(e, where(e), step);
+      return false;
     }
   }
 
-  // Keeps the failure being handled, wrapped by every entry it is inside, as
-  // the failure would come out of the nested calls of the tree's reading,
-  // and placed at token (none for a tree), its path that of the open frames,
-  // then step, then its own. Out of the way of the steps that succeed.
-  [[gnu::cold, gnu::noinline]] void Keep(rtl::Exception& e, TTokenPlace token,
-                                         std::string_view step) {
-    std::string message = e.Message();
-    bool wrapped = false;
+  // A failure's message and place as the reading reports it: wrapped by
+  // every entry it is inside, as the failure would come out of the nested
+  // calls of the tree's reading, and placed at token (none for a tree), its
+  // path that of the open frames, then step, then its own.
+  struct TLocated {
+    std::string Message;
+    rtl::TTextPlace Place;
+    bool Wrapped = false;
+  };
+  TLocated Locate(const rtl::Exception& e, TTokenPlace token, std::string_view step) const {
+    TLocated at{e.Message(), PlaceThrough({}, e)};
     for (auto frame = frames_.rbegin(); frame != frames_.rend(); ++frame) {
       if (frame->Kind == TFrame::Entry) {
-        message = ErrorReadingMessage(*frame->Instance, frame->Name, message);
-        wrapped = true;
+        at.Message = ErrorReadingMessage(*frame->Instance, frame->Name, at.Message);
+        at.Wrapped = true;
       }
     }
-    rtl::TTextPlace place = PlaceThrough({}, e);
-    place.Path = JoinPath(JoinPath(FramesPath(), step), place.Path);
-    place.Line = token.Line;
-    place.Column = token.Column;
+    at.Place.Path = JoinPath(JoinPath(FramesPath(), step), at.Place.Path);
+    at.Place.Line = token.Line;
+    at.Place.Column = token.Column;
+    return at;
+  }
+
+  // Reports the failure being handled as a warning; the reading goes on.
+  [[gnu::cold, gnu::noinline]] void Warn(const rtl::Exception& e, TTokenPlace token,
+                                         std::string_view step) {
+    if (!options_.Warnings) return;
+    TLocated at = Locate(e, token, step);
+    TReadWarning& warning = options_.Warnings->emplace_back();
+    warning.Message = std::move(at.Message);
+    warning.Line = at.Place.Line;
+    warning.Column = at.Place.Column;
+    warning.Path = std::move(at.Place.Path);
+  }
+
+  // Keeps an entry passed over with the object it was for, as value() makes it.
+  template <class Value>
+  [[gnu::cold, gnu::noinline]] void KeepEntry(std::string_view name, Value&& value) {
+    if (options_.Unknown != TUnknownPolicy::Keep) return;
+    detail::KeepFor(*frames_.back().Instance).Properties.emplace_back(std::string(name), value());
+  }
+
+  // A part passed over: its steps go to a capture until it ends.
+  template <class... Args>
+  [[gnu::cold, gnu::noinline]] void BeginCapture(const Args&... begin) {
+    capture_.emplace(begin...);
+    diverted_ = true;
+  }
+  [[gnu::cold, gnu::noinline]] void EndCapture() {
+    const bool entry = capture_->IsEntry();
+    TObjectTextNode part = capture_->Take();
+    capture_.reset();
+    diverted_ = false;
+    if (options_.Unknown != TUnknownPolicy::Keep) return;
+    TKeptEntries& kept = detail::KeepFor(*frames_.back().Instance);
+    if (entry)
+      kept.Properties.push_back(std::move(part.Properties.front()));
+    else
+      kept.Children.push_back(std::move(part));
+  }
+
+  // Keeps the failure being handled (see Locate), and lets go of the open
+  // steps. Out of the way of the steps that succeed.
+  [[gnu::cold, gnu::noinline]] void Keep(rtl::Exception& e, TTokenPlace token,
+                                         std::string_view step) {
+    TLocated at = Locate(e, token, step);
+    std::string message = std::move(at.Message);
+    const bool wrapped = at.Wrapped;
+    rtl::TTextPlace place = std::move(at.Place);
     const bool placed = place.Line > 0 || !place.Path.empty();
+    diverted_ = true;
+    capture_.reset();
     Unwind();
     if (wrapped) {
       rtl::EReadError failure(std::move(message));
@@ -845,22 +1009,48 @@ class TReadingSink {
   TReadContext context_;
   std::vector<TFrame> frames_;
   std::exception_ptr failure_;
+  TReadOptions options_;
+  std::optional<detail::TCapture> capture_;  // the part being passed over
+  bool diverted_ = false;                    // failed, or passing a part over
 };
+
+// One entry; when piecewise, a collection value item by item, as the parser
+// hands it over, so that what a policy passes over inside it is the same
+// from the tree as from the text.
+template <bool Consume>
+void FeedEntry(TReadingSink& sink, TTreePart<Consume, TObjectTextProperty>& entry, bool piecewise) {
+  if (piecewise && entry.Value.Kind() == TValueKind::Collection) {
+    sink.BeginCollection(entry.Name, kTreePlaces);
+    for (TTreePart<Consume, TObjectTextItem>& item : entry.Value.Items()) {
+      if (sink.Failed()) return;
+      sink.BeginItem(item.Index);
+      for (TTreePart<Consume, TObjectTextProperty>& inner : item.Properties) {
+        if (sink.Failed()) return;
+        FeedEntry<Consume>(sink, inner, true);
+      }
+      sink.EndItem();
+    }
+    sink.EndCollection();
+  } else if constexpr (Consume) {
+    sink.Entry(entry.Name, std::move(entry.Value), {});
+  } else {
+    sink.KeptEntry(entry.Name, entry.Value);
+  }
+}
 
 // The header and entries of a block that FeedBlock hands over; false after
 // a failure.
 template <bool Consume>
 [[gnu::noinline]] bool FeedEntries(TReadingSink& sink, TTreePart<Consume, TObjectTextNode>& node) {
   // A tree keeps no places: its failures carry their paths alone.
-  sink.BeginBlock(node.Kind, node.ObjectName, node.ClassName, {});
+  sink.BeginBlock(node.Kind, node.ObjectName, node.ClassName, {}, node.ChildPos);
+  const bool piecewise = sink.Piecewise();
   for (TTreePart<Consume, TObjectTextProperty>& entry : node.Properties) {
     if (sink.Failed()) return false;
-    if constexpr (Consume)
-      sink.Entry(entry.Name, std::move(entry.Value), {});
-    else
-      sink.KeptEntry(entry.Name, entry.Value);
+    FeedEntry<Consume>(sink, entry, piecewise);
   }
   Release<Consume, std::vector<TObjectTextProperty>>(node.Properties);
+  sink.EndEntries();
   return true;
 }
 
@@ -874,7 +1064,8 @@ template <bool Consume>
 }
 
 // Hands a parsed block to the sink as the parser would have, entry by entry
-// (a collection value whole) and child by child; a tree handed over is freed
+// (a collection value whole, or item by item when a policy may pass over a
+// part of it) and child by child; a tree handed over is freed
 // part by part as it goes, so that the tree and the objects made from it are
 // not both whole at once. Nothing after a failure can fail first, so the
 // walk stops there. What a block does besides its children is out of line,
@@ -891,14 +1082,15 @@ void FeedBlock(TReadingSink& sink, TTreePart<Consume, TObjectTextNode>& node) {
 }
 
 template <bool Consume>
-std::unique_ptr<TComponent> ReadNode(TTreePart<Consume, TObjectTextNode>& node) {
+std::unique_ptr<TComponent> ReadNode(TTreePart<Consume, TObjectTextNode>& node,
+                                     const TReadOptions& options) {
   // Code may build a tree deeper than parsing allows and the walks below can
   // go: it is refused first, as parsing would refuse its text.
   if (detail::NestsDeeper(node, MaxNestingDepth))
     throw rtl::EReadError(rtl::Format(rtl::msg::NestingTooDeep, {std::int64_t{MaxNestingDepth}}));
   // Naming lock first; the registry takes its own lock inside.
   std::lock_guard naming(rtl::NamingLock());
-  TReadingSink sink;
+  TReadingSink sink(options);
   FeedBlock<Consume>(sink, node);
   return sink.Finish();
 }
@@ -906,11 +1098,12 @@ std::unique_ptr<TComponent> ReadNode(TTreePart<Consume, TObjectTextNode>& node) 
 // Parses and reads from a source or a whole text, into a new root or into
 // the caller's root when one is given.
 template <class Text>
-std::unique_ptr<TComponent> ParseAndRead(Text& text, TComponent* existing = nullptr,
+std::unique_ptr<TComponent> ParseAndRead(Text& text, const TReadOptions& options,
+                                         TComponent* existing = nullptr,
                                          const rtl::TClassInfo* wanted = nullptr) {
   // Naming lock first; the registry takes its own lock inside.
   std::lock_guard naming(rtl::NamingLock());
-  TReadingSink sink(existing, wanted);
+  TReadingSink sink(options, existing, wanted);
   detail::TParser parser(text);
   parser.Run(sink);
   return sink.Finish();
@@ -918,32 +1111,36 @@ std::unique_ptr<TComponent> ParseAndRead(Text& text, TComponent* existing = null
 
 }  // namespace
 
-std::unique_ptr<TComponent> ReadObjectText(TTextSource& source) {
-  return ParseAndRead(source);
+std::unique_ptr<TComponent> ReadObjectText(TTextSource& source, const TReadOptions& options) {
+  return ParseAndRead(source, options);
 }
 
-std::unique_ptr<TComponent> ReadObjectText(std::string_view text) {
-  return ParseAndRead(text);
+std::unique_ptr<TComponent> ReadObjectText(std::string_view text, const TReadOptions& options) {
+  return ParseAndRead(text, options);
 }
 
-void ReadObjectText(TTextSource& source, TComponent& root) {
-  ParseAndRead(source, &root);
+void ReadObjectText(TTextSource& source, TComponent& root, const TReadOptions& options) {
+  ParseAndRead(source, options, &root);
 }
 
-std::unique_ptr<TComponent> ReadObjectText(TTextSource& source, const rtl::TClassInfo& cls) {
-  return ParseAndRead(source, nullptr, &cls);
+std::unique_ptr<TComponent> ReadObjectText(TTextSource& source, const rtl::TClassInfo& cls,
+                                           const TReadOptions& options) {
+  return ParseAndRead(source, options, nullptr, &cls);
 }
 
-std::unique_ptr<TComponent> ReadObjectText(std::string_view text, const rtl::TClassInfo& cls) {
-  return ParseAndRead(text, nullptr, &cls);
+std::unique_ptr<TComponent> ReadObjectText(std::string_view text, const rtl::TClassInfo& cls,
+                                           const TReadOptions& options) {
+  return ParseAndRead(text, options, nullptr, &cls);
 }
 
-std::unique_ptr<TComponent> ReadObjectTextNode(const TObjectTextNode& node) {
-  return ReadNode<false>(node);
+std::unique_ptr<TComponent> ReadObjectTextNode(const TObjectTextNode& node,
+                                               const TReadOptions& options) {
+  return ReadNode<false>(node, options);
 }
 
-std::unique_ptr<TComponent> ReadObjectTextNode(TObjectTextNode&& node) {
-  return ReadNode<true>(node);
+std::unique_ptr<TComponent> ReadObjectTextNode(TObjectTextNode&& node,
+                                               const TReadOptions& options) {
+  return ReadNode<true>(node, options);
 }
 
 void ApplyObjectTextProperty(TPersistent& instance, const TObjectTextProperty& property) {

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include <objecttext/kept.h>
 #include <objecttext/rtl/codepage.h>
 #include <objecttext/rtl/exceptions.h>
 #include <objecttext/rtl/format.h>
@@ -30,6 +31,7 @@
 #include "objecttext/scan.h"
 #include "objecttext/textbuffer.h"
 #include "objecttext/treedepth.h"
+#include "rtl/attachments.h"
 
 namespace objecttext {
 
@@ -140,8 +142,20 @@ class TFormatter {
  public:
   explicit TFormatter(TTextBuffer& out) : out_(out) {}
 
-  void Run(const TObjectTextNode& root) {
-    stack_.push_back({TFrameKind::Node, 0, &root});
+  // A block whose header begins a line of level `level`.
+  void Run(const TObjectTextNode& root, int level = 0) {
+    stack_.push_back({TFrameKind::Node, level, &root});
+    Drain();
+  }
+  // Property lines of level `level`.
+  void RunProperties(const std::vector<TObjectTextProperty>& properties, int level) {
+    if (properties.empty()) return;
+    stack_.push_back({TFrameKind::Properties, level, &properties});
+    Drain();
+  }
+
+ private:
+  void Drain() {
     while (!stack_.empty()) {
       switch (stack_.back().Kind) {
         case TFrameKind::Node:
@@ -160,7 +174,6 @@ class TFormatter {
     }
   }
 
- private:
   // Writes a value that begins at `column` of a line of level `level`.
   // Returns true when it opened a frame that is still to be written.
   bool BeginValue(const TObjectTextValue& v, int level, std::size_t column) {
@@ -434,6 +447,11 @@ void WalkSelection(const rtl::TComponent& component, Out& out) {
       if (owner->DesignLeft() != 0) out.Integer(THead{"Left"}, owner->DesignLeft(), level);
       if (owner->DesignTop() != 0) out.Integer(THead{"Top"}, owner->DesignTop(), level);
     }
+    // What a reading kept for the object goes after what it knows; a
+    // sub-object's were kept with the object whose entry named its path.
+    if (rtl::detail::AnyAttached() && prefix.empty()) [[unlikely]]
+      if (const TKeptEntries* kept = KeptEntriesOf(object))
+        out.Kept(*kept, level, stack.size() == 1);
     stack.pop_back();
   }
 }
@@ -466,6 +484,14 @@ class TTreeOut {
   void BeginItem(int) { targets_.push_back(&collections_.back()->emplace_back().Properties); }
   void EndItem(int) { targets_.pop_back(); }
   void EndCollection(int) { collections_.pop_back(); }
+  // Kept entries as they were read; child blocks only of the root, the one
+  // component written.
+  void Kept(const TKeptEntries& kept, int, bool root) {
+    for (const TObjectTextProperty& p : kept.Properties) Add(p.Name, TObjectTextValue(p.Value));
+    if (root && children_)
+      children_->insert(children_->end(), kept.Children.begin(), kept.Children.end());
+  }
+  void SetChildren(std::vector<TObjectTextNode>& children) { children_ = &children; }
 
  private:
   TObjectTextProperty& Add(std::string_view name, TObjectTextValue&& value) {
@@ -478,6 +504,7 @@ class TTreeOut {
 
   std::vector<std::vector<TObjectTextProperty>*> targets_;  // innermost last
   std::vector<std::vector<TObjectTextItem>*> collections_;  // innermost last
+  std::vector<TObjectTextNode>* children_ = nullptr;        // the root's
 };
 
 // Takes the selection straight into text, laid out as the formatter lays out
@@ -581,6 +608,14 @@ class TTextOut {
     out_ += '>';
     AppendPropertyEnd(out_);
   }
+  // Kept entries laid out as the formatter lays out a tree's; child blocks
+  // only of the root, the one component written.
+  void Kept(const TKeptEntries& kept, int level, bool root) {
+    TFormatter formatter(out_);
+    formatter.RunProperties(kept.Properties, level);
+    if (root)
+      for (const TObjectTextNode& child : kept.Children) formatter.Run(child, level);
+  }
 
  private:
   void AppendHead(const THead& head, int level) {
@@ -610,6 +645,7 @@ TObjectTextNode BuildObjectTextNode(const rtl::TComponent& component) {
   root.ClassName = component.ClassName();
   root.ObjectName = component.Name();
   TTreeOut out(root.Properties);
+  out.SetChildren(root.Children);
   WalkSelection(component, out);
   return root;
 }

@@ -1,15 +1,74 @@
 #include <objecttext/rtl/classes.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
 
 #include <objecttext/rtl/ascii.h>
 #include <objecttext/rtl/exceptions.h>
 #include <objecttext/rtl/format.h>
 #include <objecttext/rtl/messages.h>
 
+#include "rtl/attachments.h"
 #include "rtl/prefetch.h"
 
 namespace rtl {
+
+// ---- attachments ----
+
+namespace {
+
+struct TAttachments {
+  std::mutex Lock;
+  std::unordered_map<const TPersistent*, std::unique_ptr<detail::TAttachment>> ByObject;
+};
+
+// Never destroyed: objects of static storage may go after it would have.
+TAttachments& Attachments() {
+  static auto* table = new TAttachments;
+  return *table;
+}
+
+}  // namespace
+
+detail::TAttachment* detail::AttachmentOf(const TPersistent& object) {
+  if (!AnyAttached()) return nullptr;
+  TAttachments& table = Attachments();
+  std::lock_guard guard(table.Lock);
+  auto found = table.ByObject.find(&object);
+  return found == table.ByObject.end() ? nullptr : found->second.get();
+}
+
+void detail::Attach(const TPersistent& object, std::unique_ptr<TAttachment> made) {
+  TAttachments& table = Attachments();
+  std::lock_guard guard(table.Lock);
+  std::unique_ptr<TAttachment>& slot = table.ByObject[&object];
+  slot.swap(made);
+  detail::attachedObjects.store(table.ByObject.size(), std::memory_order_relaxed);
+  // made, now the previous attachment, goes after the lock: a destructor
+  // could free objects that have attachments of their own.
+}
+
+std::unique_ptr<detail::TAttachment> detail::Detach(const TPersistent& object) {
+  if (!AnyAttached()) return nullptr;
+  TAttachments& table = Attachments();
+  std::unique_ptr<TAttachment> taken;
+  std::lock_guard guard(table.Lock);
+  auto found = table.ByObject.find(&object);
+  if (found == table.ByObject.end()) return nullptr;
+  taken = std::move(found->second);
+  table.ByObject.erase(found);
+  detail::attachedObjects.store(table.ByObject.size(), std::memory_order_relaxed);
+  return taken;
+}
+
+// ---- TPersistent ----
+
+TPersistent::~TPersistent() {
+  // Freed here, outside the table's lock.
+  if (detail::AnyAttached()) detail::Detach(*this).reset();
+}
 
 // ---- TClassInfo ----
 

@@ -299,7 +299,8 @@ class OBJECTTEXT_API TPersistent {
   TPersistent() = default;
   TPersistent(const TPersistent&) = delete;
   TPersistent& operator=(const TPersistent&) = delete;
-  virtual ~TPersistent() = default;
+  // Frees what a reading kept for the object (see objecttext/kept.h).
+  virtual ~TPersistent();
 
   static const TClassInfo& StaticClass();
   virtual const TClassInfo& ClassType() const { return StaticClass(); }
