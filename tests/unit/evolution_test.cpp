@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <objecttext/conversions.h>
+#include <objecttext/kept.h>
 #include <objecttext/parser.h>
 #include <objecttext/reader.h>
 #include <objecttext/rtl/exceptions.h>
@@ -86,12 +88,42 @@ class TBadFormer : public rtl::TComponent {
   }
 };
 
+// Once had Size = '10x20'; now Width and Height, taken from a kept Size.
+class TFrameBox : public rtl::TComponent {
+  OBJECTTEXT_CLASS(TFrameBox, rtl::TComponent)
+
+ public:
+  using Inherited::Inherited;
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+  static auto Published() {
+    return rtl::Properties(rtl::Prop<&TFrameBox::Width>("Width").Default(0),
+                           rtl::Prop<&TFrameBox::Height>("Height").Default(0));
+  }
+  void Loaded() override {
+    Inherited::Loaded();
+    if (std::optional<objecttext::TObjectTextValue> size =
+            objecttext::TakeKeptEntry(*this, "size")) {
+      if (size->Kind() != objecttext::TValueKind::String) return;
+      const std::u16string units = size->Str();
+      const std::string text(units.begin(), units.end());
+      const std::size_t x = text.find('x');
+      Width = std::stoi(text.substr(0, x));
+      Height = std::stoi(text.substr(x + 1));
+    }
+  }
+};
+
 class Evolution : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { rtl::RegisterClass<TWideBrush>(); }
+  static void SetUpTestSuite() {
+    rtl::RegisterClass<TWideBrush>();
+    rtl::RegisterClass<TFrameBox>();
+  }
   static void TearDownTestSuite() {
     rtl::UnRegisterClass<TWideBrush>();
     rtl::UnRegisterClass<TBrush>();
+    rtl::UnRegisterClass<TFrameBox>();
   }
 };
 
@@ -124,6 +156,28 @@ TEST_F(Evolution, FormerNamesReadFromTextAndTreeAndAreNeverWritten) {
     listed += cls == &TBrush::StaticClass();
   }
   EXPECT_EQ(listed, 1);
+}
+
+TEST_F(Evolution, ALoadedTurnsKeptEntriesIntoItsOwnProperties) {
+  const std::string old = Lines({"object B: TFrameBox", "  Size = '10x20'", "  Depth = 4", "end"});
+  std::vector<objecttext::TReadWarning> warnings;
+  const auto box =
+      objecttext::StringToClasses<TFrameBox>(old, {objecttext::TUnknownPolicy::Keep, &warnings});
+  EXPECT_EQ(box->Width, 10);
+  EXPECT_EQ(box->Height, 20);
+  // Reported when read, then taken: only what Loaded left is written back.
+  EXPECT_EQ(warnings.size(), 2u);
+  EXPECT_EQ(objecttext::ClassesToString(*box),
+            Lines({"object B: TFrameBox", "  Width = 10", "  Height = 20", "  Depth = 4", "end"}));
+  ASSERT_NE(objecttext::KeptEntriesOf(*box), nullptr);
+  EXPECT_FALSE(objecttext::TakeKeptEntry(*box, "Size"));
+  EXPECT_TRUE(objecttext::TakeKeptEntry(*box, "DEPTH"));
+  // The last one taken: nothing is kept any more.
+  EXPECT_EQ(objecttext::KeptEntriesOf(*box), nullptr);
+  // Under skip, nothing is there to take.
+  const auto skipped =
+      objecttext::StringToClasses<TFrameBox>(old, {objecttext::TUnknownPolicy::Skip, nullptr});
+  EXPECT_EQ(skipped->Width, 0);
 }
 
 TEST(EvolutionRegistration, RefusesFormerNamesThatClashOrCannotBeCarried) {
