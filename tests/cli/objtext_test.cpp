@@ -179,8 +179,10 @@ TEST(ObjtextArguments, HelpAndVersion) {
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Err, "");
     for (const char* word :
-         {"sample", "list", "convert", "format", "check", "classes", "CLASS", "FILE", "--encoding",
-          "--output-encoding", "utf-8", "windows-1252", "--help", "-h", "--version"}) {
+         {"sample",  "list",         "convert",   "format",     "check",
+          "classes", "CLASS",        "FILE",      "--encoding", "--output-encoding",
+          "utf-8",   "windows-1252", "--unknown", "fail",       "skip",
+          "keep",    "warning",      "--help",    "-h",         "--version"}) {
       EXPECT_NE(run.Out.find(word), std::string::npos) << word;
     }
   }
@@ -208,6 +210,8 @@ TEST(ObjtextArguments, UsageErrorsNameTheProblemAndExitTwo) {
       {{"list", "--output-encoding"}, "--output-encoding"},
       {{"list", "--output-encoding=ascii"}, "ascii"},
       {{"list", "--output-encodingX"}, "--output-encodingX"},
+      {{"check", "--unknown"}, "--unknown"},
+      {{"check", "--unknown=lenient"}, "lenient"},
       {{"classes", "TNoSuchClass"}, "TNoSuchClass"},
       {{"classes", "TTrack", "TTrackData"}, "TTrackData"},
       {{"list", missing}, missing},
@@ -490,6 +494,83 @@ TEST(ObjtextCheck, ALineTooLongIsShownWithTheCaretAtItsStart) {
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Err, "<stdin>:2:1: error: Line too long on line 2\n  Text = '" +
                          std::string(5000, 'x') + "'\n^\n");
+}
+
+// A text of a newer program: a property, a value and a child block that this
+// one does not know.
+const std::string kNewerText =
+    "object TTrackData\r\n"
+    "  Version = 'v'\r\n"
+    "  Colour = 'red'\r\n"
+    "  Text = 5\r\n"
+    "  object C1: TRuler\r\n"
+    "    Tag = 7\r\n"
+    "  end\r\n"
+    "end\r\n";
+
+const std::string kNewerWarnings =
+    "<stdin>:3:3: warning: Error reading TTrackData.Colour: Property Colour does not exist\n"
+    "  Colour = 'red'\n"
+    "  ^\n"
+    "<stdin>:3:3: note: while reading Colour\n"
+    "<stdin>:4:10: warning: Error reading TTrackData.Text: Invalid property value\n"
+    "  Text = 5\n"
+    "         ^\n"
+    "<stdin>:4:10: note: while reading Text\n"
+    "<stdin>:5:14: warning: Class TRuler not found\n"
+    "  object C1: TRuler\n"
+    "             ^\n"
+    "<stdin>:5:14: note: while reading C1\n";
+
+TEST(ObjtextUnknown, WarningsWithPlaceCaretAndPathAndExitZero) {
+  for (const char* policy : {"--unknown=skip", "--unknown=keep"}) {
+    SCOPED_TRACE(policy);
+    TRun check = RunTool({"check", policy}, kNewerText);
+    EXPECT_EQ(check.Status, 0);
+    EXPECT_EQ(check.Out, "");
+    EXPECT_EQ(check.Err, kNewerWarnings);
+  }
+  // Separate from its value too; fail is the default.
+  TRun skipped = RunTool({"convert", "--unknown", "skip"}, kNewerText);
+  EXPECT_EQ(skipped.Status, 0);
+  EXPECT_EQ(skipped.Err, kNewerWarnings);
+  EXPECT_EQ(skipped.Out,
+            "object TTrackData\r\n  Version = 'v'\r\n  TrackList = <>\r\n  WayPointList = <>\r\n"
+            "end\r\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"check"}, std::vector<std::string>{"check", "--unknown=fail"}}) {
+    TRun failed = RunTool(args, kNewerText);
+    EXPECT_EQ(failed.Status, 1);
+    EXPECT_EQ(
+        failed.Err.substr(0, failed.Err.find('\n')),
+        "<stdin>:3:3: error: Error reading TTrackData.Colour: Property Colour does not exist");
+  }
+}
+
+TEST(ObjtextUnknown, ConvertWritesBackWhatItKeptAndListReadsOn) {
+  TRun kept = RunTool({"--unknown=keep", "convert"}, kNewerText);
+  EXPECT_EQ(kept.Status, 0);
+  EXPECT_EQ(kept.Err, kNewerWarnings);
+  EXPECT_EQ(kept.Out,
+            "object TTrackData\r\n"
+            "  Version = 'v'\r\n"
+            "  TrackList = <>\r\n"
+            "  WayPointList = <>\r\n"
+            "  Colour = 'red'\r\n"
+            "  Text = 5\r\n"
+            "  object C1: TRuler\r\n"
+            "    Tag = 7\r\n"
+            "  end\r\n"
+            "end\r\n");
+  TRun listed = RunTool({"list", "--unknown=skip"}, kNewerText);
+  EXPECT_EQ(listed.Status, 0);
+  EXPECT_EQ(listed.Err, kNewerWarnings);
+  EXPECT_NE(listed.Out, "");
+  // Warnings before a failure further on are printed too.
+  TRun broken = RunTool({"check", "--unknown=skip"}, kNewerText.substr(0, 60));
+  EXPECT_EQ(broken.Status, 1);
+  EXPECT_EQ(broken.Err.rfind(kNewerWarnings.substr(0, kNewerWarnings.find("<stdin>:4")), 0), 0u)
+      << broken.Err;
 }
 
 // ---- classes ----

@@ -47,17 +47,25 @@ constexpr std::string_view kHelp =
     "  --output-encoding utf-8|windows-1252\n"
     "                  encoding of the printed listing and messages (default:\n"
     "                  that of FILE)\n"
+    "  --unknown fail|skip|keep\n"
+    "                  list, convert, check: what reading does with a property\n"
+    "                  the class lacks, a value of the wrong kind or a child of\n"
+    "                  an unknown class: fail (default), skip it, or keep it to\n"
+    "                  be written back (convert); each passed over is printed\n"
+    "                  as FILE:LINE:COLUMN: warning: MESSAGE with its line\n"
     "  -h, --help      print this help\n"
     "  --version       print the version\n"
     "\n"
-    "Exit status: 0 done, 1 the text could not be read, 2 usage or input error.\n";
+    "Exit status: 0 done (warnings too), 1 the text could not be read, 2 usage or\n"
+    "input error.\n";
 
 constexpr std::string_view kEncoding = "--encoding";
 constexpr std::string_view kOutputEncoding = "--output-encoding";
+constexpr std::string_view kUnknown = "--unknown";
 
-// Which encoding option arg is, alone or with "=value".
-std::optional<std::string_view> EncodingOption(std::string_view arg) noexcept {
-  for (std::string_view option : {kEncoding, kOutputEncoding}) {
+// Which option with a value arg is, alone or with "=value".
+std::optional<std::string_view> ValueOption(std::string_view arg) noexcept {
+  for (std::string_view option : {kEncoding, kOutputEncoding, kUnknown}) {
     if (arg == option ||
         (arg.starts_with(option) && arg.size() > option.size() && arg[option.size()] == '='))
       return option;
@@ -68,6 +76,13 @@ std::optional<std::string_view> EncodingOption(std::string_view arg) noexcept {
 std::optional<TEncoding> EncodingNamed(std::string_view name) noexcept {
   if (rtl::SameText(name, "utf-8")) return TEncoding::Utf8;
   if (rtl::SameText(name, "windows-1252")) return TEncoding::Windows1252;
+  return std::nullopt;
+}
+
+std::optional<objecttext::TUnknownPolicy> PolicyNamed(std::string_view name) noexcept {
+  if (name == "fail") return objecttext::TUnknownPolicy::Fail;
+  if (name == "skip") return objecttext::TUnknownPolicy::Skip;
+  if (name == "keep") return objecttext::TUnknownPolicy::Keep;
   return std::nullopt;
 }
 
@@ -129,10 +144,11 @@ TEncoding OutputEncoding(const TOptions& options) {
   return options.OutputEncoding.value_or(options.Encoding);
 }
 
-TOutcome RunOnText(TCommand command, std::string_view text, TEncoding encoding) {
+TOutcome RunOnText(TCommand command, std::string_view text, TEncoding encoding,
+                   const objecttext::TReadOptions& read) {
   switch (command) {
     case TCommand::List: {
-      auto object = objecttext::StringToClasses(text);
+      auto object = objecttext::StringToClasses(text, read);
       const auto* data = dynamic_cast<const trackdata::TTrackData*>(object.get());
       if (data == nullptr) {
         return Failure(ExitFailure, "list needs a TTrackData, but the text holds a " +
@@ -142,11 +158,11 @@ TOutcome RunOnText(TCommand command, std::string_view text, TEncoding encoding) 
       return Success(ListingText(*data, encoding));
     }
     case TCommand::Convert:
-      return Success(objecttext::ClassesToString(*objecttext::StringToClasses(text)));
+      return Success(objecttext::ClassesToString(*objecttext::StringToClasses(text, read)));
     case TCommand::Format:
       return Success(objecttext::FormatObjectText(objecttext::ParseObjectText(text)));
     case TCommand::Check:
-      objecttext::StringToClasses(text);
+      objecttext::StringToClasses(text, read);
       return Success({});
     default:
       return Failure(ExitUsage, "this command reads no text");
@@ -180,14 +196,23 @@ TParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
     } else if (arg == "--version") {
       result.Options.Command = TCommand::Version;
       return result;
-    } else if (std::optional<std::string_view> option = EncodingOption(arg)) {
+    } else if (std::optional<std::string_view> option = ValueOption(arg)) {
+      const bool policy = *option == kUnknown;
       std::string_view value;
       if (arg == *option) {
         if (i + 1 == args.size())
-          return UsageError(std::string(*option) + " needs utf-8 or windows-1252");
+          return UsageError(std::string(*option) + (policy ? " needs fail, skip or keep"
+                                                           : " needs utf-8 or windows-1252"));
         value = args[++i];
       } else {
         value = arg.substr(option->size() + 1);
+      }
+      if (policy) {
+        auto unknown = PolicyNamed(value);
+        if (!unknown)
+          return UsageError("unknown policy " + Quoted(value) + ", use fail, skip or keep");
+        result.Options.Unknown = *unknown;
+        continue;
       }
       auto encoding = EncodingNamed(value);
       if (!encoding) {
@@ -238,6 +263,15 @@ TOutcome Run(const TOptions& options, std::string input) {
   const TEncoding output = OutputEncoding(options);
   std::string converted;
   std::string_view text = input;  // the Windows-1252 text that is read
+  // Each entry the reading passed over, as check shows a failure, before the
+  // outcome's own lines; also when the reading failed further on.
+  std::vector<objecttext::TReadWarning> warnings;
+  auto shownWarnings = [&] {
+    std::string shown;
+    for (const objecttext::TReadWarning& warning : warnings)
+      shown += WarningDiagnostic(options.File ? *options.File : kStdinName, text, warning, output);
+    return shown;
+  };
   try {
     if (options.Command == TCommand::Sample) {
       return Success(objecttext::ClassesToString(*demo::BuildSampleTrackData()));
@@ -256,18 +290,23 @@ TOutcome Run(const TOptions& options, std::string input) {
       std::string().swap(input);  // only the converted text is needed from here on
       text = converted;
     }
-    return RunOnText(options.Command, text, output);
+    TOutcome outcome = RunOnText(options.Command, text, output, {options.Unknown, &warnings});
+    outcome.Err.insert(0, shownWarnings());
+    return outcome;
   } catch (const rtl::Exception& e) {
     if (options.Command == TCommand::Check) {
       TOutcome outcome;
       outcome.Status = ExitFailure;
-      outcome.Err = CheckDiagnostic(options.File ? *options.File : kStdinName, text, e, output);
+      outcome.Err = shownWarnings() +
+                    CheckDiagnostic(options.File ? *options.File : kStdinName, text, e, output);
       return outcome;
     }
     std::string message(e.ClassName());
     message += ": ";
     message += ShownText(e.Message(), output);
-    return Failure(ExitFailure, message);
+    TOutcome outcome = Failure(ExitFailure, message);
+    outcome.Err.insert(0, shownWarnings());
+    return outcome;
   } catch (const std::bad_alloc&) {
     return Failure(ExitFailure, "out of memory");
   }

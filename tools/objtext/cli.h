@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <objecttext/reader.h>
+
 #include "diagnostic.h"
 
 namespace objtext {
@@ -14,7 +16,7 @@ namespace objtext {
 enum class TCommand { Sample, List, Convert, Format, Check, Classes, Help, Version };
 
 // Exit statuses.
-inline constexpr int ExitOk = 0;
+inline constexpr int ExitOk = 0;       // warnings alone leave it so
 inline constexpr int ExitFailure = 1;  // the text could not be read or parsed
 inline constexpr int ExitUsage = 2;    // bad arguments, unreadable or undecodable input
 
@@ -24,6 +26,8 @@ struct TOptions {
   std::optional<TEncoding> OutputEncoding;  // of the listing and messages; absent: the input's
   std::optional<std::string> File;          // absent: standard input
   std::optional<std::string> ClassName;     // classes: the one class to describe
+  // list, convert, check: what the reading does with what it does not know.
+  objecttext::TUnknownPolicy Unknown = objecttext::TUnknownPolicy::Fail;
 };
 
 // The options, or a usage error (one line, without the program name prefix).

@@ -125,15 +125,20 @@ std::string ShownText(std::string_view ansi, TEncoding encoding) {
   return Encoded(EscapedAnsi(ansi, false), encoding);
 }
 
-std::string CheckDiagnostic(std::string_view name, std::string_view text,
-                            const rtl::Exception& failure, TEncoding encoding) {
-  const std::optional<rtl::TTextPlace>& place = failure.Place();
-  std::string prefix = Visible(name);
+namespace {
+
+// "NAME:LINE:COLUMN: SEVERITY: MESSAGE", the line and its caret, the path
+// note; prefix receives "NAME:LINE:COLUMN: " for further notes.
+std::string Located(std::string_view name, std::string_view text, std::string_view severity,
+                    std::string_view message, const rtl::TTextPlace* place, TEncoding encoding,
+                    std::string& prefix) {
+  prefix = Visible(name);
   if (place && place->Line > 0) {
     prefix += ':' + std::to_string(place->Line) + ':' + std::to_string(place->Column);
   }
   prefix += ": ";
-  std::string out = prefix + "error: " + ShownText(failure.Message(), encoding) + '\n';
+  std::string out = prefix;
+  out.append(severity).append(": ") += ShownText(message, encoding) + '\n';
   if (!place) return out;
   if (place->Line > 0) {
     std::string_view line = LineOf(text, place->Line);
@@ -142,6 +147,28 @@ std::string CheckDiagnostic(std::string_view name, std::string_view text,
   }
   if (!place->Path.empty())
     out += prefix + "note: while reading " + ShownText(place->Path, encoding) + '\n';
+  return out;
+}
+
+}  // namespace
+
+std::string WarningDiagnostic(std::string_view name, std::string_view text,
+                              const objecttext::TReadWarning& warning, TEncoding encoding) {
+  rtl::TTextPlace place;
+  place.Line = warning.Line;
+  place.Column = warning.Column;
+  place.Path = warning.Path;
+  std::string prefix;
+  return Located(name, text, "warning", warning.Message, &place, encoding, prefix);
+}
+
+std::string CheckDiagnostic(std::string_view name, std::string_view text,
+                            const rtl::Exception& failure, TEncoding encoding) {
+  const std::optional<rtl::TTextPlace>& place = failure.Place();
+  std::string prefix;
+  std::string out =
+      Located(name, text, "error", failure.Message(), place ? &*place : nullptr, encoding, prefix);
+  if (!place) return out;
   if (place->Class) {
     if (std::optional<std::string_view> unknown = UnknownPropertyName(place->Cause)) {
       if (std::optional<std::string> closest = ClosestProperty(*place->Class, *unknown))

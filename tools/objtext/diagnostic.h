@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include <objecttext/reader.h>
 #include <objecttext/rtl/classes.h>
 #include <objecttext/rtl/exceptions.h>
 
@@ -31,6 +32,11 @@ std::string ShownText(std::string_view ansi, TEncoding encoding);
 // read; name is printed as given (Visible).
 std::string CheckDiagnostic(std::string_view name, std::string_view text,
                             const rtl::Exception& failure, TEncoding encoding);
+
+// The same form for an entry a reading passed over: "warning:" instead of
+// "error:", the line and caret, the path note.
+std::string WarningDiagnostic(std::string_view name, std::string_view text,
+                              const objecttext::TReadWarning& warning, TEncoding encoding);
 
 // Edits (insertions, deletions, substitutions, swaps of two neighbours) that
 // turn a into b, ASCII letters compared without case.
