@@ -28,6 +28,7 @@ class TCapture {
   // its own.
   explicit TCapture(const std::string& name) : entry_(true) {
     BeginBlock(TNodeKind::Object, {}, {}, std::nullopt);
+    open_ = 0;  // the holding block is not the part: its collection is
     BeginCollection(name);
   }
 

@@ -391,6 +391,74 @@ INSTANTIATE_TEST_SUITE_P(OldAndNew, EvolutionPolicy, ::testing::ValuesIn(kRows),
                            return name;
                          });
 
+// Collections passed over whole, nested, and what follows them read on: a
+// collection entry of an unknown property inside a known item, one of the
+// wrong kind, and one that holds collections.
+TEST(EvolutionCapture, CollectionsPassedOverEndWhereTheyEnd) {
+  const std::string text = Lines({
+      "object Drawing: TDrawing",
+      "  Marks = <",
+      "    item",
+      "      Tags = <",
+      "        item",
+      "          A = 1",
+      "        end>",
+      "      X = 4",
+      "    end>",
+      "  Title = <>",
+      "  Extra = <",
+      "    item",
+      "      Inner = <",
+      "        item",
+      "          B = 'b'",
+      "        end>",
+      "    end",
+      "    item",
+      "    end>",
+      "  Weight = 5",
+      "end",
+  });
+  const std::string written = Lines({
+      "object Drawing: TDrawing",
+      "  Weight = 5",
+      "  Marks = <",
+      "    item",
+      "      X = 4",
+      "      Tags = <",
+      "        item",
+      "          A = 1",
+      "        end>",
+      "    end>",
+      "  Title = <>",
+      "  Extra = <",
+      "    item",
+      "      Inner = <",
+      "        item",
+      "          B = 'b'",
+      "        end>",
+      "    end",
+      "    item",
+      "    end>",
+      "end",
+  });
+  v2::Register();
+  for (const TWay& way : kWays) {
+    SCOPED_TRACE(way.Name);
+    std::vector<TReadWarning> warnings;
+    const std::unique_ptr<rtl::TComponent> read = way.Read(text, {TUnknownPolicy::Keep, &warnings});
+    const auto& d = dynamic_cast<const v2::TDrawing&>(*read);
+    EXPECT_EQ(d.Weight, 5);
+    ASSERT_EQ(d.Marks.Count(), 1);
+    EXPECT_EQ(d.Marks[0].X, 4);
+    ASSERT_EQ(warnings.size(), 3u);
+    EXPECT_EQ(warnings[0].Path, "Marks[0].Tags");
+    EXPECT_EQ(warnings[1].Message, "Error reading Drawing.Title: Invalid property value");
+    EXPECT_EQ(warnings[2].Line, way.FromTree ? 0 : 11);
+    EXPECT_EQ(ClassesToString(*read), written);
+  }
+  v2::UnRegister();
+}
+
 // The old program loads the new text, changes what it knows and saves it:
 // the new program reads back all it wrote, with the change.
 TEST(EvolutionRoundTrip, AnOlderProgramSavesANewerTextWithoutLosingWhatItDoesNotKnow) {
