@@ -516,10 +516,9 @@ class TReadingSink {
   }
   void BeginBlock(TNodeKind kind, const std::string& objectName, const std::string& className,
                   const THeaderPlaces& at, std::optional<std::int32_t> childPos = {}) {
-    if (diverted_) {
-      if (capture_) capture_->BeginBlock(kind, objectName, className, childPos);
-      return;
-    }
+    if (diverted_) [[unlikely]]
+      return Divert(
+          [&](detail::TCapture& c) { c.BeginBlock(kind, objectName, className, childPos); });
     const bool root = frames_.empty();
     // Until the class is settled a failure is the class name's; after it,
     // the object name's.
@@ -547,10 +546,10 @@ class TReadingSink {
   }
 
   void EndBlock() {
-    if (diverted_) {
-      if (capture_ && capture_->EndBlock()) EndCapture();
-      return;
-    }
+    if (diverted_) [[unlikely]]
+      return Divert([&](detail::TCapture& c) {
+        if (c.EndBlock()) EndCapture();
+      });
     TFrame& block = frames_.back();
     if (frames_.size() == 1) {
       TReadingMarks::SetReading(*block.Component, false);
@@ -576,7 +575,11 @@ class TReadingSink {
         [&](TPersistent& instance, const rtl::TPropInfo& prop, unsigned) {
           ApplyValue<true>(instance, prop, value);
         },
-        [&](TPersistent& instance) { ApplyProperty<true>(instance, name, value); },
+        [&](TPersistent& instance) {
+          PathEntry(
+              name, at, [&] { ApplyProperty<true>(instance, name, value); },
+              [&] { return std::move(value); });
+        },
         [&] { return std::move(value); });
   }
 
@@ -586,10 +589,7 @@ class TReadingSink {
         [&](TPersistent& instance, const rtl::TPropInfo& prop, unsigned) {
           ApplyInteger(instance, prop, number);
         },
-        [&](TPersistent& instance) {
-          TObjectTextValue value = TObjectTextValue::IntegerOf(number);
-          ApplyProperty<true>(instance, std::string(name), value);
-        },
+        [&](TPersistent&) { Entry(std::string(name), TObjectTextValue::IntegerOf(number), at); },
         [&] { return TObjectTextValue::IntegerOf(number); });
   }
 
@@ -599,25 +599,18 @@ class TReadingSink {
         [&](TPersistent& instance, const rtl::TPropInfo& prop, unsigned site) {
           ApplyExtended(instance, prop, number, site);
         },
-        [&](TPersistent& instance) {
-          TObjectTextValue value = TObjectTextValue::Extended(number);
-          ApplyProperty<true>(instance, std::string(name), value);
-        },
+        [&](TPersistent&) { Entry(std::string(name), TObjectTextValue::Extended(number), at); },
         [&] { return TObjectTextValue::Extended(number); });
   }
 
   // An entry of a tree that the caller keeps: applied without taking it.
   void KeptEntry(const std::string& name, const TObjectTextValue& value) {
-    if (diverted_) {
-      if (capture_) capture_->Entry(name, TObjectTextValue(value));
-      return;
-    }
+    if (diverted_) [[unlikely]]
+      return Divert([&](detail::TCapture& c) { c.Entry(name, TObjectTextValue(value)); });
     TPersistent& instance = *frames_.back().Instance;
-    if (!Guard(
-            EntryToken(kTreePlaces), {}, [&] { ApplyProperty<false>(instance, name, value); },
-            TTolerate::Entry) &&
-        !failure_)
-      KeepEntry(name, [&] { return value; });
+    Guard(
+        EntryToken(kTreePlaces), {}, [&] { ApplyProperty<false>(instance, name, value); },
+        TTolerate::Entry, [&] { KeepEntry(name, [&] { return value; }); });
   }
 
   bool Failed() const noexcept { return failure_ != nullptr; }
@@ -631,7 +624,11 @@ class TReadingSink {
         [&](TPersistent& instance, const rtl::TPropInfo& prop, unsigned) {
           ApplyAnsi(instance, prop, std::move(ansi));
         },
-        [&](TPersistent& instance) { ApplyString(instance, name, std::move(ansi)); },
+        [&](TPersistent& instance) {
+          PathEntry(
+              name, at, [&] { ApplyString(instance, name, std::move(ansi)); },
+              [&] { return TObjectTextValue::AnsiString(ansi); });
+        },
         [&] { return TObjectTextValue::AnsiString(ansi); });
   }
 
@@ -641,43 +638,47 @@ class TReadingSink {
         [&](TPersistent& instance, const rtl::TPropInfo& prop, unsigned site) {
           ApplyAnsiView(instance, prop, ansi, site);
         },
-        [&](TPersistent& instance) { ApplyString(instance, name, std::string(ansi)); },
+        [&](TPersistent& instance) {
+          PathEntry(
+              name, at, [&] { ApplyString(instance, name, std::string(ansi)); },
+              [&] { return TObjectTextValue::AnsiString(ansi); });
+        },
         [&] { return TObjectTextValue::AnsiString(ansi); });
   }
 
   // The one way every kind of entry takes: `apply` sets the property of that
   // name when the instance's class table has it, given the place to call its
   // setter from (CallSetter); otherwise `other` takes the entry the way that
-  // resolves paths. An entry the policy passes over is then kept as `value`
-  // makes it, and the entries of a part passed over go to its capture. The
+  // resolves paths. An entry the policy passes over is kept as `value` makes
+  // it, and the entries of a part passed over go to its capture. The
   // steps come by reference: a closure passed by value is stored to the
   // stack in halves and loaded back whole, a load the processor cannot
   // forward from those stores.
   template <class Apply, class Other, class Value>
   void TableEntry(std::string_view name, const TEntryPlaces& at, Apply&& apply, Other&& other,
                   Value&& value) {
-    if (diverted_) {
-      if (capture_) capture_->Entry(std::string(name), value());
-      return;
-    }
+    if (diverted_) [[unlikely]]
+      return Divert([&](detail::TCapture& c) { c.Entry(std::string(name), value()); });
     TPersistent& instance = *frames_.back().Instance;
-    bool applied;
     if (const detail::TFound found = frames_.back().Table->Find(name))
-      applied = Guard(
-          EntryToken(at), {},
+      PathEntry(
+          name, at,
           [&] { AsEntry(instance, name, [&] { apply(instance, *found.Prop, found.Site); }); },
-          TTolerate::Entry);
+          value);
     else
-      applied = Guard(
-          EntryToken(at), {}, [&] { other(instance); }, TTolerate::Entry);
-    if (!applied && !failure_) KeepEntry(name, value);
+      other(instance);
+  }
+
+  // Runs an entry's step; an entry the policy passes over is kept as value()
+  // makes it.
+  template <class Step, class Value>
+  void PathEntry(std::string_view name, const TEntryPlaces& at, Step&& step, Value&& value) {
+    Guard(EntryToken(at), {}, step, TTolerate::Entry, [&] { KeepEntry(name, value); });
   }
 
   void BeginCollection(const std::string& name, const TEntryPlaces& at) {
-    if (diverted_) {
-      if (capture_) capture_->BeginCollection(name);
-      return;
-    }
+    if (diverted_) [[unlikely]]
+      return Divert([&](detail::TCapture& c) { c.BeginCollection(name); });
     TPersistent& instance = *frames_.back().Instance;
     frames_.emplace_back(TFrame::Entry, &instance);
     frames_.back().Name = name;
@@ -704,20 +705,40 @@ class TReadingSink {
 
   // The item index is not consulted, but kept with an item passed over.
   void BeginItem(std::optional<std::int32_t> index) {
-    if (diverted_) {
-      if (capture_) capture_->BeginItem(index);
-      return;
-    }
-    BeginItem();
+    if (diverted_) [[unlikely]]
+      return Divert([&](detail::TCapture& c) { c.BeginItem(index); });
+    OpenItem();
   }
+  void BeginItem() {
+    if (diverted_) [[unlikely]]
+      return Divert([&](detail::TCapture& c) { c.BeginItem(std::nullopt); });
+    OpenItem();
+  }
+
+  void EndItem() {
+    if (diverted_) [[unlikely]]
+      return Divert([&](detail::TCapture& c) { c.EndItem(); });
+    frames_.pop_back();
+  }
+
+  // The list's Update, told here, fails as the collection entry.
+  void EndCollection() {
+    if (diverted_) [[unlikely]]
+      return Divert([&](detail::TCapture& c) {
+        if (c.EndCollection()) EndCapture();
+      });
+    rtl::TCollection& list = *frames_.back().Collection;
+    const TTokenPlace at = frames_.back().At;
+    frames_.pop_back();  // the list: its changes are told once, below, even should that fail
+    Guard([at](const rtl::Exception&) { return at; }, {}, [&] { list.EndUpdate(); });
+    if (!failure_) frames_.pop_back();  // the entry
+  }
+
+ private:
   // Add runs the item class's constructor: a failure of it is the collection
   // entry's, placed at its value, as reading the tree's collection value
   // gives it.
-  void BeginItem() {
-    if (diverted_) {
-      if (capture_) capture_->BeginItem(std::nullopt);
-      return;
-    }
+  void OpenItem() {
     Guard([at = frames_.back().At](const rtl::Exception&) { return at; }, {},
           [&] {
             TFrame& list = frames_.back();
@@ -732,28 +753,13 @@ class TReadingSink {
           });
   }
 
-  void EndItem() {
-    if (diverted_) {
-      if (capture_) capture_->EndItem();
-      return;
-    }
-    frames_.pop_back();
+  // Hands a step of a part passed over to its capture; after a failure,
+  // drops it. Out of line, so that the steps read as they always were.
+  template <class Step>
+  [[gnu::cold, gnu::noinline]] void Divert(Step&& step) {
+    if (capture_) step(*capture_);
   }
 
-  // The list's Update, told here, fails as the collection entry.
-  void EndCollection() {
-    if (diverted_) {
-      if (capture_ && capture_->EndCollection()) EndCapture();
-      return;
-    }
-    rtl::TCollection& list = *frames_.back().Collection;
-    const TTokenPlace at = frames_.back().At;
-    frames_.pop_back();  // the list: its changes are told once, below, even should that fail
-    Guard([at](const rtl::Exception&) { return at; }, {}, [&] { list.EndUpdate(); });
-    if (!failure_) frames_.pop_back();  // the entry
-  }
-
- private:
   struct TFrame {
     enum TKind { Block, Entry, List, Item };
     TFrame(TKind kind, TPersistent* instance) : Kind(kind), Instance(instance) {}
@@ -875,18 +881,24 @@ class TReadingSink {
 
   // Runs one step; true when it succeeded. A failure is kept (Keep) placed
   // at where(failure), its token; one that the policy lets the reading pass
-  // over, as `tolerate` says where it arose, is a warning instead.
-  template <class Where, class Step>
+  // over, as `tolerate` says where it arose, is a warning instead, and then
+  // passed() runs. All of it out of the way of the steps that succeed.
+  struct TNothing {
+    void operator()() const noexcept {}
+  };
+  template <class Where, class Step, class Passed = TNothing>
   bool Guard(Where&& where, std::string_view step, Step&& body,
-             TTolerate tolerate = TTolerate::None) {
+             TTolerate tolerate = TTolerate::None, Passed&& passed = Passed{}) {
     try {
       body();
       return true;
     } catch (rtl::Exception& e) {
-      if (options_.Unknown != TUnknownPolicy::Fail && IsUnknown(e, tolerate))
+      if (options_.Unknown != TUnknownPolicy::Fail && IsUnknown(e, tolerate)) {
         Warn(e, where(e), step);
-      else
+        passed();
+      } else {
         Keep(e, where(e), step);
+      }
       return false;
     }
   }
@@ -936,7 +948,7 @@ class TReadingSink {
   // A part passed over: its steps go to a capture until it ends.
   template <class... Args>
   [[gnu::cold, gnu::noinline]] void BeginCapture(const Args&... begin) {
-    capture_.emplace(begin...);
+    capture_ = std::make_unique<detail::TCapture>(begin...);
     diverted_ = true;
   }
   [[gnu::cold, gnu::noinline]] void EndCapture() {
@@ -1009,9 +1021,9 @@ class TReadingSink {
   TReadContext context_;
   std::vector<TFrame> frames_;
   std::exception_ptr failure_;
+  bool diverted_ = false;  // failed, or passing a part over
   TReadOptions options_;
-  std::optional<detail::TCapture> capture_;  // the part being passed over
-  bool diverted_ = false;                    // failed, or passing a part over
+  std::unique_ptr<detail::TCapture> capture_;  // the part being passed over
 };
 
 // One entry; when piecewise, a collection value item by item, as the parser
