@@ -209,6 +209,55 @@ std::vector<TOperation> PlainOperations() {
   };
 }
 
+// Reading under the keep policy a text of entries, a collection and child
+// blocks that the classes do not know: its results as the text written
+// back, kept entries included, and the warnings.
+std::vector<TOperation> KeepOperations() {
+  const std::string text =
+      "object TTrackData\r\n"
+      "  Version = 'v'\r\n"
+      "  Colour = 'a long value of a property that the class does not know'\r\n"
+      "  TrackList = <\r\n"
+      "    item\r\n"
+      "      TrackName = 'a'\r\n"
+      "      Lost = <\r\n"
+      "        item\r\n"
+      "          Deeper = (1 2 3)\r\n"
+      "        end>\r\n"
+      "    end>\r\n"
+      "  WayPointList = 5\r\n"
+      "  object C1: TNoSuchClass\r\n"
+      "    Tag = 7\r\n"
+      "    object C2: TNorThis\r\n"
+      "    end\r\n"
+      "  end\r\n"
+      "end\r\n";
+  auto tree = std::make_shared<TObjectTextNode>(ParseObjectText(text));
+  auto described = [](const rtl::TComponent& read, const std::vector<TReadWarning>& warnings) {
+    std::string shown = WriteObjectText(read);
+    for (const TReadWarning& w : warnings) shown += w.Message + " @ " + w.Path + "\n";
+    return shown;
+  };
+  return {
+      {"ReadObjectText(text, keep)",
+       [=] {
+         std::vector<TReadWarning> warnings;
+         return described(*Armed([&] {
+           return ReadObjectText(text, {TUnknownPolicy::Keep, &warnings});
+         }),
+                          warnings);
+       }},
+      {"ReadObjectTextNode(const&, keep)",
+       [=] {
+         std::vector<TReadWarning> warnings;
+         return described(*Armed([&] {
+           return ReadObjectTextNode(*tree, {TUnknownPolicy::Keep, &warnings});
+         }),
+                          warnings);
+       }},
+  };
+}
+
 // Fails allocation 1, 2, ... of each operation in turn: each of the first
 // 200, then about `spread` more, evenly apart over the rest.
 void Sweep(const std::string& text, long spread);
@@ -263,6 +312,10 @@ TEST(AllocationFailures, ThousandPoints) {
                                                             -i * 0.25);
   }
   Sweep(ClassesToString(*data), 300);
+}
+
+TEST(AllocationFailures, KeptEntries) {
+  Sweep(KeepOperations(), 1'000'000);
 }
 
 TEST(AllocationFailures, PlainTypes) {

@@ -180,6 +180,21 @@ TEST_F(Evolution, ALoadedTurnsKeptEntriesIntoItsOwnProperties) {
   EXPECT_EQ(skipped->Width, 0);
 }
 
+TEST_F(Evolution, AKeptReadingIntoTheCallersRootReplacesWhatAnEarlierOneKept) {
+  const std::string text = Lines({"object B: TBrush", "  Depth = 4", "end"});
+  TBrush brush(nullptr);
+  for (int i = 0; i < 2; ++i) {
+    objecttext::TStringSource source(text);
+    objecttext::ReadObjectText(source, brush, {objecttext::TUnknownPolicy::Keep, nullptr});
+  }
+  EXPECT_EQ(objecttext::ClassesToString(brush), Lines({"object B: TBrush", "  Depth = 4", "end"}));
+  // Under skip, what was kept stays; under fail, the reading fails as before.
+  objecttext::StringToClasses(Lines({"object B: TBrush", "end"}), brush,
+                              {objecttext::TUnknownPolicy::Skip, nullptr});
+  EXPECT_NE(objecttext::KeptEntriesOf(brush), nullptr);
+  EXPECT_THROW(objecttext::StringToClasses(text, brush), rtl::EReadError);
+}
+
 TEST(EvolutionRegistration, RefusesFormerNamesThatClashOrCannotBeCarried) {
   struct Case {
     const rtl::TClassInfo& cls;
