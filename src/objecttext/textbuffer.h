@@ -60,8 +60,8 @@ inline char* FillBlanks(char* d, std::size_t n) {
 // A buffer of a megabyte or more is mapped pages grown by remapping them
 // (Linux), so the text is neither copied nor touched again as it grows: a
 // string grown by half its size instead copies the text twice over and
-// faults in three times its pages. ObjectText_Write/1000000 takes 88 ms this
-// way, 115 ms with the growing string (docs/performance.md). The destructor
+// faults in three times its pages. ObjectText_Write/1000000 takes 87 ms this
+// way, 118 ms with the growing string (docs/performance.md). The destructor
 // only frees the buffer, since copying there could fail where no failure may
 // leave.
 class TTextBuffer {
