@@ -60,10 +60,10 @@ inline char* FillBlanks(char* d, std::size_t n) {
 // A buffer of a megabyte or more is mapped pages grown by remapping them
 // (Linux), so the text is neither copied nor touched again as it grows: a
 // string grown by half its size instead copies the text twice over and
-// faults in three times its pages. ObjectText_Write/1000000 takes 87 ms this
-// way, 118 ms with the growing string (docs/performance.md). The destructor
-// only frees the buffer, since copying there could fail where no failure may
-// leave.
+// faults in three times its pages. ObjectText_Write/1000000 took 87 to
+// 100 ms this way, 114 to 118 ms with the growing string
+// (docs/performance.md). The destructor only frees the buffer, since copying
+// there could fail where no failure may leave.
 class TTextBuffer {
  public:
   explicit TTextBuffer(std::string& out) : out_(out) {}
