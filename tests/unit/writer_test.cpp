@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -404,6 +405,34 @@ TEST(Writer, ItemsOfVeryDifferentSizesWriteWithMemoryForTheirText) {
     EXPECT_TRUE(text == FormatObjectText(objecttext::BuildObjectTextNode(data)));
     EXPECT_LE(text.capacity(), 2 * text.size());
   }
+}
+
+// A text of megabytes passes through every size of the output's growth, the
+// small blocks and the mapped ones that grow in place or move: every byte of
+// it must survive, which the text of one and of two points pin down.
+TEST(Writer, TextOfMegabytesKeepsEveryByteAsItsMemoryGrows) {
+  auto write = [](int points) {
+    TTrackData data(nullptr);
+    auto* track = static_cast<TTrack*>(data.TrackList()->Add());
+    for (int p = 0; p < points; ++p) track->TrackPoints()->Add();
+    return std::pair{WriteObjectText(data),
+                     FormatObjectText(objecttext::BuildObjectTextNode(data))};
+  };
+  const std::string one = write(1).first;
+  const std::string two = write(2).first;
+  ASSERT_GT(two.size(), one.size());
+  const std::size_t item = two.size() - one.size();
+  std::size_t split = 0;  // where the second point's lines come in
+  while (split < one.size() && one[split] == two[split]) ++split;
+  split = std::min(split, one.size());
+  ASSERT_EQ(two.substr(0, split) + two.substr(split + item), one);
+  const int points = 400000;
+  const std::string expected =
+      one.substr(0, split) + Repeat(two.substr(split, item), points - 1) + one.substr(split);
+  ASSERT_GT(expected.size(), std::size_t{8} << 20);
+  const auto [written, formatted] = write(points);
+  EXPECT_TRUE(written == expected);
+  EXPECT_TRUE(formatted == expected);
 }
 
 // Runs fn on a thread with a small stack, so that writing which recursed per
