@@ -174,7 +174,9 @@ class TTextBuffer {
     }
 #endif
     (void)mapped;
-    ::operator delete(data, capacity);
+    (void)capacity;
+    // Unsized: clang declares the sized form only with -fsized-deallocation.
+    ::operator delete(data);
   }
 
   // Where the system grants large pages on request, one fault serves 2 MiB
