@@ -1,5 +1,6 @@
 #include "objecttext/propertyvalues.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -39,6 +40,18 @@ float ToSingle(const rtl::TPropInfo& prop, const TExtended& value) {
   return f;
 }
 
+// Writing fails for a value whose text would not read back as it: an
+// enumeration or set value without a name, text that is not UTF-8.
+[[noreturn]] void FailUnnamed(const rtl::TPersistent& object, const rtl::TPropInfo& prop,
+                              std::int64_t v) {
+  throw rtl::EConvertError(rtl::Format(rtl::msg::UnnamedValue, {object.ClassName(), prop.Name, v}));
+}
+[[noreturn]] void FailNotUtf8(const rtl::TPersistent& object, const rtl::TPropInfo& prop) {
+  throw rtl::EConvertError(rtl::Format(rtl::msg::NotUtf8, {object.ClassName(), prop.Name}));
+}
+
+}  // namespace
+
 // A tree's string in UTF-8, without a UTF-16 copy of a narrow one: a unit
 // below 256 is one character, of one byte below 128 and two from there.
 std::string Utf8Of(const TStringUnits& units) {
@@ -56,17 +69,15 @@ std::string Utf8Of(const TStringUnits& units) {
   return utf8;
 }
 
-// Writing fails for a value whose text would not read back as it: an
-// enumeration or set value without a name, text that is not UTF-8.
-[[noreturn]] void FailUnnamed(const rtl::TPersistent& object, const rtl::TPropInfo& prop,
-                              std::int64_t v) {
-  throw rtl::EConvertError(rtl::Format(rtl::msg::UnnamedValue, {object.ClassName(), prop.Name, v}));
+// A tree's string in the code page, without a UTF-16 copy of a narrow one.
+std::string AnsiOf(const TStringUnits& units) {
+  if (!units.IsNarrow()) return rtl::UnicodeToAnsi(units.Wide());
+  // Units below 256 hold no surrogate, so each is one character.
+  std::string ansi(units.Size(), '\0');
+  std::transform(units.Narrow().begin(), units.Narrow().end(), ansi.begin(),
+                 [](std::uint8_t unit) { return rtl::UnicodeCharToAnsi(unit); });
+  return ansi;
 }
-[[noreturn]] void FailNotUtf8(const rtl::TPersistent& object, const rtl::TPropInfo& prop) {
-  throw rtl::EConvertError(rtl::Format(rtl::msg::NotUtf8, {object.ClassName(), prop.Name}));
-}
-
-}  // namespace
 
 void FailNotFinite(const rtl::TPersistent& object, const rtl::TPropInfo& prop, double v) {
   const std::string_view value = std::isnan(v) ? "NAN" : v < 0 ? "-INF" : "INF";

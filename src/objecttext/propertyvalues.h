@@ -5,11 +5,17 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include <objecttext/rtl/classes.h>
 #include <objecttext/tree.h>
 
 namespace objecttext::detail {
+
+// A tree's string in UTF-8, or in the code page (Windows-1252), without a
+// UTF-16 copy of one whose units are all below 256.
+std::string Utf8Of(const TStringUnits& units);
+std::string AnsiOf(const TStringUnits& units);
 
 // Fails with EConvertError: object's property prop holds an infinity or a
 // NaN, for which the text has no form that reads back.

@@ -191,16 +191,6 @@ template <bool Consume>
 void ApplyProperty(TPersistent& instance, const std::string& name,
                    TTreePart<Consume, TObjectTextValue>& value);
 
-// A tree's string in the code page, without a UTF-16 copy of a narrow one.
-std::string AnsiOf(const TStringUnits& units) {
-  if (!units.IsNarrow()) return rtl::UnicodeToAnsi(units.Wide());
-  // Units below 256 hold no surrogate, so each is one character.
-  std::string ansi(units.Size(), '\0');
-  std::transform(units.Narrow().begin(), units.Narrow().end(), ansi.begin(),
-                 [](std::uint8_t unit) { return rtl::UnicodeCharToAnsi(unit); });
-  return ansi;
-}
-
 // Tells a list its held-back changes while a failure is already on its way
 // out: that failure is the one to report, so what the list's Update throws
 // then is dropped.
@@ -273,7 +263,7 @@ template <bool Consume>
   switch (prop.Kind) {
     case rtl::TPropKind::String:
       if (value.Kind() != TValueKind::String) InvalidValue();
-      prop.SetString(object, AnsiOf(value.Units()));
+      prop.SetString(object, detail::AnsiOf(value.Units()));
       return;
     case rtl::TPropKind::Integer:
       if (value.Kind() != TValueKind::Integer) InvalidValue();
