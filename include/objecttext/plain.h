@@ -46,6 +46,7 @@
 #include <vector>
 
 #include <objecttext/export.h>
+#include <objecttext/readoptions.h>
 
 namespace rtl {
 template <class E>
@@ -55,6 +56,7 @@ class TSet;
 namespace objecttext {
 
 struct TObjectTextNode;
+struct TKeptEntries;  // objecttext/kept.h
 
 // ---- options of a member ----
 
@@ -94,6 +96,7 @@ enum class TPlainKind : std::uint8_t {
   Optional,    // std::optional, left out when empty
   Pointer,     // std::unique_ptr of a described struct, left out when null
   Map,         // std::map or std::unordered_map with std::string keys
+  Kept,        // TKeptEntries: what a reading under Keep passed over, never an entry itself
 };
 
 struct TPlainType;
@@ -137,8 +140,10 @@ struct TPlainType {
 // The library's walks; the templates below only hand them the table.
 OBJECTTEXT_API std::string WritePlain(const TPlainType& type, const void* object,
                                       std::string_view objectName);
-OBJECTTEXT_API void ReadPlain(std::string_view text, const TPlainType& type, void* object);
-OBJECTTEXT_API void ReadPlain(const TObjectTextNode& node, const TPlainType& type, void* object);
+OBJECTTEXT_API void ReadPlain(std::string_view text, const TPlainType& type, void* object,
+                              const TReadOptions& options = {});
+OBJECTTEXT_API void ReadPlain(const TObjectTextNode& node, const TPlainType& type, void* object,
+                              const TReadOptions& options = {});
 
 namespace detail {
 
@@ -232,7 +237,7 @@ constexpr bool IsListValue() {
     return !Described<typename TSequence<T>::Element> && Holds<T>();
   else
     return Holds<T>() && !Described<T> && !TOptionalOf<T>::value && !TPointerOf<T>::value &&
-           !TMapOf<T>::value;
+           !TMapOf<T>::value && !std::is_same_v<T, TKeptEntries>;
 }
 
 // Whether object text holds a value of type T.
@@ -240,7 +245,7 @@ template <class T>
 constexpr bool Holds() {
   if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, bool> ||
                 std::is_same_v<T, double> || std::is_same_v<T, float> ||
-                std::is_same_v<T, std::vector<std::byte>>)
+                std::is_same_v<T, std::vector<std::byte>> || std::is_same_v<T, TKeptEntries>)
     return true;
   else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>)
     return sizeof(T) == 4 || sizeof(T) == 8;
@@ -266,7 +271,8 @@ constexpr bool Holds() {
   } else if constexpr (TPointerOf<T>::value)
     return Described<typename TPointerOf<T>::Value>;
   else if constexpr (TMapOf<T>::value)
-    return Holds<typename TMapOf<T>::Value>();
+    return Holds<typename TMapOf<T>::Value>() &&
+           !std::is_same_v<typename TMapOf<T>::Value, TKeptEntries>;
   else
     return Described<T>;
 }
@@ -374,6 +380,8 @@ constexpr TPlainOps MakeOps() {
     ops.Kind = TPlainKind::Single;
   } else if constexpr (std::is_same_v<T, std::vector<std::byte>>) {
     ops.Kind = TPlainKind::Binary;
+  } else if constexpr (std::is_same_v<T, TKeptEntries>) {
+    ops.Kind = TPlainKind::Kept;
   } else if constexpr (std::is_integral_v<T>) {
     ops.Kind = sizeof(T) == 4 ? TPlainKind::Int32 : TPlainKind::Int64;
     // Another type of the same width (long long beside a long std::int64_t)
@@ -528,31 +536,36 @@ std::string Write(const T& value, std::string_view objectName = {}) {
 
 // Reads the first object block of text into value: its class must be T's
 // name; members the text leaves out keep what they hold. Fails as reading a
-// component does; on failure value keeps the entries applied before.
+// component does; on failure value keeps the entries applied before. Under
+// options.Unknown Skip or Keep, what a component reading would pass over is
+// passed over, with the same warnings; Keep keeps it in the struct's
+// TKeptEntries member, when the block's or item's struct has one (one named
+// in the description, never an entry of the text), and Write puts it back
+// after the known members.
 template <class T>
-void Read(std::string_view text, T& value) {
+void Read(std::string_view text, T& value, const TReadOptions& options = {}) {
   static_assert(detail::Described<T>,
                 "objecttext::Read takes a type described with OBJECTTEXT_DESCRIBE(Type, "
                 "members...) in its namespace");
-  if constexpr (detail::Described<T>) ReadPlain(text, *detail::TypeOf<T>(), &value);
+  if constexpr (detail::Described<T>) ReadPlain(text, *detail::TypeOf<T>(), &value, options);
 }
 
 // The same into a default-made T.
 template <class T>
-T Read(std::string_view text) {
+T Read(std::string_view text, const TReadOptions& options = {}) {
   T value{};
-  Read(text, value);
+  Read(text, value, options);
   return value;
 }
 
 // The same from a parsed tree, with the same results and failures, but
 // without places in the text.
 template <class T>
-void Read(const TObjectTextNode& node, T& value) {
+void Read(const TObjectTextNode& node, T& value, const TReadOptions& options = {}) {
   static_assert(detail::Described<T>,
                 "objecttext::Read takes a type described with OBJECTTEXT_DESCRIBE(Type, "
                 "members...) in its namespace");
-  if constexpr (detail::Described<T>) ReadPlain(node, *detail::TypeOf<T>(), &value);
+  if constexpr (detail::Described<T>) ReadPlain(node, *detail::TypeOf<T>(), &value, options);
 }
 
 }  // namespace objecttext

@@ -24,6 +24,10 @@
 #include "objecttext/scan.h"
 #include "objecttext/textbuffer.h"
 
+namespace objecttext {
+struct TKeptEntries;
+}  // namespace objecttext
+
 namespace objecttext::detail::layout {
 
 using detail::TTextBuffer;
@@ -307,5 +311,9 @@ inline void AppendItemEnd(TTextBuffer& out, int level) {
   AppendIndent(out, level + 1);
   out += "end"sv;
 }
+
+// Entries a reading kept, as the formatter lays out a tree's, at level;
+// their child blocks too when children (the root's). In writer.cpp.
+void AppendKept(TTextBuffer& out, const TKeptEntries& kept, int level, bool children);
 
 }  // namespace objecttext::detail::layout

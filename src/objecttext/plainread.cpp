@@ -8,11 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include <objecttext/kept.h>
 #include <objecttext/parser.h>
 #include <objecttext/rtl/ascii.h>
 #include <objecttext/rtl/codepage.h>
@@ -21,8 +24,10 @@
 #include <objecttext/rtl/messages.h>
 #include <objecttext/tree.h>
 
+#include "objecttext/capture.h"
 #include "objecttext/grammar.h"
 #include "objecttext/plainvalues.h"
+#include "objecttext/treedepth.h"
 
 namespace objecttext {
 namespace {
@@ -32,13 +37,18 @@ namespace {
 }
 
 // A failure of a name of an entry's path rather than of its value: placed
-// at the entry's name.
+// at the entry's name. Unknown: a name the struct does not have, which a
+// policy may pass over.
 struct TNameFailure {
   rtl::EReadError Failure;
+  bool Unknown = false;
 };
 
 [[noreturn]] void FailName(std::string message) {
   throw TNameFailure{rtl::EReadError(std::move(message))};
+}
+[[noreturn]] void FailUnknown(std::string_view name) {
+  throw TNameFailure{rtl::EReadError(rtl::Format(rtl::msg::UnknownProperty, {name})), true};
 }
 
 // Object paths: steps joined by ".", item indexes joined directly.
@@ -197,6 +207,9 @@ const TPlainMember* FindMember(const TPlainType& type, std::string_view name, st
   for (std::size_t k = 0; k < type.Count; ++k) {
     const std::size_t i = hint + k < type.Count ? hint + k : hint + k - type.Count;
     if (rtl::SameText(type.Members[i].Name, name)) {
+      // What a reading kept is never an entry of the text.
+      if (type.Members[i].Ops->Kind == TPlainKind::Kept) [[unlikely]]
+        return nullptr;
       hint = i + 1 == type.Count ? 0 : i + 1;
       return &type.Members[i];
     }
@@ -211,7 +224,7 @@ TTarget Resolve(const TPlainType& root, void* object, std::string_view path, std
   for (std::size_t dot = path.find('.'); dot != std::string_view::npos; dot = path.find('.')) {
     const std::string_view name = path.substr(0, dot);
     const TPlainMember* m = FindMember(*type, name, *at);
-    if (!m) FailName(rtl::Format(rtl::msg::UnknownProperty, {name}));
+    if (!m) FailUnknown(name);
     if (m->Ops->Kind != TPlainKind::Struct) FailName(std::string(rtl::msg::InvalidPropertyPath));
     object = m->Address(object);
     type = m->Ops->Type();
@@ -219,21 +232,25 @@ TTarget Resolve(const TPlainType& root, void* object, std::string_view path, std
     path.remove_prefix(dot + 1);
   }
   const TPlainMember* m = FindMember(*type, path, *at);
-  if (!m) FailName(rtl::Format(rtl::msg::UnknownProperty, {path}));
+  if (!m) FailUnknown(path);
   return {m, m->Ops, m->Address(object)};
 }
 
 // The reading of one block into a plain object, step by step in text order.
 // A failure is kept, with the wrapping the enclosing entries give it, and
 // whatever comes after it is only parsed, so that a syntax error further on
-// still wins.
+// still wins. What the options' policy passes over is a warning instead, and
+// a part passed over (a collection entry, a child block) goes to a capture
+// until it ends; under Keep, the block's or item's TKeptEntries member, when
+// its struct has one, takes what was passed over.
 class TPlainSink {
  public:
   static constexpr bool kAnsiStrings = true;
   static constexpr bool kAnsiViews = true;
   static constexpr bool kPlainNumbers = true;
 
-  TPlainSink(const TPlainType& type, void* object) : type_(type), object_(object) {}
+  TPlainSink(const TPlainType& type, void* object, const TReadOptions& options)
+      : type_(type), object_(object), options_(options) {}
 
   void Finish() {
     if (failure_) std::rethrow_exception(failure_);
@@ -241,17 +258,24 @@ class TPlainSink {
   bool Failed() const noexcept { return failure_ != nullptr; }
 
   void BeginBlock(detail::THeader& header) {
-    BeginBlock(header.ObjectName, header.ClassName, header.At);
+    BeginBlock(header.Kind, header.ObjectName, header.ClassName, header.At, header.ChildPos);
   }
-  void BeginBlock(const std::string& objectName, const std::string& className,
-                  const THeaderPlaces& at) {
-    if (failure_) return;
+  void BeginBlock(TNodeKind kind, const std::string& objectName, const std::string& className,
+                  const THeaderPlaces& at, std::optional<std::int32_t> childPos) {
+    if (diverted_) [[unlikely]]
+      return Divert(
+          [&](detail::TCapture& c) { c.BeginBlock(kind, objectName, className, childPos); });
     if (!frames_.empty()) {
       // A plain type owns no components: a child block names a class that
       // this reading cannot make.
       const std::string& step = objectName.empty() ? className : objectName;
-      Fail(rtl::EClassNotFound(rtl::Format(rtl::msg::ClassNotFound, {className})), at.ClassName,
-           step, false);
+      rtl::EClassNotFound e(rtl::Format(rtl::msg::ClassNotFound, {className}));
+      if (Passing()) {
+        Warn(e, at.ClassName, step, false);
+        BeginCapture(kind, objectName, className, childPos);
+        return;
+      }
+      Fail(std::move(e), at.ClassName, step, false);
       return;
     }
     if (!rtl::SameText(className, type_.Name)) {
@@ -265,58 +289,95 @@ class TPlainSink {
     block.Type = &type_;
     block.Object = object_;
     block.Who = name_;
+    // What this reading keeps replaces what an earlier one kept.
+    if (options_.Unknown == TUnknownPolicy::Keep) [[unlikely]]
+      DropKept();
   }
-  void EndEntries() {}
-  void EndBlock() {}
+  void EndEntries() {
+    if (capture_) [[unlikely]]
+      capture_->EndEntries();
+  }
+  void EndBlock() {
+    if (diverted_) [[unlikely]]
+      return Divert([&](detail::TCapture& c) {
+        if (c.EndBlock()) EndCapture();
+      });
+  }
 
   void Entry(std::string_view name, TObjectTextValue&& value, const TEntryPlaces& at) {
-    Apply(name, at, [&](const TTarget& t) { Store(*t.Member, *t.Ops, t.At, value); });
+    if (diverted_) [[unlikely]]
+      return Divert([&](detail::TCapture& c) { c.Entry(std::string(name), std::move(value)); });
+    Apply(
+        name, at, [&](const TTarget& t) { Store(*t.Member, *t.Ops, t.At, value); },
+        [&] { return std::move(value); });
   }
   void StringEntry(std::string_view name, std::string&& ansi, const TEntryPlaces& at) {
     ViewEntry(name, ansi, at);
   }
   void ViewEntry(std::string_view name, std::string_view ansi, const TEntryPlaces& at) {
-    Apply(name, at, [&](const TTarget& t) {
-      const TPlainOps* ops = t.Ops;
-      void* place = t.At;
-      if (ops->Kind == TPlainKind::Optional && ops->Inner->Kind == TPlainKind::String) {
-        place = ops->Append(place);
-        ops = ops->Inner;
-      }
-      StoreAnsi(*t.Member, *ops, place, ansi);
-    });
+    if (diverted_) [[unlikely]]
+      return Divert([&](detail::TCapture& c) {
+        c.Entry(std::string(name), TObjectTextValue::AnsiString(ansi));
+      });
+    Apply(
+        name, at,
+        [&](const TTarget& t) {
+          const TPlainOps* ops = t.Ops;
+          void* place = t.At;
+          if (ops->Kind == TPlainKind::Optional && ops->Inner->Kind == TPlainKind::String) {
+            place = ops->Append(place);
+            ops = ops->Inner;
+          }
+          StoreAnsi(*t.Member, *ops, place, ansi);
+        },
+        [&] { return TObjectTextValue::AnsiString(ansi); });
   }
   void IntegerEntry(std::string_view name, std::int64_t number, const TEntryPlaces& at) {
-    Apply(name, at, [&](const TTarget& t) {
-      switch (t.Ops->Kind) {
-        case TPlainKind::Int32:
-          if (number < INT32_MIN || number > INT32_MAX) InvalidValue();
-          detail::SetPlainInteger(*t.Ops, t.At, number);
-          return;
-        case TPlainKind::Int64:
-          detail::SetPlainInteger(*t.Ops, t.At, number);
-          return;
-        case TPlainKind::Double:
-          *static_cast<double*>(t.At) = static_cast<double>(number);
-          return;
-        default:
-          Store(*t.Member, *t.Ops, t.At, TObjectTextValue::IntegerOf(number));
-      }
-    });
+    if (diverted_) [[unlikely]]
+      return Divert([&](detail::TCapture& c) {
+        c.Entry(std::string(name), TObjectTextValue::IntegerOf(number));
+      });
+    Apply(
+        name, at,
+        [&](const TTarget& t) {
+          switch (t.Ops->Kind) {
+            case TPlainKind::Int32:
+              if (number < INT32_MIN || number > INT32_MAX) InvalidValue();
+              detail::SetPlainInteger(*t.Ops, t.At, number);
+              return;
+            case TPlainKind::Int64:
+              detail::SetPlainInteger(*t.Ops, t.At, number);
+              return;
+            case TPlainKind::Double:
+              *static_cast<double*>(t.At) = static_cast<double>(number);
+              return;
+            default:
+              Store(*t.Member, *t.Ops, t.At, TObjectTextValue::IntegerOf(number));
+          }
+        },
+        [&] { return TObjectTextValue::IntegerOf(number); });
   }
   void ExtendedEntry(std::string_view name, const TExtended& number, const TEntryPlaces& at) {
-    Apply(name, at, [&](const TTarget& t) {
-      if (t.Ops->Kind == TPlainKind::Double)
-        *static_cast<double*>(t.At) = detail::PlainDouble(number, t.Member->Form);
-      else
-        Store(*t.Member, *t.Ops, t.At, TObjectTextValue::Extended(number));
-    });
+    if (diverted_) [[unlikely]]
+      return Divert([&](detail::TCapture& c) {
+        c.Entry(std::string(name), TObjectTextValue::Extended(number));
+      });
+    Apply(
+        name, at,
+        [&](const TTarget& t) {
+          if (t.Ops->Kind == TPlainKind::Double)
+            *static_cast<double*>(t.At) = detail::PlainDouble(number, t.Member->Form);
+          else
+            Store(*t.Member, *t.Ops, t.At, TObjectTextValue::Extended(number));
+        },
+        [&] { return TObjectTextValue::Extended(number); });
   }
 
   // A collection value: items of a collection, a pointer's or an optional
   // struct's one item, or a map's items of Key and Value.
   void BeginCollection(std::string_view name, const TEntryPlaces& at) {
-    if (failure_) return;
+    if (diverted_) [[unlikely]]
+      return Divert([&](detail::TCapture& c) { c.BeginCollection(std::string(name)); });
     TFrame entry;
     entry.Kind = TFrame::Entry;
     entry.Name = std::string(name);
@@ -339,14 +400,40 @@ class TPlainSink {
           entry.Object = t.At;
           // The value read is the value: what the member held goes.
           t.Ops->Clear(t.At);
-        }))
+        })) {
+      // Passed over: the entry's items go to a capture.
+      if (!failure_) BeginCapture(std::string(name));
       return;
+    }
     frames_.push_back(std::move(entry));
   }
 
-  void BeginItem(std::optional<std::int32_t> /*index*/) { BeginItem(); }
+  // The item index is not consulted, but kept with an item passed over.
+  void BeginItem(std::optional<std::int32_t> index) {
+    if (diverted_) [[unlikely]]
+      return Divert([&](detail::TCapture& c) { c.BeginItem(index); });
+    OpenItem();
+  }
   void BeginItem() {
-    if (failure_) return;
+    if (diverted_) [[unlikely]]
+      return Divert([&](detail::TCapture& c) { c.BeginItem(std::nullopt); });
+    OpenItem();
+  }
+  void EndItem() {
+    if (diverted_) [[unlikely]]
+      return Divert([&](detail::TCapture& c) { c.EndItem(); });
+    frames_.pop_back();
+  }
+  void EndCollection() {
+    if (diverted_) [[unlikely]]
+      return Divert([&](detail::TCapture& c) {
+        if (c.EndCollection()) EndCapture();
+      });
+    frames_.pop_back();
+  }
+
+ private:
+  void OpenItem() {
     TFrame& list = frames_.back();
     const std::size_t index = list.Items++;
     TFrame item;
@@ -370,16 +457,7 @@ class TPlainSink {
     }
     frames_.push_back(std::move(item));
   }
-  void EndItem() {
-    if (failure_) return;
-    frames_.pop_back();
-  }
-  void EndCollection() {
-    if (failure_) return;
-    frames_.pop_back();
-  }
 
- private:
   struct TFrame {
     enum TKind { Struct, Entry, MapItem };
     TKind Kind = Struct;
@@ -417,8 +495,8 @@ class TPlainSink {
       return {&kKeyMember, &kKey, &key_};
     }
     const std::string_view head = name.substr(0, name.find('.'));
-    if (!rtl::SameText(head, "Value")) FailName(rtl::Format(rtl::msg::UnknownProperty, {head}));
-    if (!item.Value) FailName(rtl::Format(rtl::msg::UnknownProperty, {head}));
+    if (!rtl::SameText(head, "Value")) FailUnknown(head);
+    if (!item.Value) FailUnknown(head);
     const TPlainOps& inner = *item.Map->Inner;
     if (head.size() == name.size()) return {item.Member, &inner, item.Value};
     if (inner.Kind != TPlainKind::Struct) FailName(std::string(rtl::msg::InvalidPropertyPath));
@@ -426,38 +504,114 @@ class TPlainSink {
     return Resolve(*inner.Type(), item.Value, name.substr(head.size() + 1), hint);
   }
 
-  template <class Step>
-  void Apply(std::string_view name, const TEntryPlaces& at, Step&& step) {
-    if (failure_) return;
-    Guarded(name, at, [&] {
-      const TTarget t = Target(name);
-      step(t);
-      TFrame& frame = frames_.back();
-      if (frame.Kind == TFrame::MapItem && t.At == &key_)
-        frame.Value = frame.Map->Insert(frame.Object, std::move(key_));
-    });
+  // An entry passed over is kept as value() makes it.
+  template <class Step, class Value>
+  void Apply(std::string_view name, const TEntryPlaces& at, Step&& step, Value&& value) {
+    Guarded(
+        name, at,
+        [&] {
+          const TTarget t = Target(name);
+          step(t);
+          TFrame& frame = frames_.back();
+          if (frame.Kind == TFrame::MapItem && t.At == &key_)
+            frame.Value = frame.Map->Insert(frame.Object, std::move(key_));
+        },
+        [&] { KeepEntry(name, value); });
   }
 
   // Runs body for the entry name; a failure is kept, placed at the entry's
-  // name or value. False when it failed.
-  template <class Body>
-  bool Guarded(std::string_view name, const TEntryPlaces& at, Body&& body) {
+  // name or value, unless the policy passes it over (an unknown name, a
+  // value of the wrong kind): then it is a warning, and passed() runs.
+  // False when it failed or was passed over.
+  struct TNothing {
+    void operator()() const noexcept {}
+  };
+  template <class Body, class Passed = TNothing>
+  bool Guarded(std::string_view name, const TEntryPlaces& at, Body&& body,
+               Passed&& passed = Passed{}) {
     try {
       body();
       return true;
     } catch (TNameFailure& f) {
-      Fail(std::move(f.Failure), at.Name, name, true);
+      if (f.Unknown && Passing()) {
+        Warn(f.Failure, at.Name, name, true);
+        passed();
+      } else {
+        Fail(std::move(f.Failure), at.Name, name, true);
+      }
     } catch (rtl::Exception& e) {
-      Fail(e, at.Value, name, true);
+      if (Passing() && e.ClassName() == "EReadError" &&
+          e.Message() == rtl::msg::InvalidPropertyValue) {
+        Warn(e, at.Value, name, true);
+        passed();
+      } else {
+        Fail(e, at.Value, name, true);
+      }
     }
     return false;
+  }
+
+  bool Passing() const noexcept { return options_.Unknown != TUnknownPolicy::Fail; }
+
+  // Hands a step of a part passed over to its capture; after a failure,
+  // drops it. Out of line, so that the steps read as they always were.
+  template <class Step>
+  [[gnu::cold, gnu::noinline]] void Divert(Step&& step) {
+    if (capture_) step(*capture_);
+  }
+
+  // A part passed over: its steps go to a capture until it ends.
+  template <class... Args>
+  [[gnu::cold, gnu::noinline]] void BeginCapture(const Args&... begin) {
+    capture_ = std::make_unique<detail::TCapture>(begin...);
+    diverted_ = true;
+  }
+  [[gnu::cold, gnu::noinline]] void EndCapture() {
+    const bool entry = capture_->IsEntry();
+    TObjectTextNode part = capture_->Take();
+    capture_.reset();
+    diverted_ = false;
+    TKeptEntries* kept = KeptHere();
+    if (!kept) return;
+    if (entry)
+      kept->Properties.push_back(std::move(part.Properties.front()));
+    else
+      kept->Children.push_back(std::move(part));
+  }
+
+  // Keeps an entry passed over, as value() makes it.
+  template <class Value>
+  [[gnu::cold, gnu::noinline]] void KeepEntry(std::string_view name, Value&& value) {
+    if (TKeptEntries* kept = KeptHere()) kept->Properties.emplace_back(std::string(name), value());
+  }
+
+  // Under Keep, the TKeptEntries member of the innermost open block or item,
+  // when its struct has one; a map's item keeps nothing.
+  TKeptEntries* KeptHere() const {
+    if (options_.Unknown != TUnknownPolicy::Keep || frames_.empty()) return nullptr;
+    const TFrame& frame = frames_.back();
+    if (frame.Kind != TFrame::Struct) return nullptr;
+    for (std::size_t i = 0; i < frame.Type->Count; ++i) {
+      const TPlainMember& m = frame.Type->Members[i];
+      if (m.Ops->Kind == TPlainKind::Kept)
+        return static_cast<TKeptEntries*>(m.Address(frame.Object));
+    }
+    return nullptr;
+  }
+  [[gnu::cold, gnu::noinline]] void DropKept() {
+    if (TKeptEntries* kept = KeptHere()) *kept = {};
   }
 
   // The one failure of the reading: wrapped by the entry it failed in (when
   // entry) and by every entry with a collection value around it, placed at
   // token, its path that of the open frames and then step.
-  template <class E>
-  [[gnu::cold]] void Fail(E&& e, TTokenPlace token, std::string_view step, bool entry) {
+  struct TLocated {
+    std::string Message;
+    rtl::TTextPlace Place;
+    bool Wrapped = false;
+  };
+  TLocated Locate(const rtl::Exception& e, TTokenPlace token, std::string_view step,
+                  bool entry) const {
     std::string message = e.Message();
     bool wrapped = entry;
     if (entry) message = Wrapped(frames_.size(), step, message);
@@ -479,7 +633,30 @@ class TPlainSink {
         path += "[" + std::to_string(frame.Index) + "]";
     }
     place.Path = JoinPath(std::move(path), step);
+    return {std::move(message), std::move(place), wrapped};
+  }
+
+  // Reports the failure being handled as a warning; the reading goes on.
+  [[gnu::cold, gnu::noinline]] void Warn(const rtl::Exception& e, TTokenPlace token,
+                                         std::string_view step, bool entry) {
+    if (!options_.Warnings) return;
+    TLocated at = Locate(e, token, step, entry);
+    TReadWarning& warning = options_.Warnings->emplace_back();
+    warning.Message = std::move(at.Message);
+    warning.Line = at.Place.Line;
+    warning.Column = at.Place.Column;
+    warning.Path = std::move(at.Place.Path);
+  }
+
+  template <class E>
+  [[gnu::cold]] void Fail(E&& e, TTokenPlace token, std::string_view step, bool entry) {
+    TLocated at = Locate(e, token, step, entry);
+    std::string message = std::move(at.Message);
+    rtl::TTextPlace place = std::move(at.Place);
+    const bool wrapped = at.Wrapped;
     const bool placed = place.Line > 0 || !place.Path.empty();
+    diverted_ = true;
+    capture_.reset();
     if (wrapped) {
       rtl::EReadError failure(std::move(message));
       if (placed) failure.SetPlace(std::move(place));
@@ -520,10 +697,13 @@ class TPlainSink {
   std::vector<TFrame> frames_;
   std::string key_;  // a map item's key, until its entry is made
   std::exception_ptr failure_;
+  bool diverted_ = false;  // failed, or passing a part over
+  const TReadOptions& options_;
+  std::unique_ptr<detail::TCapture> capture_;  // the part being passed over
 };
 
 // Hands a parsed block to the sink as the parser would have: entries in
-// order, a collection value item by item.
+// order, a collection value item by item, child blocks whole.
 void FeedEntries(TPlainSink& sink, const std::vector<TObjectTextProperty>& entries);
 
 void FeedEntry(TPlainSink& sink, const TObjectTextProperty& entry) {
@@ -535,7 +715,7 @@ void FeedEntry(TPlainSink& sink, const TObjectTextProperty& entry) {
   sink.BeginCollection(entry.Name, {});
   for (const TObjectTextItem& item : entry.Value.Items()) {
     if (sink.Failed()) return;
-    sink.BeginItem();
+    sink.BeginItem(item.Index);
     FeedEntries(sink, item.Properties);
     sink.EndItem();
   }
@@ -549,23 +729,36 @@ void FeedEntries(TPlainSink& sink, const std::vector<TObjectTextProperty>& entri
   }
 }
 
+// The parser bounds how deep a text's blocks nest; a tree's child blocks are
+// walked only when a policy passes them over, after its depth is checked.
+void FeedBlock(TPlainSink& sink, const TObjectTextNode& node) {
+  sink.BeginBlock(node.Kind, node.ObjectName, node.ClassName, {}, node.ChildPos);
+  FeedEntries(sink, node.Properties);
+  if (sink.Failed()) return;
+  sink.EndEntries();
+  for (const TObjectTextNode& child : node.Children) {
+    if (sink.Failed()) return;
+    FeedBlock(sink, child);
+  }
+  sink.EndBlock();
+}
+
 }  // namespace
 
-void ReadPlain(std::string_view text, const TPlainType& type, void* object) {
-  TPlainSink sink(type, object);
+void ReadPlain(std::string_view text, const TPlainType& type, void* object,
+               const TReadOptions& options) {
+  TPlainSink sink(type, object, options);
   detail::TParser parser(text);
   parser.Run(sink);
   sink.Finish();
 }
 
-void ReadPlain(const TObjectTextNode& node, const TPlainType& type, void* object) {
-  TPlainSink sink(type, object);
-  sink.BeginBlock(node.ObjectName, node.ClassName, {});
-  FeedEntries(sink, node.Properties);
-  for (const TObjectTextNode& child : node.Children) {
-    if (sink.Failed()) break;
-    sink.BeginBlock(child.ObjectName, child.ClassName, {});
-  }
+void ReadPlain(const TObjectTextNode& node, const TPlainType& type, void* object,
+               const TReadOptions& options) {
+  if (options.Unknown != TUnknownPolicy::Fail && detail::NestsDeeper(node, MaxNestingDepth))
+    throw rtl::EReadError(rtl::Format(rtl::msg::NestingTooDeep, {std::int64_t{MaxNestingDepth}}));
+  TPlainSink sink(type, object, options);
+  FeedBlock(sink, node);
   sink.Finish();
 }
 

@@ -108,6 +108,8 @@ bool SamePlain(const TPlainOps& ops, const void* a, const void* b, TPlainOption:
     case TPlainKind::Map:
       // Always written when they hold anything; only their emptiness counts.
       return ops.Count(a) == 0 && ops.Count(b) == 0;
+    case TPlainKind::Kept:
+      return true;  // never an entry
   }
   return false;
 }

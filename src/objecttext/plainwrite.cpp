@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include <objecttext/kept.h>
 #include <objecttext/rtl/codepage.h>
 #include <objecttext/rtl/exceptions.h>
 #include <objecttext/rtl/format.h>
@@ -57,7 +58,7 @@ class TPlainWriter {
   void Root(const TPlainType& type, const void* object, std::string_view objectName) {
     AppendNodeHeader(out_, 0, TNodeKind::Object, std::string(objectName), std::string(type.Name),
                      std::nullopt);
-    Members(type, object, type.Defaults(), 1);
+    Members(type, object, type.Defaults(), 1, true);
     AppendNodeEnd(out_, 0);
     out_.Flush();
   }
@@ -65,15 +66,23 @@ class TPlainWriter {
  private:
   // The members of a struct at level, each left out when it equals its
   // value in defaults, itself a part of a default-made object.
-  void Members(const TPlainType& type, const void* object, const void* defaults, int level) {
+  // What a reading kept for the struct goes after its known members; child
+  // blocks only of the root, the one block written.
+  void Members(const TPlainType& type, const void* object, const void* defaults, int level,
+               bool root = false) {
     const TPlainType* const outer = owner_;
     owner_ = &type;
+    const void* const outerKept = kept_;
+    kept_ = nullptr;
     for (std::size_t i = 0; i < type.Count; ++i) {
       const TPlainMember& m = type.Members[i];
       void* const at = m.Address(const_cast<void*>(object));
       const void* const was = defaults ? m.Address(const_cast<void*>(defaults)) : nullptr;
       Entry(m, m.Name, *m.Ops, at, was, level);
     }
+    if (kept_) [[unlikely]]
+      AppendKept(out_, *static_cast<const TKeptEntries*>(kept_), level, root);
+    kept_ = outerKept;
     owner_ = outer;
   }
 
@@ -135,6 +144,11 @@ class TPlainWriter {
         else
           Value(m, *ops.Inner, ops.At(at, 0), level);
         AppendPropertyEnd(out_);
+        return;
+      case TPlainKind::Kept:
+        // Only a block's or an item's own: a nested struct's entries are
+        // kept by the block or item whose entry named their path.
+        if (path_.empty()) kept_ = at;
         return;
       case TPlainKind::Map:
         if (ops.Count(at) == 0) return;
@@ -293,6 +307,7 @@ class TPlainWriter {
   std::string path_;        // the names of the nested structs an entry lies in, each with its "."
   std::size_t column_ = 0;  // where the value being written starts on its line
   const TPlainType* owner_ = nullptr;  // the struct whose member is being written
+  const void* kept_ = nullptr;         // the TKeptEntries of the block or item being written
 };
 
 }  // namespace

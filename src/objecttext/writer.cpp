@@ -610,12 +610,7 @@ class TTextOut {
   }
   // Kept entries laid out as the formatter lays out a tree's; child blocks
   // only of the root, the one component written.
-  void Kept(const TKeptEntries& kept, int level, bool root) {
-    TFormatter formatter(out_);
-    formatter.RunProperties(kept.Properties, level);
-    if (root)
-      for (const TObjectTextNode& child : kept.Children) formatter.Run(child, level);
-  }
+  void Kept(const TKeptEntries& kept, int level, bool root) { AppendKept(out_, kept, level, root); }
 
  private:
   void AppendHead(const THead& head, int level) {
@@ -638,6 +633,14 @@ class TTextOut {
 };
 
 }  // namespace
+
+void detail::layout::AppendKept(TTextBuffer& out, const TKeptEntries& kept, int level,
+                                bool children) {
+  TFormatter formatter(out);
+  formatter.RunProperties(kept.Properties, level);
+  if (children)
+    for (const TObjectTextNode& child : kept.Children) formatter.Run(child, level);
+}
 
 TObjectTextNode BuildObjectTextNode(const rtl::TComponent& component) {
   TObjectTextNode root;
