@@ -1,4 +1,5 @@
-// What a reading could not apply and kept with the object it belongs to:
+// What a reading could not apply and kept with the object it belongs to
+// (beside a component, or in a plain struct's member of this type):
 // entries of unknown properties or of values of the wrong kind, and child
 // blocks of unknown classes, as the text had them. The next write of the
 // object puts them back after its known properties; a class may take them
@@ -27,6 +28,9 @@ OBJECTTEXT_API const TKeptEntries* KeptEntriesOf(const rtl::TPersistent& object)
 // Takes the first kept entry of that name (ignoring the case of ASCII
 // letters) away, so that it is no longer written; empty when there is none.
 OBJECTTEXT_API std::optional<TObjectTextValue> TakeKeptEntry(rtl::TPersistent& object,
+                                                             std::string_view name);
+// The same from the entries a plain struct's TKeptEntries member holds.
+OBJECTTEXT_API std::optional<TObjectTextValue> TakeKeptEntry(TKeptEntries& kept,
                                                              std::string_view name);
 // Forgets everything kept for object.
 OBJECTTEXT_API void DropKeptEntries(rtl::TPersistent& object);

@@ -27,18 +27,23 @@ const TKeptEntries* KeptEntriesOf(const rtl::TPersistent& object) {
   return kept ? &kept->Entries : nullptr;
 }
 
-std::optional<TObjectTextValue> TakeKeptEntry(rtl::TPersistent& object, std::string_view name) {
-  TKept* kept = KeptOf(object);
-  if (!kept) return std::nullopt;
-  std::vector<TObjectTextProperty>& entries = kept->Entries.Properties;
+std::optional<TObjectTextValue> TakeKeptEntry(TKeptEntries& kept, std::string_view name) {
+  std::vector<TObjectTextProperty>& entries = kept.Properties;
   for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
     if (!rtl::SameText(entry->Name, name)) continue;
     std::optional<TObjectTextValue> value(std::move(entry->Value));
     entries.erase(entry);
-    if (entries.empty() && kept->Entries.Children.empty()) DropKeptEntries(object);
     return value;
   }
   return std::nullopt;
+}
+
+std::optional<TObjectTextValue> TakeKeptEntry(rtl::TPersistent& object, std::string_view name) {
+  TKept* kept = KeptOf(object);
+  if (!kept) return std::nullopt;
+  std::optional<TObjectTextValue> value = TakeKeptEntry(kept->Entries, name);
+  if (kept->Entries.Properties.empty() && kept->Entries.Children.empty()) DropKeptEntries(object);
+  return value;
 }
 
 void DropKeptEntries(rtl::TPersistent& object) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +13,9 @@
 #include <objecttext/conversions.h>
 #include <objecttext/kept.h>
 #include <objecttext/parser.h>
+#include <objecttext/plain.h>
 #include <objecttext/reader.h>
+#include <objecttext/rtl/codepage.h>
 #include <objecttext/rtl/exceptions.h>
 #include <objecttext/rtl/registry.h>
 #include <objecttext/writer.h>
@@ -139,6 +142,70 @@ void UnRegister() {
 }
 
 }  // namespace v2
+
+// The same two programs with plain described structs. A plain struct has no
+// former names and owns no components: the old names and every child block
+// are unknown to either. What a kept reading passes over goes to Kept.
+namespace p1 {
+
+struct TMark {
+  std::int32_t X = 0;
+  std::string Note;
+  objecttext::TKeptEntries Kept;
+};
+OBJECTTEXT_DESCRIBE(TMark, X, Note, Kept)
+
+struct TDrawing {
+  std::string Title;
+  std::string Colour;
+  std::string Weight;
+  std::string Note;
+  std::vector<TMark> Marks;
+  objecttext::TKeptEntries Kept;
+};
+OBJECTTEXT_DESCRIBE(TDrawing, Title, Colour, Weight, Note, Marks, Kept)
+
+}  // namespace p1
+
+namespace p2 {
+
+struct TMark {
+  std::int32_t X = 0;
+  objecttext::TKeptEntries Kept;
+};
+OBJECTTEXT_DESCRIBE(TMark, X, Kept)
+
+struct TDrawing {
+  std::string Title;
+  std::string Color;
+  std::int32_t Weight = 0;
+  std::int32_t Layers = 1;
+  std::vector<TMark> Marks;
+  objecttext::TKeptEntries Kept;
+};
+OBJECTTEXT_DESCRIBE(TDrawing, Title, Color, Weight, Layers, Marks, Kept)
+
+}  // namespace p2
+
+// The old program without a place for what it passes over.
+namespace p1bare {
+
+struct TMark {
+  std::int32_t X = 0;
+  std::string Note;
+};
+OBJECTTEXT_DESCRIBE(TMark, X, Note)
+
+struct TDrawing {
+  std::string Title;
+  std::string Colour;
+  std::string Weight;
+  std::string Note;
+  std::vector<TMark> Marks;
+};
+OBJECTTEXT_DESCRIBE(TDrawing, Title, Colour, Weight, Note, Marks)
+
+}  // namespace p1bare
 
 namespace {
 
@@ -483,6 +550,321 @@ TEST(EvolutionRoundTrip, AnOlderProgramSavesANewerTextWithoutLosingWhatItDoesNot
   EXPECT_EQ(again->Marks.Count(), 2);
   ASSERT_EQ(again->ComponentCount(), 2);
   EXPECT_EQ(dynamic_cast<const v2::TLayer&>(*again->Components(0)).Caption, "A");
+  EXPECT_EQ(dynamic_cast<const v2::TGuide&>(*again->Components(1)).Pos, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the plain structs ----
+
+// The new program's plain struct knows neither Colour nor TSheet.
+const std::vector<TWarned> kOldInNewPlain = {
+    {"Error reading Drawing.Colour: Property Colour does not exist", 3, 3, "Colour"},
+    {"Error reading Drawing.Weight: Invalid property value", 4, 12, "Weight"},
+    {"Error reading Drawing.Note: Property Note does not exist", 5, 3, "Note"},
+    {"Error reading Drawing.Marks: Error reading TMark.Note: Property Note does not exist", 9, 7,
+     "Marks[0].Note"},
+    {"Class TSheet not found", 11, 18, "Sheet1"},
+};
+
+const std::string kOldKeptByNewPlain = Lines({
+    "object Drawing: TDrawing",
+    "  Title = 'Plan'",
+    "  Marks = <",
+    "    item",
+    "      X = 1",
+    "      Note = 'm'",
+    "    end>",
+    "  Colour = 'red'",
+    "  Weight = 'heavy'",
+    "  Note = 'old'",
+    "  object Sheet1: TSheet",
+    "    Caption = 'A'",
+    "  end",
+    "end",
+});
+const std::string kOldSkippedByNewPlain = Lines({
+    "object Drawing: TDrawing",
+    "  Title = 'Plan'",
+    "  Marks = <",
+    "    item",
+    "      X = 1",
+    "    end>",
+    "end",
+});
+
+// The plain ways in: the text, and its parsed tree.
+template <class T>
+std::string ReadAndWrite(const std::string& text, bool fromTree, const TReadOptions& options,
+                         T& value) {
+  if (fromTree)
+    Read(ParseObjectText(text), value, options);
+  else
+    Read(text, value, options);
+  return Write(value, "Drawing");
+}
+
+void ExpectPlainValues(const p2::TDrawing& d) {
+  EXPECT_EQ(d.Title, "Plan");
+  EXPECT_EQ(d.Color, "");  // no former names: Colour is passed over
+  EXPECT_EQ(d.Weight, 0);
+  EXPECT_EQ(d.Layers, 1);
+  ASSERT_EQ(d.Marks.size(), 1u);
+  EXPECT_EQ(d.Marks[0].X, 1);
+}
+void ExpectPlainValues(const p1::TDrawing& d) {
+  EXPECT_EQ(d.Title, "Plan");
+  EXPECT_EQ(d.Colour, "");
+  EXPECT_EQ(d.Weight, "");
+  ASSERT_EQ(d.Marks.size(), 2u);
+  EXPECT_EQ(d.Marks[1].X, 2);
+}
+
+struct TPlainRow {
+  const char* What;
+  bool NewProgram;
+  const std::string* Text;
+  TUnknownPolicy Policy;
+  const std::vector<TWarned>* Warnings;  // under fail, the first is the failure
+  const std::string* Written;
+};
+
+// The old program's rows are the component path's: it knows no more than
+// the plain struct does.
+const TPlainRow kPlainRows[] = {
+    {"old text, new program, fail", true, &kOldText, TUnknownPolicy::Fail, &kOldInNewPlain,
+     nullptr},
+    {"old text, new program, skip", true, &kOldText, TUnknownPolicy::Skip, &kOldInNewPlain,
+     &kOldSkippedByNewPlain},
+    {"old text, new program, keep", true, &kOldText, TUnknownPolicy::Keep, &kOldInNewPlain,
+     &kOldKeptByNewPlain},
+    {"new text, old program, fail", false, &kNewText, TUnknownPolicy::Fail, &kNewInOld, nullptr},
+    {"new text, old program, skip", false, &kNewText, TUnknownPolicy::Skip, &kNewInOld,
+     &kNewSkippedByOld},
+    {"new text, old program, keep", false, &kNewText, TUnknownPolicy::Keep, &kNewInOld,
+     &kNewKeptByOld},
+};
+
+template <class T>
+void CheckPlainRow(const TPlainRow& row) {
+  for (const bool fromTree : {false, true}) {
+    SCOPED_TRACE(fromTree ? "tree" : "text");
+    std::vector<TReadWarning> warnings;
+    const TReadOptions options{row.Policy, &warnings};
+    T value;
+    if (row.Policy == TUnknownPolicy::Fail) {
+      const TWarned& first = row.Warnings->front();
+      try {
+        ReadAndWrite(*row.Text, fromTree, options, value);
+        ADD_FAILURE() << "no failure";
+      } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), first.Message);
+        ASSERT_TRUE(e.Place());
+        EXPECT_EQ(e.Place()->Line, fromTree ? 0 : first.Line);
+        EXPECT_EQ(e.Place()->Column, fromTree ? 0 : first.Column);
+        EXPECT_EQ(e.Place()->Path, first.Path);
+      }
+      EXPECT_TRUE(warnings.empty());
+      continue;
+    }
+    const std::string written = ReadAndWrite(*row.Text, fromTree, options, value);
+    ExpectPlainValues(value);
+    ASSERT_EQ(warnings.size(), row.Warnings->size());
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
+      const TWarned& want = (*row.Warnings)[i];
+      EXPECT_EQ(warnings[i].Message, want.Message);
+      EXPECT_EQ(warnings[i].Line, fromTree ? 0 : want.Line);
+      EXPECT_EQ(warnings[i].Column, fromTree ? 0 : want.Column);
+      EXPECT_EQ(warnings[i].Path, want.Path);
+    }
+    EXPECT_EQ(written, *row.Written);
+    EXPECT_EQ(value.Kept.Properties.empty(), row.Policy != TUnknownPolicy::Keep);
+  }
+}
+
+class EvolutionPlainPolicy : public ::testing::TestWithParam<TPlainRow> {};
+
+TEST_P(EvolutionPlainPolicy, EachTextUnderEachPolicyFromTextAndTree) {
+  if (GetParam().NewProgram)
+    CheckPlainRow<p2::TDrawing>(GetParam());
+  else
+    CheckPlainRow<p1::TDrawing>(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(OldAndNew, EvolutionPlainPolicy, ::testing::ValuesIn(kPlainRows),
+                         [](const ::testing::TestParamInfo<TPlainRow>& info) {
+                           std::string name;
+                           for (const char* c = info.param.What; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           return name;
+                         });
+
+// One text read by a component class and by a plain struct of the same
+// names and kinds: the same warnings, and under keep the same text back.
+TEST(EvolutionPlain, TheComponentAndThePlainReadingWarnAndKeepAlike) {
+  const std::string text = Lines({
+      "object Drawing: TDrawing",
+      "  Marks = <",
+      "    item",
+      "      Tags = <",
+      "        item",
+      "          A = 1",
+      "        end>",
+      "      X = 4",
+      "    end>",
+      "  Title = <>",
+      "  Extra = <",
+      "    item",
+      "      Inner = <",
+      "        item",
+      "          B = 'b'",
+      "        end>",
+      "    end",
+      "    item",
+      "    end>",
+      "  Weight = 5",
+      "  Layers = (1 2)",
+      "  Pen.Width = 2",
+      "  object Ruler1: TRuler",
+      "    Pos = 3",
+      "    object Inner: TInner",
+      "    end",
+      "  end",
+      "end",
+  });
+  for (const TUnknownPolicy policy : {TUnknownPolicy::Skip, TUnknownPolicy::Keep}) {
+    std::vector<TReadWarning> componentWarnings;
+    v2::Register();
+    std::string componentWritten;
+    {
+      const std::unique_ptr<rtl::TComponent> read =
+          ReadObjectText(text, {policy, &componentWarnings});
+      componentWritten = ClassesToString(*read);
+    }
+    v2::UnRegister();
+    ASSERT_EQ(componentWarnings.size(), 6u);
+    for (const bool fromTree : {false, true}) {
+      SCOPED_TRACE(fromTree ? "tree" : "text");
+      std::vector<TReadWarning> warnings;
+      p2::TDrawing value;
+      const std::string written = ReadAndWrite(text, fromTree, {policy, &warnings}, value);
+      EXPECT_EQ(value.Weight, 5);
+      ASSERT_EQ(value.Marks.size(), 1u);
+      EXPECT_EQ(value.Marks[0].X, 4);
+      ASSERT_EQ(warnings.size(), componentWarnings.size());
+      for (std::size_t i = 0; i < warnings.size(); ++i) {
+        EXPECT_EQ(warnings[i].Message, componentWarnings[i].Message);
+        EXPECT_EQ(warnings[i].Line, fromTree ? 0 : componentWarnings[i].Line);
+        EXPECT_EQ(warnings[i].Column, fromTree ? 0 : componentWarnings[i].Column);
+        EXPECT_EQ(warnings[i].Path, componentWarnings[i].Path);
+      }
+      EXPECT_EQ(written, componentWritten);
+    }
+  }
+}
+
+// Under keep, a struct without a TKeptEntries member passes over as skip
+// does; a struct with one keeps its own (an item's in the item) and only
+// what this reading passed over.
+TEST(EvolutionPlain, KeepWithoutAPlaceForItSkips) {
+  std::vector<TReadWarning> warnings;
+  p1bare::TDrawing bare;
+  Read(kNewText, bare, {TUnknownPolicy::Keep, &warnings});
+  EXPECT_EQ(warnings.size(), kNewInOld.size());
+  EXPECT_EQ(Write(bare, "Drawing"), kNewSkippedByOld);
+
+  p2::TDrawing kept;
+  kept.Kept.Properties.emplace_back("Stale", TObjectTextValue::Integer(1));
+  Read(kOldText, kept, {TUnknownPolicy::Keep, nullptr});
+  ASSERT_EQ(kept.Kept.Properties.size(), 3u);
+  EXPECT_EQ(kept.Kept.Properties[0].Name, "Colour");
+  ASSERT_EQ(kept.Kept.Children.size(), 1u);
+  EXPECT_EQ(kept.Kept.Children[0].ClassName, "TSheet");
+  ASSERT_EQ(kept.Marks[0].Kept.Properties.size(), 1u);
+  EXPECT_EQ(kept.Marks[0].Kept.Properties[0].Name, "Note");
+}
+
+// The member that holds what was kept is no entry of the text.
+TEST(EvolutionPlain, TheKeptMemberIsNoEntry) {
+  std::vector<TReadWarning> warnings;
+  p2::TDrawing value;
+  Read(Lines({"object Drawing: TDrawing", "  Kept = 1", "end"}), value,
+       {TUnknownPolicy::Keep, &warnings});
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].Message, "Error reading Drawing.Kept: Property Kept does not exist");
+  ASSERT_EQ(value.Kept.Properties.size(), 1u);
+  EXPECT_THROW(Read<p2::TDrawing>(Lines({"object Drawing: TDrawing", "  Kept = 1", "end"})),
+               rtl::EReadError);
+}
+
+}  // namespace
+
+namespace pmap {
+struct TBag {
+  std::map<std::string, std::int32_t> Counts;
+  objecttext::TKeptEntries Kept;
+};
+OBJECTTEXT_DESCRIBE(TBag, Counts, Kept)
+}  // namespace pmap
+
+namespace {
+
+// A map's item has no place to keep in, and passes over.
+TEST(EvolutionPlain, AMapItemPassesOverWithoutKeeping) {
+  const std::string text = Lines({
+      "object TBag",
+      "  Counts = <",
+      "    item",
+      "      Key = 'a'",
+      "      Value = 'x'",
+      "      Extra = 1",
+      "    end>",
+      "end",
+  });
+  for (const bool fromTree : {false, true}) {
+    std::vector<TReadWarning> warnings;
+    pmap::TBag bag;
+    if (fromTree)
+      Read(ParseObjectText(text), bag, {TUnknownPolicy::Keep, &warnings});
+    else
+      Read(text, bag, {TUnknownPolicy::Keep, &warnings});
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0].Message,
+              "Error reading TBag.Counts: Error reading Counts.Value: Invalid property value");
+    EXPECT_EQ(warnings[1].Path, "Counts[0].Extra");
+    EXPECT_EQ(bag.Counts.at("a"), 0);
+    EXPECT_TRUE(bag.Kept.Properties.empty());
+  }
+}
+
+// An older program reads the newer text, takes what it can turn into its
+// own members out of what was kept, and saves; the newer program reads back
+// all it wrote.
+TEST(EvolutionPlain, AnOlderProgramMigratesAndSavesWithoutLosingWhatItDoesNotKnow) {
+  p1::TDrawing old;
+  Read(kNewText, old, {TUnknownPolicy::Keep, nullptr});
+  const std::optional<TObjectTextValue> color = TakeKeptEntry(old.Kept, "color");
+  ASSERT_TRUE(color);
+  old.Colour = rtl::UnicodeToUtf8(color->Str());
+  EXPECT_FALSE(TakeKeptEntry(old.Kept, "Color"));
+  old.Title = "Edited";
+  const std::string saved = Write(old, "Drawing");
+  EXPECT_NE(saved.find("Colour = 'red'"), std::string::npos);
+  EXPECT_EQ(saved.find("Color ="), std::string::npos);
+
+  v2::Register();
+  std::vector<TReadWarning> warnings;
+  const auto again = StringToClasses<v2::TDrawing>(saved, {TUnknownPolicy::Fail, &warnings});
+  v2::UnRegister();
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_EQ(again->Title, "Edited");
+  EXPECT_EQ(again->Color, "red");  // through its former name
+  EXPECT_EQ(again->Weight, 5);
+  EXPECT_EQ(again->Layers, 2);
+  EXPECT_EQ(again->Marks.Count(), 2);
+  ASSERT_EQ(again->ComponentCount(), 2);
   EXPECT_EQ(dynamic_cast<const v2::TGuide&>(*again->Components(1)).Pos, 3);
 }
 
