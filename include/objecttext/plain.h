@@ -489,6 +489,8 @@ constexpr TPlainMember Member(std::string_view name, O... options) {
       member.Form = option.Kind;
     if (option.Kind == TPlainOption::Windows1252) member.Windows1252 = true;
   }
+  // What a reading kept is no entry: no name of the text matches the empty one.
+  if constexpr (std::is_same_v<T, TKeptEntries>) member.Name = {};
   return member;
 }
 
@@ -513,7 +515,8 @@ constexpr bool IsEntryName(std::string_view name) {
 template <std::size_t N>
 constexpr bool NamesValid(const TPlainMember (&members)[N]) {
   for (const TPlainMember& member : members)
-    if (!IsEntryName(member.Name)) return false;
+    if (!IsEntryName(member.Name) && !(member.Ops && member.Ops->Kind == TPlainKind::Kept))
+      return false;
   return true;
 }
 

@@ -207,9 +207,6 @@ const TPlainMember* FindMember(const TPlainType& type, std::string_view name, st
   for (std::size_t k = 0; k < type.Count; ++k) {
     const std::size_t i = hint + k < type.Count ? hint + k : hint + k - type.Count;
     if (rtl::SameText(type.Members[i].Name, name)) {
-      // What a reading kept is never an entry of the text.
-      if (type.Members[i].Ops->Kind == TPlainKind::Kept) [[unlikely]]
-        return nullptr;
       hint = i + 1 == type.Count ? 0 : i + 1;
       return &type.Members[i];
     }
@@ -307,9 +304,9 @@ class TPlainSink {
   void Entry(std::string_view name, TObjectTextValue&& value, const TEntryPlaces& at) {
     if (diverted_) [[unlikely]]
       return Divert([&](detail::TCapture& c) { c.Entry(std::string(name), std::move(value)); });
-    Apply(
-        name, at, [&](const TTarget& t) { Store(*t.Member, *t.Ops, t.At, value); },
-        [&] { return std::move(value); });
+    if (Apply(name, at, [&](const TTarget& t) { Store(*t.Member, *t.Ops, t.At, value); }))
+        [[unlikely]]
+      KeepEntry(name, [&] { return std::move(value); });
   }
   void StringEntry(std::string_view name, std::string&& ansi, const TEntryPlaces& at) {
     ViewEntry(name, ansi, at);
@@ -319,9 +316,7 @@ class TPlainSink {
       return Divert([&](detail::TCapture& c) {
         c.Entry(std::string(name), TObjectTextValue::AnsiString(ansi));
       });
-    Apply(
-        name, at,
-        [&](const TTarget& t) {
+    if (Apply(name, at, [&](const TTarget& t) {
           const TPlainOps* ops = t.Ops;
           void* place = t.At;
           if (ops->Kind == TPlainKind::Optional && ops->Inner->Kind == TPlainKind::String) {
@@ -329,17 +324,15 @@ class TPlainSink {
             ops = ops->Inner;
           }
           StoreAnsi(*t.Member, *ops, place, ansi);
-        },
-        [&] { return TObjectTextValue::AnsiString(ansi); });
+        })) [[unlikely]]
+      KeepEntry(name, [&] { return TObjectTextValue::AnsiString(ansi); });
   }
   void IntegerEntry(std::string_view name, std::int64_t number, const TEntryPlaces& at) {
     if (diverted_) [[unlikely]]
       return Divert([&](detail::TCapture& c) {
         c.Entry(std::string(name), TObjectTextValue::IntegerOf(number));
       });
-    Apply(
-        name, at,
-        [&](const TTarget& t) {
+    if (Apply(name, at, [&](const TTarget& t) {
           switch (t.Ops->Kind) {
             case TPlainKind::Int32:
               if (number < INT32_MIN || number > INT32_MAX) InvalidValue();
@@ -354,23 +347,21 @@ class TPlainSink {
             default:
               Store(*t.Member, *t.Ops, t.At, TObjectTextValue::IntegerOf(number));
           }
-        },
-        [&] { return TObjectTextValue::IntegerOf(number); });
+        })) [[unlikely]]
+      KeepEntry(name, [&] { return TObjectTextValue::IntegerOf(number); });
   }
   void ExtendedEntry(std::string_view name, const TExtended& number, const TEntryPlaces& at) {
     if (diverted_) [[unlikely]]
       return Divert([&](detail::TCapture& c) {
         c.Entry(std::string(name), TObjectTextValue::Extended(number));
       });
-    Apply(
-        name, at,
-        [&](const TTarget& t) {
+    if (Apply(name, at, [&](const TTarget& t) {
           if (t.Ops->Kind == TPlainKind::Double)
             *static_cast<double*>(t.At) = detail::PlainDouble(number, t.Member->Form);
           else
             Store(*t.Member, *t.Ops, t.At, TObjectTextValue::Extended(number));
-        },
-        [&] { return TObjectTextValue::Extended(number); });
+        })) [[unlikely]]
+      KeepEntry(name, [&] { return TObjectTextValue::Extended(number); });
   }
 
   // A collection value: items of a collection, a pointer's or an optional
@@ -382,7 +373,7 @@ class TPlainSink {
     entry.Kind = TFrame::Entry;
     entry.Name = std::string(name);
     entry.Place = at.Value;
-    if (!Guarded(name, at, [&] {
+    if (Guarded(name, at, [&] {
           const TTarget t = Target(name);
           switch (t.Ops->Kind) {
             case TPlainKind::Collection:
@@ -400,7 +391,7 @@ class TPlainSink {
           entry.Object = t.At;
           // The value read is the value: what the member held goes.
           t.Ops->Clear(t.At);
-        })) {
+        }) != TOutcome::Done) {
       // Passed over: the entry's items go to a capture.
       if (!failure_) BeginCapture(std::string(name));
       return;
@@ -504,51 +495,46 @@ class TPlainSink {
     return Resolve(*inner.Type(), item.Value, name.substr(head.size() + 1), hint);
   }
 
-  // An entry passed over is kept as value() makes it.
-  template <class Step, class Value>
-  void Apply(std::string_view name, const TEntryPlaces& at, Step&& step, Value&& value) {
-    Guarded(
-        name, at,
-        [&] {
-          const TTarget t = Target(name);
-          step(t);
-          TFrame& frame = frames_.back();
-          if (frame.Kind == TFrame::MapItem && t.At == &key_)
-            frame.Value = frame.Map->Insert(frame.Object, std::move(key_));
-        },
-        [&] { KeepEntry(name, value); });
+  // True when the entry was passed over, for its caller to keep.
+  template <class Step>
+  bool Apply(std::string_view name, const TEntryPlaces& at, Step&& step) {
+    return Guarded(name, at, [&] {
+             const TTarget t = Target(name);
+             step(t);
+             TFrame& frame = frames_.back();
+             if (frame.Kind == TFrame::MapItem && t.At == &key_)
+               frame.Value = frame.Map->Insert(frame.Object, std::move(key_));
+           }) == TOutcome::Passed;
   }
 
   // Runs body for the entry name; a failure is kept, placed at the entry's
   // name or value, unless the policy passes it over (an unknown name, a
-  // value of the wrong kind): then it is a warning, and passed() runs.
-  // False when it failed or was passed over.
-  struct TNothing {
-    void operator()() const noexcept {}
-  };
-  template <class Body, class Passed = TNothing>
-  bool Guarded(std::string_view name, const TEntryPlaces& at, Body&& body,
-               Passed&& passed = Passed{}) {
+  // value of the wrong kind): then it is a warning.
+  enum class TOutcome : std::uint8_t { Done, Failed, Passed };
+  template <class Body>
+  TOutcome Guarded(std::string_view name, const TEntryPlaces& at, Body&& body) {
     try {
       body();
-      return true;
+      return TOutcome::Done;
     } catch (TNameFailure& f) {
-      if (f.Unknown && Passing()) {
-        Warn(f.Failure, at.Name, name, true);
-        passed();
-      } else {
-        Fail(std::move(f.Failure), at.Name, name, true);
-      }
+      return Caught(f.Failure, f.Unknown, at.Name, name);
     } catch (rtl::Exception& e) {
-      if (Passing() && e.ClassName() == "EReadError" &&
-          e.Message() == rtl::msg::InvalidPropertyValue) {
-        Warn(e, at.Value, name, true);
-        passed();
-      } else {
-        Fail(e, at.Value, name, true);
-      }
+      return Caught(e,
+                    e.ClassName() == "EReadError" && e.Message() == rtl::msg::InvalidPropertyValue,
+                    at.Value, name);
     }
-    return false;
+  }
+
+  // An entry's failure, placed at token: a warning when the policy passes
+  // it over, else the reading's failure.
+  [[gnu::cold, gnu::noinline]] TOutcome Caught(rtl::Exception& e, bool passable, TTokenPlace token,
+                                               std::string_view step) {
+    if (passable && Passing()) {
+      Warn(e, token, step, true);
+      return TOutcome::Passed;
+    }
+    Fail(e, token, step, true);
+    return TOutcome::Failed;
   }
 
   bool Passing() const noexcept { return options_.Unknown != TUnknownPolicy::Fail; }
