@@ -128,6 +128,7 @@ struct TPlainMember {
   void* (*Address)(void*);
   TPlainOption::TKind Form = TPlainOption::Exact;  // Exact or Digits15
   bool Windows1252 = false;
+  bool Kept = false;  // the TKeptEntries member: no name, never an entry
 };
 
 struct TPlainType {
@@ -490,7 +491,10 @@ constexpr TPlainMember Member(std::string_view name, O... options) {
     if (option.Kind == TPlainOption::Windows1252) member.Windows1252 = true;
   }
   // What a reading kept is no entry: no name of the text matches the empty one.
-  if constexpr (std::is_same_v<T, TKeptEntries>) member.Name = {};
+  if constexpr (std::is_same_v<T, TKeptEntries>) {
+    member.Name = {};
+    member.Kept = true;
+  }
   return member;
 }
 
@@ -515,8 +519,7 @@ constexpr bool IsEntryName(std::string_view name) {
 template <std::size_t N>
 constexpr bool NamesValid(const TPlainMember (&members)[N]) {
   for (const TPlainMember& member : members)
-    if (!IsEntryName(member.Name) && !(member.Ops && member.Ops->Kind == TPlainKind::Kept))
-      return false;
+    if (!member.Kept && !IsEntryName(member.Name)) return false;
   return true;
 }
 
