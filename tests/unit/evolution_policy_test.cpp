@@ -869,3 +869,28 @@ TEST(EvolutionPlain, AnOlderProgramMigratesAndSavesWithoutLosingWhatItDoesNotKno
 }
 
 }  // namespace
+
+namespace {
+
+// A policy walks a tree's child blocks to pass them over: a tree nested
+// deeper than a text can be is refused first, as the component reading
+// refuses it; under fail the first child fails before its depth matters.
+TEST(EvolutionPlain, ATreeTooDeepToPassOverIsRefused) {
+  TObjectTextNode root;
+  root.ClassName = "TDrawing";
+  TObjectTextNode* at = &root;
+  for (int i = 0; i < MaxNestingDepth + 1; ++i) {
+    at->Children.emplace_back().ClassName = "TDeep";
+    at = &at->Children.back();
+  }
+  p2::TDrawing value;
+  try {
+    Read(root, value, {TUnknownPolicy::Skip, nullptr});
+    ADD_FAILURE() << "no failure";
+  } catch (const rtl::EReadError& e) {
+    EXPECT_EQ(e.Message(), "Nesting deeper than 1000 levels");
+  }
+  EXPECT_THROW(Read(root, value), rtl::EClassNotFound);
+}
+
+}  // namespace
