@@ -27,6 +27,7 @@
 #include "objecttext/capture.h"
 #include "objecttext/grammar.h"
 #include "objecttext/plainvalues.h"
+#include "objecttext/propertyvalues.h"
 #include "objecttext/treedepth.h"
 
 namespace objecttext {
@@ -64,29 +65,6 @@ bool IsAscii(std::string_view s) {
                      [](char c) { return static_cast<unsigned char>(c) < 128; });
 }
 
-// A tree's string as UTF-8 or as Windows-1252 bytes.
-std::string Utf8Of(const TStringUnits& units) {
-  if (!units.IsNarrow()) return rtl::UnicodeToUtf8(units.Wide());
-  std::string utf8;
-  utf8.reserve(units.Size());
-  for (const std::uint8_t unit : units.Narrow()) {
-    if (unit < 0x80) {
-      utf8 += static_cast<char>(unit);
-    } else {
-      utf8 += static_cast<char>(0xC0 | (unit >> 6));
-      utf8 += static_cast<char>(0x80 | (unit & 0x3F));
-    }
-  }
-  return utf8;
-}
-std::string AnsiOf(const TStringUnits& units) {
-  if (!units.IsNarrow()) return rtl::UnicodeToAnsi(units.Wide());
-  std::string ansi(units.Size(), '\0');
-  std::transform(units.Narrow().begin(), units.Narrow().end(), ansi.begin(),
-                 [](std::uint8_t unit) { return rtl::UnicodeCharToAnsi(unit); });
-  return ansi;
-}
-
 // A string as the text's Windows-1252 bytes, into a member.
 void StoreAnsi(const TPlainMember& m, const TPlainOps& ops, void* at, std::string_view ansi) {
   if (ops.Kind != TPlainKind::String) InvalidValue();
@@ -110,7 +88,8 @@ void Store(const TPlainMember& m, const TPlainOps& ops, void* at, const TObjectT
   switch (ops.Kind) {
     case TPlainKind::String:
       if (v.Kind() != TValueKind::String) InvalidValue();
-      *static_cast<std::string*>(at) = m.Windows1252 ? AnsiOf(v.Units()) : Utf8Of(v.Units());
+      *static_cast<std::string*>(at) =
+          m.Windows1252 ? detail::AnsiOf(v.Units()) : detail::Utf8Of(v.Units());
       return;
     case TPlainKind::Int32:
       if (v.Kind() != TValueKind::Integer) InvalidValue();
