@@ -139,15 +139,18 @@ class TTextBuffer {
 #if defined(__linux__)
     if (capacity >= kMapped) {
       capacity = RoundToPages(capacity);
-      void* p = mapped_ ? mremap(begin_, Capacity(), capacity, MREMAP_MAYMOVE)
-                        : mmap(nullptr, capacity, PROT_READ | PROT_WRITE,
-                               MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      void* p = mapped_ ? mremap(begin_, Capacity(), capacity, MREMAP_MAYMOVE) : MAP_FAILED;
+      const bool moved = p != MAP_FAILED;
+      // A mapping that cannot be moved (some tools that run the program
+      // refuse to move one) is copied into a new one.
+      if (!moved)
+        p = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (p == MAP_FAILED) throw std::bad_alloc();
       more = static_cast<char*>(p);
       PreferLargePages(more, capacity);
-      if (!mapped_) {
+      if (!moved) {
         if (size != 0) std::memcpy(more, begin_, size);
-        Release(begin_, Capacity(), false);
+        Release(begin_, Capacity(), mapped_);
         mapped_ = true;
       }
     }
