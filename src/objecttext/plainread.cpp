@@ -238,7 +238,7 @@ class TPlainSink {
   }
   void BeginBlock(TNodeKind kind, const std::string& objectName, const std::string& className,
                   const THeaderPlaces& at, std::optional<std::int32_t> childPos) {
-    if (diverted_) [[unlikely]]
+    if (diverted_)
       return Divert(
           [&](detail::TCapture& c) { c.BeginBlock(kind, objectName, className, childPos); });
     if (!frames_.empty()) {
@@ -266,32 +266,29 @@ class TPlainSink {
     block.Object = object_;
     block.Who = name_;
     // What this reading keeps replaces what an earlier one kept.
-    if (options_.Unknown == TUnknownPolicy::Keep) [[unlikely]]
-      DropKept();
+    if (options_.Unknown == TUnknownPolicy::Keep) DropKept();
   }
   void EndEntries() {
-    if (capture_) [[unlikely]]
-      capture_->EndEntries();
+    if (capture_) capture_->EndEntries();
   }
   void EndBlock() {
-    if (diverted_) [[unlikely]]
+    if (diverted_)
       return Divert([&](detail::TCapture& c) {
         if (c.EndBlock()) EndCapture();
       });
   }
 
   void Entry(std::string_view name, TObjectTextValue&& value, const TEntryPlaces& at) {
-    if (diverted_) [[unlikely]]
+    if (diverted_)
       return Divert([&](detail::TCapture& c) { c.Entry(std::string(name), std::move(value)); });
     if (Apply(name, at, [&](const TTarget& t) { Store(*t.Member, *t.Ops, t.At, value); }))
-        [[unlikely]]
       KeepEntry(name, [&] { return std::move(value); });
   }
   void StringEntry(std::string_view name, std::string&& ansi, const TEntryPlaces& at) {
     ViewEntry(name, ansi, at);
   }
   void ViewEntry(std::string_view name, std::string_view ansi, const TEntryPlaces& at) {
-    if (diverted_) [[unlikely]]
+    if (diverted_)
       return Divert([&](detail::TCapture& c) {
         c.Entry(std::string(name), TObjectTextValue::AnsiString(ansi));
       });
@@ -303,11 +300,11 @@ class TPlainSink {
             ops = ops->Inner;
           }
           StoreAnsi(*t.Member, *ops, place, ansi);
-        })) [[unlikely]]
+        }))
       KeepEntry(name, [&] { return TObjectTextValue::AnsiString(ansi); });
   }
   void IntegerEntry(std::string_view name, std::int64_t number, const TEntryPlaces& at) {
-    if (diverted_) [[unlikely]]
+    if (diverted_)
       return Divert([&](detail::TCapture& c) {
         c.Entry(std::string(name), TObjectTextValue::IntegerOf(number));
       });
@@ -326,11 +323,11 @@ class TPlainSink {
             default:
               Store(*t.Member, *t.Ops, t.At, TObjectTextValue::IntegerOf(number));
           }
-        })) [[unlikely]]
+        }))
       KeepEntry(name, [&] { return TObjectTextValue::IntegerOf(number); });
   }
   void ExtendedEntry(std::string_view name, const TExtended& number, const TEntryPlaces& at) {
-    if (diverted_) [[unlikely]]
+    if (diverted_)
       return Divert([&](detail::TCapture& c) {
         c.Entry(std::string(name), TObjectTextValue::Extended(number));
       });
@@ -339,14 +336,14 @@ class TPlainSink {
             *static_cast<double*>(t.At) = detail::PlainDouble(number, t.Member->Form);
           else
             Store(*t.Member, *t.Ops, t.At, TObjectTextValue::Extended(number));
-        })) [[unlikely]]
+        }))
       KeepEntry(name, [&] { return TObjectTextValue::Extended(number); });
   }
 
   // A collection value: items of a collection, a pointer's or an optional
   // struct's one item, or a map's items of Key and Value.
   void BeginCollection(std::string_view name, const TEntryPlaces& at) {
-    if (diverted_) [[unlikely]]
+    if (diverted_)
       return Divert([&](detail::TCapture& c) { c.BeginCollection(std::string(name)); });
     TFrame entry;
     entry.Kind = TFrame::Entry;
@@ -380,22 +377,19 @@ class TPlainSink {
 
   // The item index is not consulted, but kept with an item passed over.
   void BeginItem(std::optional<std::int32_t> index) {
-    if (diverted_) [[unlikely]]
-      return Divert([&](detail::TCapture& c) { c.BeginItem(index); });
+    if (diverted_) return Divert([&](detail::TCapture& c) { c.BeginItem(index); });
     OpenItem();
   }
   void BeginItem() {
-    if (diverted_) [[unlikely]]
-      return Divert([&](detail::TCapture& c) { c.BeginItem(std::nullopt); });
+    if (diverted_) return Divert([&](detail::TCapture& c) { c.BeginItem(std::nullopt); });
     OpenItem();
   }
   void EndItem() {
-    if (diverted_) [[unlikely]]
-      return Divert([&](detail::TCapture& c) { c.EndItem(); });
+    if (diverted_) return Divert([&](detail::TCapture& c) { c.EndItem(); });
     frames_.pop_back();
   }
   void EndCollection() {
-    if (diverted_) [[unlikely]]
+    if (diverted_)
       return Divert([&](detail::TCapture& c) {
         if (c.EndCollection()) EndCapture();
       });

@@ -80,8 +80,7 @@ class TPlainWriter {
       const void* const was = defaults ? m.Address(const_cast<void*>(defaults)) : nullptr;
       Entry(m, m.Name, *m.Ops, at, was, level);
     }
-    if (kept_) [[unlikely]]
-      AppendKept(out_, *static_cast<const TKeptEntries*>(kept_), level, root);
+    if (kept_) AppendKept(out_, *static_cast<const TKeptEntries*>(kept_), level, root);
     kept_ = outerKept;
     owner_ = outer;
   }

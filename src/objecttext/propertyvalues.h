@@ -25,8 +25,7 @@ std::string AnsiOf(const TStringUnits& units);
 // A double or single to be written: v itself when it is finite.
 template <class Float>
 Float Finite(const rtl::TPersistent& object, const rtl::TPropInfo& prop, Float v) {
-  if (!std::isfinite(v)) [[unlikely]]
-    FailNotFinite(object, prop, static_cast<double>(v));
+  if (!std::isfinite(v)) FailNotFinite(object, prop, static_cast<double>(v));
   return v;
 }
 

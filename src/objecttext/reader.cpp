@@ -506,7 +506,7 @@ class TReadingSink {
   }
   void BeginBlock(TNodeKind kind, const std::string& objectName, const std::string& className,
                   const THeaderPlaces& at, std::optional<std::int32_t> childPos = {}) {
-    if (diverted_) [[unlikely]]
+    if (diverted_)
       return Divert(
           [&](detail::TCapture& c) { c.BeginBlock(kind, objectName, className, childPos); });
     const bool root = frames_.empty();
@@ -536,7 +536,7 @@ class TReadingSink {
   }
 
   void EndBlock() {
-    if (diverted_) [[unlikely]]
+    if (diverted_)
       return Divert([&](detail::TCapture& c) {
         if (c.EndBlock()) EndCapture();
       });
@@ -595,7 +595,7 @@ class TReadingSink {
 
   // An entry of a tree that the caller keeps: applied without taking it.
   void KeptEntry(const std::string& name, const TObjectTextValue& value) {
-    if (diverted_) [[unlikely]]
+    if (diverted_)
       return Divert([&](detail::TCapture& c) { c.Entry(name, TObjectTextValue(value)); });
     TPersistent& instance = *frames_.back().Instance;
     Guard(
@@ -647,8 +647,7 @@ class TReadingSink {
   template <class Apply, class Other, class Value>
   void TableEntry(std::string_view name, const TEntryPlaces& at, Apply&& apply, Other&& other,
                   Value&& value) {
-    if (diverted_) [[unlikely]]
-      return Divert([&](detail::TCapture& c) { c.Entry(std::string(name), value()); });
+    if (diverted_) return Divert([&](detail::TCapture& c) { c.Entry(std::string(name), value()); });
     TPersistent& instance = *frames_.back().Instance;
     if (const detail::TFound found = frames_.back().Table->Find(name))
       PathEntry(
@@ -667,8 +666,7 @@ class TReadingSink {
   }
 
   void BeginCollection(const std::string& name, const TEntryPlaces& at) {
-    if (diverted_) [[unlikely]]
-      return Divert([&](detail::TCapture& c) { c.BeginCollection(name); });
+    if (diverted_) return Divert([&](detail::TCapture& c) { c.BeginCollection(name); });
     TPersistent& instance = *frames_.back().Instance;
     frames_.emplace_back(TFrame::Entry, &instance);
     frames_.back().Name = name;
@@ -695,25 +693,22 @@ class TReadingSink {
 
   // The item index is not consulted, but kept with an item passed over.
   void BeginItem(std::optional<std::int32_t> index) {
-    if (diverted_) [[unlikely]]
-      return Divert([&](detail::TCapture& c) { c.BeginItem(index); });
+    if (diverted_) return Divert([&](detail::TCapture& c) { c.BeginItem(index); });
     OpenItem();
   }
   void BeginItem() {
-    if (diverted_) [[unlikely]]
-      return Divert([&](detail::TCapture& c) { c.BeginItem(std::nullopt); });
+    if (diverted_) return Divert([&](detail::TCapture& c) { c.BeginItem(std::nullopt); });
     OpenItem();
   }
 
   void EndItem() {
-    if (diverted_) [[unlikely]]
-      return Divert([&](detail::TCapture& c) { c.EndItem(); });
+    if (diverted_) return Divert([&](detail::TCapture& c) { c.EndItem(); });
     frames_.pop_back();
   }
 
   // The list's Update, told here, fails as the collection entry.
   void EndCollection() {
-    if (diverted_) [[unlikely]]
+    if (diverted_)
       return Divert([&](detail::TCapture& c) {
         if (c.EndCollection()) EndCapture();
       });

@@ -449,7 +449,7 @@ void WalkSelection(const rtl::TComponent& component, Out& out) {
     }
     // What a reading kept for the object goes after what it knows; a
     // sub-object's were kept with the object whose entry named its path.
-    if (rtl::detail::AnyAttached() && prefix.empty()) [[unlikely]]
+    if (rtl::detail::AnyAttached() && prefix.empty())
       if (const TKeptEntries* kept = KeptEntriesOf(object))
         out.Kept(*kept, level, stack.size() == 1);
     stack.pop_back();
