@@ -11,7 +11,9 @@
 //
 // The public data members of the struct itself are its members, in the order
 // of the description, under their own names; a base's members are not. The
-// class name is the struct's name without its namespaces. An enumeration's
+// class name is the struct's name without its namespaces; a FormerNames(const
+// T*) beside the struct gives its former names, as for OBJECTTEXT_DESCRIBE
+// (its members have no options, so no former names). An enumeration's
 // values must be 0, 1, 2... in the order of its description.
 #pragma once
 
@@ -79,11 +81,15 @@ struct TForeignDescription<
     T, std::enable_if_t<boost::describe::has_describe_members<T>::value && !std::is_enum_v<T>>> {
   using TMembers = boost::describe::describe_members<T, boost::describe::mod_public>;
   static_assert(BoostMembersValid<T>(TMembers{}));
+  static_assert(FormerTypeNamesValid<T>({}),
+                "a former name of a struct described with BOOST_DESCRIBE_STRUCT is no identifier "
+                "of at most 255 characters, or is another of its former names");
 
   static const TPlainType& Get() {
     static const std::string name = ShortTypeName(boost::core::type_name<T>());
-    static const TPlainType type{name, BoostMembers<T>(TMembers{}),
-                                 boost::mp11::mp_size<TMembers>::value, &DefaultsOf<T>};
+    static const TPlainType type{
+        name,           BoostMembers<T>(TMembers{}), boost::mp11::mp_size<TMembers>::value,
+        &DefaultsOf<T>, FormerTypeNames<T>(),        FormerTypeCount<T>()};
     return type;
   }
 };

@@ -16,11 +16,25 @@
 // OBJECTTEXT_DESCRIBE stands in the struct's namespace, after the types of
 // its members are described. Each member is named as it is declared; a
 // member in parentheses takes options after it: objecttext::Named("Other")
-// for another name in the text, objecttext::Exact or objecttext::Digits15
-// for the form of its doubles and singles, objecttext::Windows1252 for a
-// std::string that holds Windows-1252 rather than UTF-8. A member equal to
-// its value in a default-made object is left out when written and keeps that
-// value when read. The text form of each member type is in docs/format.md.
+// for another name in the text, objecttext::Formerly("Old") for a name it
+// had before (several allowed, up to four), objecttext::Exact or
+// objecttext::Digits15 for the form of its doubles and singles,
+// objecttext::Windows1252 for a std::string that holds Windows-1252 rather
+// than UTF-8. A member equal to its value in a default-made object is left
+// out when written and keeps that value when read. The text form of each
+// member type is in docs/format.md.
+//
+// Former names are read as the current ones are, without regard to case,
+// from a text and from a tree; writing uses the current name. A renamed
+// struct gives its former names by a constexpr function beside it, declared
+// before its description, that returns a std::array of std::string_view
+// (rtl::Names of <objecttext/rtl/classes.h> makes one):
+//
+//   constexpr auto FormerNames(const Book*) { return rtl::Names("Volume"); }
+//
+// so that a text whose block is "object Volume" reads into a Book. No name
+// of a struct or of its members, current or former, may be another of the
+// same without regard to case: the description refuses it at compile time.
 //
 // The description is a table made at compile time (names, kinds, small
 // functions that reach a member or an element); the library's one writer and
@@ -61,7 +75,7 @@ struct TKeptEntries;  // objecttext/kept.h
 // ---- options of a member ----
 
 struct TPlainOption {
-  enum TKind : std::uint8_t { Name, Exact, Digits15, Windows1252 };
+  enum TKind : std::uint8_t { Name, Former, Exact, Digits15, Windows1252 };
   TKind Kind;
   std::string_view Text;
 };
@@ -69,6 +83,10 @@ struct TPlainOption {
 // The member's name in the text, when it is not its identifier.
 constexpr TPlainOption Named(std::string_view name) {
   return {TPlainOption::Name, name};
+}
+// A name the member had before, which reading takes as well.
+constexpr TPlainOption Formerly(std::string_view name) {
+  return {TPlainOption::Former, name};
 }
 // Doubles and singles in the shortest form that reads back bit for bit (the
 // default for plain types), or in the format's 15 significant digits.
@@ -129,6 +147,11 @@ struct TPlainMember {
   TPlainOption::TKind Form = TPlainOption::Exact;  // Exact or Digits15
   bool Windows1252 = false;
   bool Kept = false;  // the TKeptEntries member: no name, never an entry
+  // Formerly's names; FormerCount counts every one given, so that the
+  // description's check refuses more than the array holds.
+  static constexpr std::size_t kMaxFormerNames = 4;
+  std::array<std::string_view, kMaxFormerNames> FormerNames{};
+  std::size_t FormerCount = 0;
 };
 
 struct TPlainType {
@@ -136,6 +159,9 @@ struct TPlainType {
   const TPlainMember* Members;
   std::size_t Count;
   const void* (*Defaults)();  // a default-made object
+  // The struct's former names, from its FormerNames function.
+  const std::string_view* FormerNames = nullptr;
+  std::size_t FormerCount = 0;
 };
 
 // The library's walks; the templates below only hand them the table.
@@ -486,6 +512,11 @@ constexpr TPlainMember Member(std::string_view name, O... options) {
   if constexpr (Holds<T>()) member.Ops = &TOps<T>::kOps;
   for (const TPlainOption& option : {TPlainOption{TPlainOption::Exact, {}}, options...}) {
     if (option.Kind == TPlainOption::Name) member.Name = option.Text;
+    if (option.Kind == TPlainOption::Former) {
+      if (member.FormerCount < TPlainMember::kMaxFormerNames)
+        member.FormerNames[member.FormerCount] = option.Text;
+      ++member.FormerCount;
+    }
     if (option.Kind == TPlainOption::Exact || option.Kind == TPlainOption::Digits15)
       member.Form = option.Kind;
     if (option.Kind == TPlainOption::Windows1252) member.Windows1252 = true;
@@ -493,18 +524,29 @@ constexpr TPlainMember Member(std::string_view name, O... options) {
   // What a reading kept is no entry: no name of the text matches the empty one.
   if constexpr (std::is_same_v<T, TKeptEntries>) {
     member.Name = {};
+    member.FormerCount = 0;
     member.Kept = true;
   }
   return member;
 }
 
 // Names are looked up without regard to case, so two that differ only in
-// case are the same name.
+// case are the same name. A former name is looked up like the current ones:
+// no name of a struct's members, current or former, may be another.
+constexpr std::size_t NameCount(const TPlainMember& m) {
+  return 1 + (m.FormerCount < TPlainMember::kMaxFormerNames ? m.FormerCount
+                                                            : TPlainMember::kMaxFormerNames);
+}
+constexpr std::string_view NameAt(const TPlainMember& m, std::size_t k) {
+  return k == 0 ? m.Name : m.FormerNames[k - 1];
+}
 template <std::size_t N>
 constexpr bool NamesDistinct(const TPlainMember (&members)[N]) {
   for (std::size_t i = 0; i < N; ++i)
-    for (std::size_t j = i + 1; j < N; ++j)
-      if (SameAscii(members[i].Name, members[j].Name)) return false;
+    for (std::size_t a = 0; a < NameCount(members[i]); ++a)
+      for (std::size_t j = i; j < N; ++j)
+        for (std::size_t b = j == i ? a + 1 : 0; b < NameCount(members[j]); ++b)
+          if (SameAscii(NameAt(members[i], a), NameAt(members[j], b))) return false;
   return true;
 }
 
@@ -518,8 +560,51 @@ constexpr bool IsEntryName(std::string_view name) {
 }
 template <std::size_t N>
 constexpr bool NamesValid(const TPlainMember (&members)[N]) {
-  for (const TPlainMember& member : members)
-    if (!member.Kept && !IsEntryName(member.Name)) return false;
+  for (const TPlainMember& member : members) {
+    if (member.Kept) continue;
+    if (!IsEntryName(member.Name) || member.FormerCount > TPlainMember::kMaxFormerNames)
+      return false;
+    for (std::size_t k = 0; k < member.FormerCount; ++k)
+      if (!IsEntryName(member.FormerNames[k])) return false;
+  }
+  return true;
+}
+
+// A struct's former names, from a FormerNames(const T*) found beside it.
+template <class T>
+concept Renamed = requires(const T* p) {
+  FormerNames(p);
+};
+template <class T>
+inline constexpr auto kFormerTypeNames = FormerNames(static_cast<const T*>(nullptr));
+
+template <class T>
+constexpr const std::string_view* FormerTypeNames() {
+  if constexpr (Renamed<T>)
+    return kFormerTypeNames<T>.data();
+  else
+    return nullptr;
+}
+template <class T>
+constexpr std::size_t FormerTypeCount() {
+  if constexpr (Renamed<T>)
+    return kFormerTypeNames<T>.size();
+  else
+    return 0;
+}
+
+// Former names that a block's header can carry, none the struct's name or
+// another of them without regard to case.
+template <class T>
+constexpr bool FormerTypeNamesValid(std::string_view name) {
+  if constexpr (Renamed<T>) {
+    const auto& former = kFormerTypeNames<T>;
+    for (std::size_t i = 0; i < former.size(); ++i) {
+      if (!IsIdentifier(former[i]) || SameAscii(former[i], name)) return false;
+      for (std::size_t j = i + 1; j < former.size(); ++j)
+        if (SameAscii(former[i], former[j])) return false;
+    }
+  }
   return true;
 }
 
@@ -632,21 +717,30 @@ void Read(const TObjectTextNode& node, T& value, const TReadOptions& options = {
 
 // Describes the struct Type by its members, in the order they are written;
 // stands in Type's namespace. See the top of this header.
-#define OBJECTTEXT_DESCRIBE(Type, ...)                                                         \
-  [[maybe_unused]] inline const ::objecttext::TPlainType& ObjectTextDescription(const Type*) { \
-    OBJECTTEXT_DETAIL_FOR_EACH(OBJECTTEXT_DETAIL_CHECK, Type, __VA_ARGS__)                     \
-    static constexpr ::objecttext::TPlainMember kMembers[] = {                                 \
-        OBJECTTEXT_DETAIL_FOR_EACH(OBJECTTEXT_DETAIL_ENTRY, Type, __VA_ARGS__)};               \
-    static_assert(::objecttext::detail::NamesDistinct(kMembers),                               \
-                  "two members of " #Type                                                      \
-                  " have the same name in the text, "                                          \
-                  "compared without regard to case");                                          \
-    static_assert(::objecttext::detail::NamesValid(kMembers),                                  \
-                  "a name of a member of " #Type                                               \
-                  " is no identifier of at most 255 "                                          \
-                  "characters, or is one of object, inherited, inline, end, item");            \
-    static const ::objecttext::TPlainType kType{#Type, kMembers,                               \
-                                                sizeof(kMembers) / sizeof(kMembers[0]),        \
-                                                &::objecttext::detail::DefaultsOf<Type>};      \
-    return kType;                                                                              \
+#define OBJECTTEXT_DESCRIBE(Type, ...)                                                          \
+  [[maybe_unused]] inline const ::objecttext::TPlainType& ObjectTextDescription(const Type*) {  \
+    OBJECTTEXT_DETAIL_FOR_EACH(OBJECTTEXT_DETAIL_CHECK, Type, __VA_ARGS__)                      \
+    static constexpr ::objecttext::TPlainMember kMembers[] = {                                  \
+        OBJECTTEXT_DETAIL_FOR_EACH(OBJECTTEXT_DETAIL_ENTRY, Type, __VA_ARGS__)};                \
+    static_assert(::objecttext::detail::NamesDistinct(kMembers),                                \
+                  "two members of " #Type                                                       \
+                  " have the same name in the text, "                                           \
+                  "or a former name is a name the struct already uses, "                        \
+                  "compared without regard to case");                                           \
+    static_assert(::objecttext::detail::NamesValid(kMembers),                                   \
+                  "a name or former name of a member of " #Type                                 \
+                  " is no identifier of at most 255 "                                           \
+                  "characters, or is one of object, inherited, inline, end, item; "             \
+                  "or a member has more than four former names");                               \
+    static_assert(::objecttext::detail::FormerTypeNamesValid<Type>(#Type),                      \
+                  "a former name of " #Type                                                     \
+                  " is no identifier of at most 255 characters, "                               \
+                  "or is its name or another of its former names without regard to case");      \
+    static const ::objecttext::TPlainType kType{#Type,                                          \
+                                                kMembers,                                       \
+                                                sizeof(kMembers) / sizeof(kMembers[0]),         \
+                                                &::objecttext::detail::DefaultsOf<Type>,        \
+                                                ::objecttext::detail::FormerTypeNames<Type>(),  \
+                                                ::objecttext::detail::FormerTypeCount<Type>()}; \
+    return kType;                                                                               \
   }

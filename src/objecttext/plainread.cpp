@@ -181,6 +181,21 @@ struct TTarget {
   void* At;
 };
 
+// A member by a name it had before; looked for only once no current name
+// matched, so that an entry found by its current name pays nothing for it.
+const TPlainMember* FindFormerMember(const TPlainType& type, std::string_view name,
+                                     std::size_t& hint) {
+  for (std::size_t i = 0; i < type.Count; ++i) {
+    const TPlainMember& m = type.Members[i];
+    for (std::size_t k = 0; k < m.FormerCount; ++k)
+      if (rtl::SameText(m.FormerNames[k], name)) {
+        hint = i + 1 == type.Count ? 0 : i + 1;
+        return &m;
+      }
+  }
+  return nullptr;
+}
+
 const TPlainMember* FindMember(const TPlainType& type, std::string_view name, std::size_t& hint) {
   // Entries mostly come in the order of the description.
   for (std::size_t k = 0; k < type.Count; ++k) {
@@ -190,7 +205,15 @@ const TPlainMember* FindMember(const TPlainType& type, std::string_view name, st
       return &type.Members[i];
     }
   }
-  return nullptr;
+  return FindFormerMember(type, name, hint);
+}
+
+// The block's class: the struct's name, or one it had before.
+bool NamesType(const TPlainType& type, std::string_view className) {
+  if (rtl::SameText(className, type.Name)) return true;
+  for (std::size_t k = 0; k < type.FormerCount; ++k)
+    if (rtl::SameText(className, type.FormerNames[k])) return true;
+  return false;
 }
 
 TTarget Resolve(const TPlainType& root, void* object, std::string_view path, std::size_t& hint) {
@@ -254,7 +277,7 @@ class TPlainSink {
       Fail(std::move(e), at.ClassName, step, false);
       return;
     }
-    if (!rtl::SameText(className, type_.Name)) {
+    if (!NamesType(type_, className)) {
       Fail(rtl::EReadError(rtl::Format(rtl::msg::RootClassDiffers, {className, type_.Name})),
            at.ClassName, {}, false);
       return;

@@ -41,9 +41,15 @@ struct TBox {
   std::map<std::string, TLid> Named;
   std::unordered_map<std::string, std::vector<double>> Series;
 };
-OBJECTTEXT_DESCRIBE(TBox, Label, (Caption, objecttext::Named("Title"), objecttext::Windows1252),
-                    Count, Big, (Width, objecttext::Digits15), (Depth, objecttext::Exact), Color,
-                    Colors, Data, Lid, Lids, Spare, Corners, Tags, Weight, Extra, Named, Series)
+constexpr auto FormerNames(const TBox*) {
+  return rtl::Names("TCrate", "TCase");
+}
+OBJECTTEXT_DESCRIBE(TBox, Label,
+                    (Caption, objecttext::Named("Title"), objecttext::Formerly("Caption"),
+                     objecttext::Formerly("Heading"), objecttext::Windows1252),
+                    (Count, objecttext::Formerly("Number")), Big, (Width, objecttext::Digits15),
+                    (Depth, objecttext::Exact), Color, Colors, Data, Lid, Lids, Spare, Corners,
+                    Tags, Weight, Extra, Named, Series)
 }  // namespace shelf
 
 int main() {

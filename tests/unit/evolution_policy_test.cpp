@@ -143,9 +143,9 @@ void UnRegister() {
 
 }  // namespace v2
 
-// The same two programs with plain described structs. A plain struct has no
-// former names and owns no components: the old names and every child block
-// are unknown to either. What a kept reading passes over goes to Kept.
+// The same two programs with plain described structs, with the same
+// renames. A plain struct owns no components: every child block is unknown
+// to either. What a kept reading passes over goes to Kept.
 namespace p1 {
 
 struct TMark {
@@ -183,7 +183,17 @@ struct TDrawing {
   std::vector<TMark> Marks;
   objecttext::TKeptEntries Kept;
 };
-OBJECTTEXT_DESCRIBE(TDrawing, Title, Color, Weight, Layers, Marks, Kept)
+OBJECTTEXT_DESCRIBE(TDrawing, Title, (Color, objecttext::Formerly("Colour")), Weight, Layers, Marks,
+                    Kept)
+
+// Read as the block of its own text: there its former class name counts.
+struct TLayer {
+  std::string Caption;
+};
+constexpr auto FormerNames(const TLayer*) {
+  return rtl::Names("TSheet");
+}
+OBJECTTEXT_DESCRIBE(TLayer, Caption)
 
 }  // namespace p2
 
@@ -366,6 +376,41 @@ struct TRow {
   const std::string* Written;            // what the reading writes back
 };
 
+// Runs read under the row's policy. Under fail it must throw the first of
+// the row's warnings, with its place; else it reads (and checks what it
+// read), reporting the row's warnings with their places. A tree has no
+// lines and columns.
+template <class Read>
+void CheckReading(const TRow& row, bool fromTree, Read&& read) {
+  std::vector<TReadWarning> warnings;
+  const TReadOptions options{row.Policy, &warnings};
+  if (row.Policy == TUnknownPolicy::Fail) {
+    // The first of what the other policies pass over, exactly as it failed before.
+    const TWarned& first = row.Warnings->front();
+    try {
+      read(options);
+      ADD_FAILURE() << "no failure";
+    } catch (const rtl::Exception& e) {
+      EXPECT_EQ(e.Message(), first.Message);
+      ASSERT_TRUE(e.Place());
+      EXPECT_EQ(e.Place()->Line, fromTree ? 0 : first.Line);
+      EXPECT_EQ(e.Place()->Column, fromTree ? 0 : first.Column);
+      EXPECT_EQ(e.Place()->Path, first.Path);
+    }
+    EXPECT_TRUE(warnings.empty());
+    return;
+  }
+  read(options);
+  ASSERT_EQ(warnings.size(), row.Warnings->size());
+  for (std::size_t i = 0; i < warnings.size(); ++i) {
+    const TWarned& want = (*row.Warnings)[i];
+    EXPECT_EQ(warnings[i].Message, want.Message);
+    EXPECT_EQ(warnings[i].Line, fromTree ? 0 : want.Line);
+    EXPECT_EQ(warnings[i].Column, fromTree ? 0 : want.Column);
+    EXPECT_EQ(warnings[i].Path, want.Path);
+  }
+}
+
 const TRow kRows[] = {
     {"old text, new program, fail", true, &kOldText, TUnknownPolicy::Fail, &kOldInNew, nullptr},
     {"old text, new program, skip", true, &kOldText, TUnknownPolicy::Skip, &kOldInNew,
@@ -414,39 +459,16 @@ TEST_P(EvolutionPolicy, EachTextUnderEachPolicyFromTextAndTree) {
   const TRow& row = GetParam();
   for (const TWay& way : kWays) {
     SCOPED_TRACE(way.Name);
-    std::vector<TReadWarning> warnings;
-    const TReadOptions options{row.Policy, &warnings};
-    if (row.Policy == TUnknownPolicy::Fail) {
-      // The first of what the other policies pass over, exactly as it failed before.
-      const TWarned& first = row.Warnings->front();
-      try {
-        way.Read(*row.Text, options);
-        ADD_FAILURE() << "no failure";
-      } catch (const rtl::Exception& e) {
-        EXPECT_EQ(e.Message(), first.Message);
-        ASSERT_TRUE(e.Place());
-        EXPECT_EQ(e.Place()->Line, way.FromTree ? 0 : first.Line);
-        EXPECT_EQ(e.Place()->Column, way.FromTree ? 0 : first.Column);
-        EXPECT_EQ(e.Place()->Path, first.Path);
-      }
-      EXPECT_TRUE(warnings.empty());
-      continue;
-    }
-    std::unique_ptr<rtl::TComponent> read = way.Read(*row.Text, options);
-    ASSERT_NE(read, nullptr);
-    ExpectValues(*read, row.NewProgram);
-    ASSERT_EQ(warnings.size(), row.Warnings->size());
-    for (std::size_t i = 0; i < warnings.size(); ++i) {
-      const TWarned& want = (*row.Warnings)[i];
-      EXPECT_EQ(warnings[i].Message, want.Message);
-      EXPECT_EQ(warnings[i].Line, way.FromTree ? 0 : want.Line);
-      EXPECT_EQ(warnings[i].Column, way.FromTree ? 0 : want.Column);
-      EXPECT_EQ(warnings[i].Path, want.Path);
-    }
-    EXPECT_EQ(ClassesToString(*read), *row.Written);
-    // The tree the writer builds holds the same.
-    EXPECT_EQ(FormatObjectText(BuildObjectTextNode(*read)), *row.Written);
-    EXPECT_EQ(KeptEntriesOf(*read) != nullptr, row.Policy == TUnknownPolicy::Keep);
+    CheckReading(row, way.FromTree, [&](const TReadOptions& options) {
+      std::unique_ptr<rtl::TComponent> read = way.Read(*row.Text, options);
+      ASSERT_NE(read, nullptr);
+      ExpectValues(*read, row.NewProgram);
+      ASSERT_NE(row.Written, nullptr);
+      EXPECT_EQ(ClassesToString(*read), *row.Written);
+      // The tree the writer builds holds the same.
+      EXPECT_EQ(FormatObjectText(BuildObjectTextNode(*read)), *row.Written);
+      EXPECT_EQ(KeptEntriesOf(*read) != nullptr, row.Policy == TUnknownPolicy::Keep);
+    });
   }
 }
 
@@ -559,39 +581,29 @@ namespace {
 
 // ---- the plain structs ----
 
-// The new program's plain struct knows neither Colour nor TSheet.
-const std::vector<TWarned> kOldInNewPlain = {
-    {"Error reading Drawing.Colour: Property Colour does not exist", 3, 3, "Colour"},
-    {"Error reading Drawing.Weight: Invalid property value", 4, 12, "Weight"},
-    {"Error reading Drawing.Note: Property Note does not exist", 5, 3, "Note"},
-    {"Error reading Drawing.Marks: Error reading TMark.Note: Property Note does not exist", 9, 7,
-     "Marks[0].Note"},
-    {"Class TSheet not found", 11, 18, "Sheet1"},
-};
+// The new program's rows are the component path's, but that a plain struct
+// owns no components: the child block of the renamed class is passed over,
+// and under keep kept and written back.
+const std::vector<TWarned> kOldInNewPlain = [] {
+  std::vector<TWarned> warnings = kOldInNew;
+  warnings.push_back({"Class TSheet not found", 11, 18, "Sheet1"});
+  return warnings;
+}();
 
 const std::string kOldKeptByNewPlain = Lines({
     "object Drawing: TDrawing",
     "  Title = 'Plan'",
+    "  Color = 'red'",
     "  Marks = <",
     "    item",
     "      X = 1",
     "      Note = 'm'",
     "    end>",
-    "  Colour = 'red'",
     "  Weight = 'heavy'",
     "  Note = 'old'",
     "  object Sheet1: TSheet",
     "    Caption = 'A'",
     "  end",
-    "end",
-});
-const std::string kOldSkippedByNewPlain = Lines({
-    "object Drawing: TDrawing",
-    "  Title = 'Plan'",
-    "  Marks = <",
-    "    item",
-    "      X = 1",
-    "    end>",
     "end",
 });
 
@@ -608,7 +620,7 @@ std::string ReadAndWrite(const std::string& text, bool fromTree, const TReadOpti
 
 void ExpectPlainValues(const p2::TDrawing& d) {
   EXPECT_EQ(d.Title, "Plan");
-  EXPECT_EQ(d.Color, "");  // no former names: Colour is passed over
+  EXPECT_EQ(d.Color, "red");  // its former name
   EXPECT_EQ(d.Weight, 0);
   EXPECT_EQ(d.Layers, 1);
   ASSERT_EQ(d.Marks.size(), 1u);
@@ -622,22 +634,13 @@ void ExpectPlainValues(const p1::TDrawing& d) {
   EXPECT_EQ(d.Marks[1].X, 2);
 }
 
-struct TPlainRow {
-  const char* What;
-  bool NewProgram;
-  const std::string* Text;
-  TUnknownPolicy Policy;
-  const std::vector<TWarned>* Warnings;  // under fail, the first is the failure
-  const std::string* Written;
-};
-
 // The old program's rows are the component path's: it knows no more than
 // the plain struct does.
-const TPlainRow kPlainRows[] = {
+const TRow kPlainRows[] = {
     {"old text, new program, fail", true, &kOldText, TUnknownPolicy::Fail, &kOldInNewPlain,
      nullptr},
     {"old text, new program, skip", true, &kOldText, TUnknownPolicy::Skip, &kOldInNewPlain,
-     &kOldSkippedByNewPlain},
+     &kOldSkippedByNew},
     {"old text, new program, keep", true, &kOldText, TUnknownPolicy::Keep, &kOldInNewPlain,
      &kOldKeptByNewPlain},
     {"new text, old program, fail", false, &kNewText, TUnknownPolicy::Fail, &kNewInOld, nullptr},
@@ -648,43 +651,21 @@ const TPlainRow kPlainRows[] = {
 };
 
 template <class T>
-void CheckPlainRow(const TPlainRow& row) {
+void CheckPlainRow(const TRow& row) {
   for (const bool fromTree : {false, true}) {
     SCOPED_TRACE(fromTree ? "tree" : "text");
-    std::vector<TReadWarning> warnings;
-    const TReadOptions options{row.Policy, &warnings};
-    T value;
-    if (row.Policy == TUnknownPolicy::Fail) {
-      const TWarned& first = row.Warnings->front();
-      try {
-        ReadAndWrite(*row.Text, fromTree, options, value);
-        ADD_FAILURE() << "no failure";
-      } catch (const rtl::Exception& e) {
-        EXPECT_EQ(e.Message(), first.Message);
-        ASSERT_TRUE(e.Place());
-        EXPECT_EQ(e.Place()->Line, fromTree ? 0 : first.Line);
-        EXPECT_EQ(e.Place()->Column, fromTree ? 0 : first.Column);
-        EXPECT_EQ(e.Place()->Path, first.Path);
-      }
-      EXPECT_TRUE(warnings.empty());
-      continue;
-    }
-    const std::string written = ReadAndWrite(*row.Text, fromTree, options, value);
-    ExpectPlainValues(value);
-    ASSERT_EQ(warnings.size(), row.Warnings->size());
-    for (std::size_t i = 0; i < warnings.size(); ++i) {
-      const TWarned& want = (*row.Warnings)[i];
-      EXPECT_EQ(warnings[i].Message, want.Message);
-      EXPECT_EQ(warnings[i].Line, fromTree ? 0 : want.Line);
-      EXPECT_EQ(warnings[i].Column, fromTree ? 0 : want.Column);
-      EXPECT_EQ(warnings[i].Path, want.Path);
-    }
-    EXPECT_EQ(written, *row.Written);
-    EXPECT_EQ(value.Kept.Properties.empty(), row.Policy != TUnknownPolicy::Keep);
+    CheckReading(row, fromTree, [&](const TReadOptions& options) {
+      T value;
+      const std::string written = ReadAndWrite(*row.Text, fromTree, options, value);
+      ExpectPlainValues(value);
+      ASSERT_NE(row.Written, nullptr);
+      EXPECT_EQ(written, *row.Written);
+      EXPECT_EQ(value.Kept.Properties.empty(), row.Policy != TUnknownPolicy::Keep);
+    });
   }
 }
 
-class EvolutionPlainPolicy : public ::testing::TestWithParam<TPlainRow> {};
+class EvolutionPlainPolicy : public ::testing::TestWithParam<TRow> {};
 
 TEST_P(EvolutionPlainPolicy, EachTextUnderEachPolicyFromTextAndTree) {
   if (GetParam().NewProgram)
@@ -694,7 +675,7 @@ TEST_P(EvolutionPlainPolicy, EachTextUnderEachPolicyFromTextAndTree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OldAndNew, EvolutionPlainPolicy, ::testing::ValuesIn(kPlainRows),
-                         [](const ::testing::TestParamInfo<TPlainRow>& info) {
+                         [](const ::testing::TestParamInfo<TRow>& info) {
                            std::string name;
                            for (const char* c = info.param.What; *c; ++c)
                              if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
@@ -778,12 +759,28 @@ TEST(EvolutionPlain, KeepWithoutAPlaceForItSkips) {
   p2::TDrawing kept;
   kept.Kept.Properties.emplace_back("Stale", TObjectTextValue::Integer(1));
   Read(kOldText, kept, {TUnknownPolicy::Keep, nullptr});
-  ASSERT_EQ(kept.Kept.Properties.size(), 3u);
-  EXPECT_EQ(kept.Kept.Properties[0].Name, "Colour");
+  ASSERT_EQ(kept.Kept.Properties.size(), 2u);
+  EXPECT_EQ(kept.Kept.Properties[0].Name, "Weight");
   ASSERT_EQ(kept.Kept.Children.size(), 1u);
   EXPECT_EQ(kept.Kept.Children[0].ClassName, "TSheet");
   ASSERT_EQ(kept.Marks[0].Kept.Properties.size(), 1u);
   EXPECT_EQ(kept.Marks[0].Kept.Properties[0].Name, "Note");
+}
+
+// A plain struct owns no child blocks, but read as the block of its own
+// text its former class name counts, from text and tree alike.
+TEST(EvolutionPlain, TheRenamedClassReadsItsOwnBlockByItsFormerName) {
+  const std::string text = Lines({"object Sheet1: TSheet", "  Caption = 'A'", "end"});
+  const TObjectTextNode old = ParseObjectText(kOldText);
+  const TObjectTextNode& sheet = old.Children.at(0);
+  ASSERT_EQ(FormatObjectText(sheet), text);
+  p2::TLayer fromText, fromTree;
+  Read(text, fromText);
+  Read(sheet, fromTree);
+  for (const p2::TLayer* layer : {&fromText, &fromTree}) {
+    EXPECT_EQ(layer->Caption, "A");
+    EXPECT_EQ(Write(*layer, "Sheet1"), Lines({"object Sheet1: TLayer", "  Caption = 'A'", "end"}));
+  }
 }
 
 // The member that holds what was kept is no entry of the text.

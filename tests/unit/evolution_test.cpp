@@ -9,6 +9,7 @@
 #include <objecttext/conversions.h>
 #include <objecttext/kept.h>
 #include <objecttext/parser.h>
+#include <objecttext/plain.h>
 #include <objecttext/reader.h>
 #include <objecttext/rtl/exceptions.h>
 #include <objecttext/rtl/registry.h>
@@ -233,6 +234,93 @@ TEST(EvolutionRegistration, RefusesFormerNamesThatClashOrCannotBeCarried) {
     EXPECT_NE(rtl::GetClass(c.cls.Name), &c.cls) << c.message;
   }
   EXPECT_EQ(rtl::GetClass("TOld"), nullptr);
+}
+
+}  // namespace
+
+// The same renames of a plain struct: once TPaint (or TTint) with Colour
+// (or Tint), its stroke's Width once Size.
+namespace plainbrush {
+
+struct TStroke {
+  std::int32_t Width = 0;
+};
+OBJECTTEXT_DESCRIBE(TStroke, (Width, objecttext::Formerly("Size")))
+
+struct TBrush {
+  std::string Color;
+  std::int32_t Width = 1;
+  TStroke Stroke;
+};
+constexpr auto FormerNames(const TBrush*) {
+  return rtl::Names("TPaint", "TTint");
+}
+OBJECTTEXT_DESCRIBE(TBrush, (Color, objecttext::Formerly("Colour"), objecttext::Formerly("Tint")),
+                    Width, Stroke)
+
+}  // namespace plainbrush
+
+namespace {
+
+void ReadPlainBoth(const std::string& text, plainbrush::TBrush& fromText,
+                   plainbrush::TBrush& fromTree) {
+  objecttext::Read(text, fromText);
+  objecttext::Read(objecttext::ParseObjectText(text), fromTree);
+}
+
+TEST(EvolutionPlainNames, FormerNamesReadFromTextAndTreeAndAreNeverWritten) {
+  const std::string written =
+      Lines({"object P: TBrush", "  Color = 'red'", "  Width = 3", "  Stroke.Width = 2", "end"});
+  // Former names in any case, current and former mixed, out of the
+  // description's order, and through a nested struct.
+  for (const std::string& text : {
+           Lines(
+               {"object P: tpaint", "  COLOUR = 'red'", "  Width = 3", "  stroke.SIZE = 2", "end"}),
+           Lines({"object P: TTint", "  Stroke.Size = 2", "  Width = 3", "  tint = 'red'", "end"}),
+           Lines({"object P: TBrush", "  Width = 3", "  Colour = 'blue'", "  Color = 'red'",
+                  "  Stroke.Size = 2", "end"}),
+       }) {
+    SCOPED_TRACE(text);
+    plainbrush::TBrush fromText, fromTree;
+    ReadPlainBoth(text, fromText, fromTree);
+    for (const plainbrush::TBrush* read : {&fromText, &fromTree}) {
+      EXPECT_EQ(read->Color, "red");
+      EXPECT_EQ(read->Width, 3);
+      EXPECT_EQ(read->Stroke.Width, 2);
+      EXPECT_EQ(objecttext::Write(*read, "P"), written);
+    }
+  }
+}
+
+// A former name is its own member's and its own struct's: another member's,
+// a nested struct's, and another class fail as before.
+TEST(EvolutionPlainNames, FormerNamesOfOthersAreNotTaken) {
+  const struct {
+    std::string Text;
+    const char* Message;
+  } cases[] = {
+      {Lines({"object P: TBrush", "  Size = 2", "end"}),
+       "Error reading P.Size: Property Size does not exist"},
+      {Lines({"object P: TBrush", "  Stroke.Colour = 'red'", "end"}),
+       "Error reading P.Stroke.Colour: Property Colour does not exist"},
+      {Lines({"object P: TStroke", "end"}),
+       "Object text of class TStroke cannot be read into a TBrush"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    for (const bool fromTree : {false, true}) {
+      plainbrush::TBrush brush;
+      try {
+        if (fromTree)
+          objecttext::Read(objecttext::ParseObjectText(c.Text), brush);
+        else
+          objecttext::Read(c.Text, brush);
+        ADD_FAILURE() << "no failure";
+      } catch (const rtl::EReadError& e) {
+        EXPECT_EQ(e.Message(), c.Message);
+      }
+    }
+  }
 }
 
 }  // namespace

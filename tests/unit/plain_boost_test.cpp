@@ -3,8 +3,10 @@
 #if __has_include(<boost/describe.hpp>)
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <objecttext/boost_describe.h>
@@ -21,6 +23,9 @@ struct TAuthor {
   std::int32_t Born = 0;
 };
 BOOST_DESCRIBE_STRUCT(TAuthor, (), (Name, Born))
+constexpr auto FormerNames(const TAuthor*) {
+  return std::array<std::string_view, 1>{"TWriter"};
+}
 
 struct TBook {
   std::string Title;
@@ -91,6 +96,16 @@ TEST(PlainBoostDescribe, FailsAsTheTypesDescribedHereFail) {
     EXPECT_FALSE(boostedMessage.empty());
     EXPECT_EQ(boostedMessage, describedMessage);
   }
+}
+
+// The struct's former names reach the header check as for the library's own
+// description.
+TEST(PlainBoostDescribe, TakesTheStructsFormerNames) {
+  const std::string text = "object twriter\n  Name = 'Borges'\nend\n";
+  EXPECT_EQ(objecttext::Read<boosted::TAuthor>(text).Name, "Borges");
+  EXPECT_EQ(objecttext::Write(objecttext::Read<boosted::TAuthor>(text)).substr(0, 15),
+            "object TAuthor\r");
+  EXPECT_THROW(objecttext::Read<boosted::TAuthor>("object TBook\nend\n"), rtl::EReadError);
 }
 
 }  // namespace
