@@ -183,8 +183,12 @@ struct TTarget {
 
 // A member by a name it had before; looked for only once no current name
 // matched, so that an entry found by its current name pays nothing for it.
-const TPlainMember* FindFormerMember(const TPlainType& type, std::string_view name,
-                                     std::size_t& hint) {
+// Out of line, so that FindMember stays small enough to be inlined into
+// Resolve: inline, reading the 1,000-point plain text took 3 % more
+// instructions.
+[[gnu::cold, gnu::noinline]] const TPlainMember* FindFormerMember(const TPlainType& type,
+                                                                  std::string_view name,
+                                                                  std::size_t& hint) {
   for (std::size_t i = 0; i < type.Count; ++i) {
     const TPlainMember& m = type.Members[i];
     for (std::size_t k = 0; k < m.FormerCount; ++k)
@@ -197,12 +201,21 @@ const TPlainMember* FindFormerMember(const TPlainType& type, std::string_view na
 }
 
 const TPlainMember* FindMember(const TPlainType& type, std::string_view name, std::size_t& hint) {
-  // Entries mostly come in the order of the description.
+  // Entries mostly come in the order of the description: from the hint on,
+  // round to it. A pointer steps from member to member: an index scaled by
+  // the member's size at each step took 1.3 % more instructions.
+  std::size_t i = hint;
+  const TPlainMember* m = type.Members + i;
   for (std::size_t k = 0; k < type.Count; ++k) {
-    const std::size_t i = hint + k < type.Count ? hint + k : hint + k - type.Count;
-    if (rtl::SameText(type.Members[i].Name, name)) {
-      hint = i + 1 == type.Count ? 0 : i + 1;
-      return &type.Members[i];
+    ++i;
+    if (rtl::SameText(m->Name, name)) {
+      hint = i == type.Count ? 0 : i;
+      return m;
+    }
+    ++m;
+    if (i == type.Count) {
+      i = 0;
+      m = type.Members;
     }
   }
   return FindFormerMember(type, name, hint);
