@@ -41,8 +41,8 @@ OBJECTTEXT_API std::unique_ptr<rtl::TComponent> ReadObjectText(std::string_view 
                                                                const TReadOptions& options = {});
 
 // The same into a root the caller made and keeps: the text's class must be
-// the root's (else "Object text of class %s cannot be read into a %s",
-// EReadError); a header name renames it. Entries are applied to it as they
+// the root's, by its name or a former one (else "Object text of class %s
+// cannot be read into a %s", EReadError); a header name renames it. Entries are applied to it as they
 // come; on failure it keeps those applied before, and every child component
 // the reading made is freed.
 OBJECTTEXT_API void ReadObjectText(TTextSource& source, rtl::TComponent& root,

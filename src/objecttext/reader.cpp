@@ -288,6 +288,14 @@ template <bool Consume>
   }
 }
 
+// Whether a header's class name is cls's, now or by a name it had before.
+bool NamesClass(const rtl::TClassInfo& cls, std::string_view className) {
+  if (rtl::SameText(className, cls.Name)) return true;
+  for (const std::string& former : cls.FormerNames)
+    if (rtl::SameText(className, former)) return true;
+  return false;
+}
+
 // Where an entry's path leads: the object that holds its last name and that
 // name's published property, or no property for the design position's two
 // names on a component. Fails for an unknown name and for a path that goes
@@ -768,7 +776,7 @@ class TReadingSink {
     if (root) {
       // The caller's root takes a text of its own class; the caller's name
       // stays unless the header gives one.
-      if (!rtl::SameText(className, root->ClassName()))
+      if (!NamesClass(root->ClassType(), className))
         throw rtl::EReadError(
             rtl::Format(rtl::msg::RootClassDiffers, {className, root->ClassName()}));
       classSettled = true;

@@ -146,6 +146,11 @@ TEST_F(Evolution, FormerNamesReadFromTextAndTreeAndAreNeverWritten) {
                 Lines({"object P: TBrush", "  Color = 'red'", "  Width = 3", "end"}));
     }
     EXPECT_NE(objecttext::StringToClasses<TBrush>(text), nullptr);
+    // Into the caller's root as into a new one.
+    TBrush brush(nullptr);
+    objecttext::StringToClasses(text, brush);
+    EXPECT_EQ(brush.Color, "red");
+    EXPECT_EQ(brush.Name(), "P");
   }
   // A former name is the class's own: the derived class has none.
   EXPECT_EQ(rtl::GetClass("TPAINT"), &TBrush::StaticClass());
