@@ -180,9 +180,19 @@ namespace detail {
 template <class T, class = void>
 struct TForeignDescription {};
 
+// Converts to a const T* and to no pointer to a base of T, so that a
+// function found beside a struct, taking a pointer to it, is not taken for a
+// struct derived from it.
 template <class T>
-concept DescribedHere = requires(const T* p) {
-  { ObjectTextDescription(p) } -> std::same_as<const TPlainType&>;
+struct TExactly {
+  template <class U>
+  requires std::is_same_v<U, T>
+  constexpr operator const U*() const { return nullptr; }
+};
+
+template <class T>
+concept DescribedHere = requires {
+  { ObjectTextDescription(TExactly<T>{}) } -> std::same_as<const TPlainType&>;
 };
 template <class T>
 concept DescribedElsewhere = requires {
@@ -307,7 +317,7 @@ constexpr bool Holds() {
 template <class T>
 const TPlainType* TypeOf() {
   if constexpr (DescribedHere<T>)
-    return &ObjectTextDescription(static_cast<const T*>(nullptr));
+    return &ObjectTextDescription(TExactly<T>{});
   else
     return &TForeignDescription<T>::Get();
 }
@@ -500,33 +510,43 @@ struct TMemberOf;
 template <class C, class T, T C::*M>
 struct TMemberOf<M> {
   using Type = T;
-  static void* Address(void* object) { return &(static_cast<C*>(object)->*M); }
+  using Class = C;
 };
 
-// One member of the table; ops is null for a type object text cannot hold,
-// which the description's own check reports by the member's name.
-template <auto M, class... O>
+// Member M of an object of type C; M may be a member of a base of C.
+template <class C, auto M>
+void* MemberAddress(void* object) {
+  return &(static_cast<C*>(object)->*M);
+}
+
+constexpr void ApplyOption(TPlainMember& member, const TPlainOption& option) {
+  // What a reading kept is no entry: it takes no name, and no name of the
+  // text matches its empty one.
+  if (member.Kept) return;
+  if (option.Kind == TPlainOption::Name) member.Name = option.Text;
+  if (option.Kind == TPlainOption::Former) {
+    if (member.FormerCount < TPlainMember::kMaxFormerNames)
+      member.FormerNames[member.FormerCount] = option.Text;
+    ++member.FormerCount;
+  }
+  if (option.Kind == TPlainOption::Exact || option.Kind == TPlainOption::Digits15)
+    member.Form = option.Kind;
+  if (option.Kind == TPlainOption::Windows1252) member.Windows1252 = true;
+}
+
+// One member of the table of struct C; ops is null for a type object text
+// cannot hold, which the description's own check reports by the member's
+// name.
+template <auto M, class C = typename TMemberOf<M>::Class, class... O>
 constexpr TPlainMember Member(std::string_view name, O... options) {
   using T = typename TMemberOf<M>::Type;
-  TPlainMember member{name, nullptr, &TMemberOf<M>::Address};
+  TPlainMember member{name, nullptr, &MemberAddress<C, M>};
   if constexpr (Holds<T>()) member.Ops = &TOps<T>::kOps;
-  for (const TPlainOption& option : {TPlainOption{TPlainOption::Exact, {}}, options...}) {
-    if (option.Kind == TPlainOption::Name) member.Name = option.Text;
-    if (option.Kind == TPlainOption::Former) {
-      if (member.FormerCount < TPlainMember::kMaxFormerNames)
-        member.FormerNames[member.FormerCount] = option.Text;
-      ++member.FormerCount;
-    }
-    if (option.Kind == TPlainOption::Exact || option.Kind == TPlainOption::Digits15)
-      member.Form = option.Kind;
-    if (option.Kind == TPlainOption::Windows1252) member.Windows1252 = true;
-  }
-  // What a reading kept is no entry: no name of the text matches the empty one.
   if constexpr (std::is_same_v<T, TKeptEntries>) {
     member.Name = {};
-    member.FormerCount = 0;
     member.Kept = true;
   }
+  (ApplyOption(member, options), ...);
   return member;
 }
 
@@ -540,11 +560,10 @@ constexpr std::size_t NameCount(const TPlainMember& m) {
 constexpr std::string_view NameAt(const TPlainMember& m, std::size_t k) {
   return k == 0 ? m.Name : m.FormerNames[k - 1];
 }
-template <std::size_t N>
-constexpr bool NamesDistinct(const TPlainMember (&members)[N]) {
-  for (std::size_t i = 0; i < N; ++i)
+constexpr bool NamesDistinct(const TPlainMember* members, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i)
     for (std::size_t a = 0; a < NameCount(members[i]); ++a)
-      for (std::size_t j = i; j < N; ++j)
+      for (std::size_t j = i; j < count; ++j)
         for (std::size_t b = j == i ? a + 1 : 0; b < NameCount(members[j]); ++b)
           if (SameAscii(NameAt(members[i], a), NameAt(members[j], b))) return false;
   return true;
@@ -558,9 +577,9 @@ constexpr bool IsEntryName(std::string_view name) {
     if (SameAscii(name, word)) return false;
   return true;
 }
-template <std::size_t N>
-constexpr bool NamesValid(const TPlainMember (&members)[N]) {
-  for (const TPlainMember& member : members) {
+constexpr bool NamesValid(const TPlainMember* members, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const TPlainMember& member = members[i];
     if (member.Kept) continue;
     if (!IsEntryName(member.Name) || member.FormerCount > TPlainMember::kMaxFormerNames)
       return false;
@@ -572,11 +591,11 @@ constexpr bool NamesValid(const TPlainMember (&members)[N]) {
 
 // A struct's former names, from a FormerNames(const T*) found beside it.
 template <class T>
-concept Renamed = requires(const T* p) {
-  FormerNames(p);
+concept Renamed = requires {
+  FormerNames(TExactly<T>{});
 };
 template <class T>
-inline constexpr auto kFormerTypeNames = FormerNames(static_cast<const T*>(nullptr));
+inline constexpr auto kFormerTypeNames = FormerNames(TExactly<T>{});
 
 template <class T>
 constexpr const std::string_view* FormerTypeNames() {
@@ -720,14 +739,16 @@ void Read(const TObjectTextNode& node, T& value, const TReadOptions& options = {
 #define OBJECTTEXT_DESCRIBE(Type, ...)                                                          \
   [[maybe_unused]] inline const ::objecttext::TPlainType& ObjectTextDescription(const Type*) {  \
     OBJECTTEXT_DETAIL_FOR_EACH(OBJECTTEXT_DETAIL_CHECK, Type, __VA_ARGS__)                      \
+    /* The last entry only keeps a struct without members from an empty table. */               \
     static constexpr ::objecttext::TPlainMember kMembers[] = {                                  \
-        OBJECTTEXT_DETAIL_FOR_EACH(OBJECTTEXT_DETAIL_ENTRY, Type, __VA_ARGS__)};                \
-    static_assert(::objecttext::detail::NamesDistinct(kMembers),                                \
+        OBJECTTEXT_DETAIL_FOR_EACH(OBJECTTEXT_DETAIL_ENTRY, Type, __VA_ARGS__){}};              \
+    constexpr ::std::size_t kCount = sizeof(kMembers) / sizeof(kMembers[0]) - 1;                \
+    static_assert(::objecttext::detail::NamesDistinct(kMembers, kCount),                        \
                   "two members of " #Type                                                       \
                   " have the same name in the text, "                                           \
                   "or a former name is a name the struct already uses, "                        \
                   "compared without regard to case");                                           \
-    static_assert(::objecttext::detail::NamesValid(kMembers),                                   \
+    static_assert(::objecttext::detail::NamesValid(kMembers, kCount),                           \
                   "a name or former name of a member of " #Type                                 \
                   " is no identifier of at most 255 "                                           \
                   "characters, or is one of object, inherited, inline, end, item; "             \
@@ -738,7 +759,7 @@ void Read(const TObjectTextNode& node, T& value, const TReadOptions& options = {
                   "or is its name or another of its former names without regard to case");      \
     static const ::objecttext::TPlainType kType{#Type,                                          \
                                                 kMembers,                                       \
-                                                sizeof(kMembers) / sizeof(kMembers[0]),         \
+                                                kCount,                                         \
                                                 &::objecttext::detail::DefaultsOf<Type>,        \
                                                 ::objecttext::detail::FormerTypeNames<Type>(),  \
                                                 ::objecttext::detail::FormerTypeCount<Type>()}; \

@@ -25,6 +25,7 @@
 #include <objecttext/reader.h>
 #include <objecttext/rtl/classes.h>
 #include <objecttext/rtl/exceptions.h>
+#include <objecttext/writer.h>
 #include "demo/sample.h"
 #include "plain_every_kind.h"
 #include "sample_text.h"
@@ -33,6 +34,20 @@
 using namespace objecttext;
 
 namespace plaintest {
+
+// A struct without members, named as the component class so that the two
+// writers' texts compare as they are; and one that holds it in each way.
+struct TComponent {};
+OBJECTTEXT_DESCRIBE(TComponent)
+struct TBlanks {
+  TComponent Alone;
+  std::vector<TComponent> Many;
+  std::optional<TComponent> Maybe;
+  std::unique_ptr<TComponent> Pointed;
+  std::map<std::string, TComponent> Named;
+  std::int32_t Count = 0;
+};
+OBJECTTEXT_DESCRIBE(TBlanks, Alone, Many, Maybe, Pointed, Named, Count)
 
 // A struct that holds itself, in a collection and behind a pointer.
 struct TNode {
@@ -249,6 +264,68 @@ TEST(Plain, AStructThatHoldsItselfRoundTrips) {
   EXPECT_EQ(back.Next->Next->Name, "last");
   EXPECT_EQ(back.Next->Next->Next, nullptr);
   EXPECT_EQ(Write(back), text);
+}
+
+TEST(Plain, AStructWithoutMembersIsWrittenAsAComponentWithoutProperties) {
+  rtl::TComponent owner(nullptr);
+  auto* bare = new rtl::TComponent(&owner);
+  bare->SetName("Bare");
+  EXPECT_EQ(Write(plaintest::TComponent{}, "Bare"), WriteObjectText(*bare));
+  EXPECT_NO_THROW(Read<plaintest::TComponent>("object Bare: TComponent\nend\n"));
+
+  plaintest::TBlanks blanks;
+  blanks.Many.resize(2);
+  blanks.Maybe.emplace();
+  blanks.Pointed = std::make_unique<plaintest::TComponent>();
+  blanks.Named["a"];
+  blanks.Count = 3;
+  const std::string text = Write(blanks);
+  EXPECT_EQ(text, Crlf(R"(object TBlanks
+  Many = <
+    item
+    end
+    item
+    end>
+  Maybe = <
+    item
+    end>
+  Pointed = <
+    item
+    end>
+  Named = <
+    item
+      Key = 'a'
+    end>
+  Count = 3
+end
+)"));
+  const auto back = Read<plaintest::TBlanks>(text);
+  EXPECT_EQ(back.Many.size(), 2u);
+  EXPECT_TRUE(back.Maybe.has_value());
+  EXPECT_NE(back.Pointed, nullptr);
+  EXPECT_EQ(back.Named.count("a"), 1u);
+  EXPECT_EQ(Write(back), text);
+  plaintest::TBlanks fromTree;
+  Read(ParseObjectText(text), fromTree);
+  EXPECT_EQ(Write(fromTree), text);
+  // Nothing is an entry of it, nested or not.
+  const auto messageOf = [](auto read) -> std::string {
+    try {
+      read();
+    } catch (const rtl::EReadError& e) {
+      return e.Message();
+    }
+    return "no failure";
+  };
+  EXPECT_EQ(messageOf([] { Read<plaintest::TComponent>("object TComponent\n  Size = 1\nend\n"); }),
+            "Error reading TComponent.Size: Property Size does not exist");
+  EXPECT_EQ(messageOf([] { Read<plaintest::TBlanks>("object TBlanks\n  Alone.Size = 1\nend\n"); }),
+            "Error reading TBlanks.Alone.Size: Property Size does not exist");
+  EXPECT_EQ(
+      messageOf([] {
+        Read<plaintest::TBlanks>("object TBlanks\n  Many = <\n  item\n    Size = 1\n  end>\nend\n");
+      }),
+      "Error reading TBlanks.Many: Error reading TComponent.Size: Property Size does not exist");
 }
 
 TEST(Plain, MembersLeftOutKeepTheirValueWhenRead) {
