@@ -14,10 +14,15 @@
 //   Book back = objecttext::Read<Book>(text);
 //
 // OBJECTTEXT_DESCRIBE stands in the struct's namespace, after the types of
-// its members are described. Each member is named as it is declared; a
-// member in parentheses takes options after it: objecttext::Named("Other")
-// for another name in the text, objecttext::Formerly("Old") for a name it
-// had before (several allowed, up to four), objecttext::Exact or
+// its members are described; OBJECTTEXT_DESCRIBE(Empty) describes a struct
+// without members. A struct derived from a described one is described on
+// its own, naming the members it inherits that it wants written: neither its
+// base's description nor its base's FormerNames is taken for it.
+//
+// Each member is named as it is declared; a member in parentheses takes
+// options after it: objecttext::Named("Other") for another name in the
+// text, objecttext::Formerly("Old") for a name it had before (several
+// allowed, up to four), objecttext::Exact or
 // objecttext::Digits15 for the form of its doubles and singles,
 // objecttext::Windows1252 for a std::string that holds Windows-1252 rather
 // than UTF-8. A member equal to its value in a default-made object is left
@@ -534,10 +539,11 @@ constexpr void ApplyOption(TPlainMember& member, const TPlainOption& option) {
   if (option.Kind == TPlainOption::Windows1252) member.Windows1252 = true;
 }
 
-// One member of the table of struct C; ops is null for a type object text
-// cannot hold, which the description's own check reports by the member's
-// name.
-template <auto M, class C = typename TMemberOf<M>::Class, class... O>
+// One member of the table of struct C, reached through a C so that a member
+// of a base that does not start it is found; ops is null for a type object
+// text cannot hold, which the description's own check reports by the
+// member's name.
+template <auto M, class C, class... O>
 constexpr TPlainMember Member(std::string_view name, O... options) {
   using T = typename TMemberOf<M>::Type;
   TPlainMember member{name, nullptr, &MemberAddress<C, M>};
@@ -728,11 +734,11 @@ void Read(const TObjectTextNode& node, T& value, const TReadOptions& options = {
 
 #define OBJECTTEXT_DETAIL_ENTRY(Type, x) \
   OBJECTTEXT_DETAIL_CAT(OBJECTTEXT_DETAIL_ENTRY_, OBJECTTEXT_DETAIL_IS_PAREN(x))(Type, x)
-#define OBJECTTEXT_DETAIL_ENTRY_0(Type, m) ::objecttext::detail::Member<&Type::m>(#m),
+#define OBJECTTEXT_DETAIL_ENTRY_0(Type, m) ::objecttext::detail::Member<&Type::m, Type>(#m),
 #define OBJECTTEXT_DETAIL_ENTRY_1(Type, x) \
   OBJECTTEXT_DETAIL_APPLY(OBJECTTEXT_DETAIL_ENTRY_WITH, Type, OBJECTTEXT_DETAIL_UNPAREN x)
 #define OBJECTTEXT_DETAIL_ENTRY_WITH(Type, m, ...) \
-  ::objecttext::detail::Member<&Type::m>(#m, __VA_ARGS__),
+  ::objecttext::detail::Member<&Type::m, Type>(#m, __VA_ARGS__),
 
 // Describes the struct Type by its members, in the order they are written;
 // stands in Type's namespace. See the top of this header.

@@ -49,6 +49,19 @@ struct TBlanks {
 };
 OBJECTTEXT_DESCRIBE(TBlanks, Alone, Many, Maybe, Pointed, Named, Count)
 
+// A struct that names the members of its bases, the second of which lies
+// past the start of it.
+struct TTagged {
+  std::int32_t Tag = 0;
+};
+struct TLabelled {
+  std::string Label;
+};
+struct TTaggedLabel : TTagged, TLabelled {
+  double Weight = 0;
+};
+OBJECTTEXT_DESCRIBE(TTaggedLabel, Tag, (Label, objecttext::Named("Caption")), Weight)
+
 // A struct that holds itself, in a collection and behind a pointer.
 struct TNode {
   std::string Name;
@@ -326,6 +339,19 @@ end
         Read<plaintest::TBlanks>("object TBlanks\n  Many = <\n  item\n    Size = 1\n  end>\nend\n");
       }),
       "Error reading TBlanks.Many: Error reading TComponent.Size: Property Size does not exist");
+}
+
+TEST(Plain, MembersOfBasesAreReachedThroughTheStruct) {
+  plaintest::TTaggedLabel value;
+  value.Tag = 2;
+  value.Label = "two";
+  value.Weight = 0.5;
+  const std::string text = Write(value);
+  EXPECT_EQ(text, Crlf("object TTaggedLabel\n  Tag = 2\n  Caption = 'two'\n  Weight = 0.5\nend\n"));
+  const auto back = Read<plaintest::TTaggedLabel>(text);
+  EXPECT_EQ(back.Tag, 2);
+  EXPECT_EQ(back.Label, "two");
+  EXPECT_EQ(back.Weight, 0.5);
 }
 
 TEST(Plain, MembersLeftOutKeepTheirValueWhenRead) {
