@@ -10,12 +10,13 @@
 //   std::string text = objecttext::Write(book);  // object Book ...
 //
 // The members are the public data members of the struct's described public
-// bases, each base's before the struct's own, as Boost lists them with
-// mod_inherited, then the struct's own, in the order of the descriptions. A
-// base left out of the description's base list, or one that is not
-// described itself, adds no members; a base's member hidden by one of the
-// same name in the struct is left out. Two members that reach the text
-// under the same name are refused at compile time, inherited ones included.
+// bases, then the struct's own, in the order of the descriptions, as Boost
+// lists them with mod_inherited. A base left out of the description's base
+// list, or one that is not described itself, adds no members; a base's
+// member hidden by one of the same name in the struct is left out, and a
+// virtual base reached twice gives its members once. Two members that reach
+// the text under the same name are refused at compile time, inherited ones
+// included.
 //
 // Options for named members, as OBJECTTEXT_DESCRIBE's parentheses give them,
 // come from a constexpr MemberOptions function beside the struct, declared
@@ -133,7 +134,8 @@ struct TBoostMemberList {
                          mp11::mp_list<>>>;
   template <class D>
   using THidden = mp11::mp_any_of_q<TOwn, mp11::mp_bind_front<TSameName, D>>;
-  using type = mp11::mp_append<mp11::mp_remove_if<TInherited, THidden>, TOwn>;
+  // A virtual base reached twice gives its members once, at the first.
+  using type = mp11::mp_append<mp11::mp_unique<mp11::mp_remove_if<TInherited, THidden>>, TOwn>;
 };
 
 template <class T, class D>

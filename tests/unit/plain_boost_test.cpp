@@ -62,6 +62,23 @@ struct TRelabelled : TItem {
   double Weight = 0;
 };
 BOOST_DESCRIBE_STRUCT(TRelabelled, (TItem), (Name, Weight))
+// A virtual base reached by two ways.
+struct TSized {
+  std::int32_t Size = 0;
+};
+BOOST_DESCRIBE_STRUCT(TSized, (), (Size))
+struct TWide : virtual TSized {
+  std::int32_t Width = 0;
+};
+BOOST_DESCRIBE_STRUCT(TWide, (TSized), (Width))
+struct TTall : virtual TSized {
+  std::int32_t Height = 0;
+};
+BOOST_DESCRIBE_STRUCT(TTall, (TSized), (Height))
+struct TCrate : TWide, TTall {
+  std::string Label;
+};
+BOOST_DESCRIBE_STRUCT(TCrate, (TWide, TTall), (Label))
 // A base's former names and options are its own: these take neither.
 struct TPoet : TAuthor {
   std::string School;
@@ -129,6 +146,13 @@ struct TRelabelled {
   double Weight = 0;
 };
 OBJECTTEXT_DESCRIBE(TRelabelled, Id, Name, Weight)
+struct TCrate {
+  std::int32_t Size = 0;
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+  std::string Label;
+};
+OBJECTTEXT_DESCRIBE(TCrate, Size, Width, Height, Label)
 struct TPriced {
   std::string Name;
   std::int32_t Code = 0;
@@ -228,6 +252,15 @@ TEST(PlainBoostDescribe, TakesTheMembersOfDescribedBasesFirst) {
   relabelled.Weight = 1.5;
   ExpectSameAsFlat<boosted::TRelabelled, described::TRelabelled>(
       relabelled, "object TRelabelled\r\n  Id = 5\r\n  Name = 'own'\r\n  Weight = 1.5\r\nend\r\n");
+
+  boosted::TCrate crate;
+  crate.Size = 1;
+  crate.Width = 2;
+  crate.Height = 3;
+  crate.Label = "tea";
+  ExpectSameAsFlat<boosted::TCrate, described::TCrate>(
+      crate,
+      "object TCrate\r\n  Size = 1\r\n  Width = 2\r\n  Height = 3\r\n  Label = 'tea'\r\nend\r\n");
 }
 
 TEST(PlainBoostDescribe, AMemberOfABaseThatIsNotDescribedIsNoEntry) {
