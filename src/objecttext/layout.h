@@ -313,7 +313,7 @@ inline void AppendItemEnd(TTextBuffer& out, int level) {
 }
 
 // Entries a reading kept, as the formatter lays out a tree's, at level;
-// their child blocks too when children (the root's). In writer.cpp.
+// their child blocks too when children (the root's). In formatter.cpp.
 void AppendKept(TTextBuffer& out, const TKeptEntries& kept, int level, bool children);
 
 }  // namespace objecttext::detail::layout

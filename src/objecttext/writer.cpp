@@ -1,460 +1,37 @@
-// Writing: the one selection walk (what is written of an object, in what
-// order) and its two outputs, the tree and the text in the layout of
-// layout.h through its run buffer. Longer than the library's other files because the walk and the
-// outputs it drives are read together; split, each half would need the
-// other's internals.
+// Writing from objects: the selection walk's two outputs, the tree
+// (BuildObjectTextNode) and the text (WriteObjectText), which lays its lines
+// out as the tree's layout would, straight into the run buffer.
 #include <objecttext/writer.h>
 
-#include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <optional>
-#include <span>
+#include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include <objecttext/kept.h>
-#include <objecttext/rtl/codepage.h>
-#include <objecttext/rtl/exceptions.h>
-#include <objecttext/rtl/format.h>
-#include <objecttext/rtl/messages.h>
+#include "objecttext/formatter.h"
 #include "objecttext/layout.h"
-#include "objecttext/lexer.h"
 #include "objecttext/numberform.h"
-#include "objecttext/propertyvalues.h"
 #include "objecttext/scan.h"
+#include "objecttext/selection.h"
 #include "objecttext/textbuffer.h"
-#include "objecttext/treedepth.h"
-#include "rtl/attachments.h"
 
 namespace objecttext {
 
 namespace {
 
+using detail::AppendScalar;
+using detail::FailNesting;
+using detail::THead;
+using detail::THeadTable;
 using detail::TTextBuffer;
 
-// Literals as views: appending one never measures it at run time, whatever
-// the compiler inlines.
-using namespace std::string_view_literals;
-
 using namespace detail::layout;
-
-// A double or single in the exact form, without its suffix. Out of line, as
-// the rarer case, so that the scalar writer stays small where it is inlined.
-[[gnu::noinline]] void AppendExact(TTextBuffer& out, const TObjectTextValue& v) {
-  char* d = out.Room(kMaxNumberLength);
-  if (v.Kind() == TValueKind::Single)
-    out.Commit(WriteShortestNumber(d, v.SingleValue()));
-  else
-    out.Commit(WriteShortestNumber(d, v.ExtendedValue().ToDouble()));
-}
-
-// Writes a value of a kind other than list and collection, beginning at
-// `column` of a line of level `level`.
-void AppendScalar(TTextBuffer& out_, const TObjectTextValue& v, int level, std::size_t column) {
-  switch (v.Kind()) {
-    case TValueKind::Integer:
-    case TValueKind::Int64:
-      AppendInteger(out_, v.Int());
-      break;
-    case TValueKind::Extended:
-      if (v.IsExact())
-        AppendExact(out_, v);
-      else
-        AppendNumber(out_, v.ExtendedValue());
-      break;
-    case TValueKind::Single:
-      if (v.IsExact())
-        AppendExact(out_, v);
-      else
-        AppendNumber(out_, static_cast<double>(v.SingleValue()));
-      out_ += 's';
-      break;
-    case TValueKind::Currency:
-      AppendNumber(out_, TExtended::FromInteger(v.Int()));
-      out_ += 'c';
-      break;
-    case TValueKind::Date:
-      AppendNumber(out_, v.DateValue());
-      out_ += 'd';
-      break;
-    case TValueKind::String: {
-      const TStringUnits units = v.Units();
-      if (units.IsNarrow())
-        AppendString(out_, units.Narrow(), level);
-      else
-        AppendString(out_, units.Wide(), level);
-      break;
-    }
-    case TValueKind::Ident:
-      out_ += v.Name();
-      break;
-    case TValueKind::False:
-      out_ += "False"sv;
-      break;
-    case TValueKind::True:
-      out_ += "True"sv;
-      break;
-    case TValueKind::Nil:
-      out_ += "nil"sv;
-      break;
-    case TValueKind::Null:
-      out_ += "Null"sv;
-      break;
-    case TValueKind::Set:
-      AppendSet(out_, v.Names(), level, column);
-      break;
-    case TValueKind::Binary:
-      AppendBinary(out_, v.Bytes(), level);
-      break;
-    case TValueKind::List:
-    case TValueKind::Collection:
-      break;
-  }
-}
-
-// A tree or objects nested deeper than a text may be are refused: their text
-// could never be read back, and laid out over so many levels it would grow
-// with the square of the depth.
-[[noreturn]] void FailNesting() {
-  throw rtl::EConvertError(rtl::Format(rtl::msg::NestingTooDeep, {std::int64_t{MaxNestingDepth}}));
-}
-
-// The explicit stack that replaces recursion over nesting levels: one frame
-// per open object block, property sequence, list or collection.
-enum class TFrameKind { Node, Properties, List, Collection };
-
-struct TFrame {
-  TFrameKind Kind;
-  int Level;
-  const void* Data;       // the node, or the vector of properties, values or items
-  std::size_t Index = 0;  // next property, child, value or item
-  bool Pending = false;   // a nested value or item of this frame is still open
-};
-
-class TFormatter {
- public:
-  explicit TFormatter(TTextBuffer& out) : out_(out) {}
-
-  // A block whose header begins a line of level `level`.
-  void Run(const TObjectTextNode& root, int level = 0) {
-    stack_.push_back({TFrameKind::Node, level, &root});
-    Drain();
-  }
-  // Property lines of level `level`.
-  void RunProperties(const std::vector<TObjectTextProperty>& properties, int level) {
-    if (properties.empty()) return;
-    stack_.push_back({TFrameKind::Properties, level, &properties});
-    Drain();
-  }
-
- private:
-  void Drain() {
-    while (!stack_.empty()) {
-      switch (stack_.back().Kind) {
-        case TFrameKind::Node:
-          StepNode();
-          break;
-        case TFrameKind::Properties:
-          StepProperties();
-          break;
-        case TFrameKind::List:
-          StepList();
-          break;
-        case TFrameKind::Collection:
-          StepCollection();
-          break;
-      }
-    }
-  }
-
-  // Writes a value that begins at `column` of a line of level `level`.
-  // Returns true when it opened a frame that is still to be written.
-  bool BeginValue(const TObjectTextValue& v, int level, std::size_t column) {
-    switch (v.Kind()) {
-      case TValueKind::List:
-        if (v.Values().empty()) {
-          out_ += "()"sv;
-          break;
-        }
-        out_ += '(';
-        stack_.push_back({TFrameKind::List, level, &v.Values()});
-        return true;
-      case TValueKind::Collection:
-        if (v.Items().empty()) {
-          out_ += "<>"sv;
-          break;
-        }
-        out_ += '<';
-        stack_.push_back({TFrameKind::Collection, level, &v.Items()});
-        return true;
-      default:
-        AppendScalar(out_, v, level, column);
-        break;
-    }
-    return false;
-  }
-
-  void StepNode() {
-    TFrame& f = stack_.back();
-    const auto& node = *static_cast<const TObjectTextNode*>(f.Data);
-    const int level = f.Level;
-    if (!f.Pending) {
-      f.Pending = true;
-      AppendNodeHeader(out_, level, node.Kind, node.ObjectName, node.ClassName, node.ChildPos);
-      if (!node.Properties.empty())
-        stack_.push_back({TFrameKind::Properties, level + 1, &node.Properties});
-      return;
-    }
-    if (f.Index < node.Children.size()) {
-      const TObjectTextNode& child = node.Children[f.Index++];
-      stack_.push_back({TFrameKind::Node, level + 1, &child});  // f is stale from here
-      return;
-    }
-    AppendNodeEnd(out_, level);
-    stack_.pop_back();
-  }
-
-  void StepProperties() {
-    TFrame& f = stack_.back();
-    const auto& props = *static_cast<const std::vector<TObjectTextProperty>*>(f.Data);
-    if (f.Pending) {  // a nested value has just been closed
-      AppendPropertyEnd(out_);
-      f.Pending = false;
-      ++f.Index;
-    }
-    while (f.Index < props.size()) {
-      const TObjectTextProperty& p = props[f.Index];
-      AppendPropertyHead(out_, f.Level, p.Name);
-      f.Pending = true;
-      if (BeginValue(p.Value, f.Level, HeadLength(f.Level, p.Name)))
-        return;  // f is stale from here
-      AppendPropertyEnd(out_);
-      f.Pending = false;
-      ++f.Index;
-    }
-    stack_.pop_back();
-  }
-
-  void StepList() {
-    TFrame& f = stack_.back();
-    const auto& values = *static_cast<const std::vector<TObjectTextValue>*>(f.Data);
-    const int level = f.Level;
-    while (f.Index < values.size()) {
-      const TObjectTextValue& v = values[f.Index++];
-      AppendBreak(out_, level + 1);
-      if (BeginValue(v, level + 1, Indent(level + 1))) return;  // f is stale from here
-    }
-    out_ += ')';
-    stack_.pop_back();
-  }
-
-  void StepCollection() {
-    TFrame& f = stack_.back();
-    const auto& items = *static_cast<const std::vector<TObjectTextItem>*>(f.Data);
-    const int level = f.Level;
-    if (f.Pending) {  // the properties of an item have just been written
-      AppendItemEnd(out_, level);
-      f.Pending = false;
-    }
-    if (f.Index < items.size()) {
-      const TObjectTextItem& item = items[f.Index++];
-      f.Pending = true;
-      AppendItemHead(out_, level, item.Index);
-      if (!item.Properties.empty())
-        stack_.push_back({TFrameKind::Properties, level + 2, &item.Properties});
-      return;
-    }
-    out_ += '>';
-    stack_.pop_back();
-  }
-
-  TTextBuffer& out_;
-  std::vector<TFrame> stack_;
-};
-
-// A string or double equal to its declared default is left out; without
-// one, the empty string and zero (negative zero too) are.
-bool IsDefaultString(const rtl::TPropInfo& prop, const std::string& s) {
-  return prop.StringDefault ? s == *prop.StringDefault : s.empty();
-}
-bool IsDefaultDouble(const rtl::TPropInfo& prop, double v) {
-  return prop.FloatDefault ? v == *prop.FloatDefault : v == 0;
-}
-
-// A property line's head as the walk hands it over: the property's name,
-// which is what the tree takes (hence the conversion), and for the text the
-// whole head (indent, name, " = ") when a table of them has it made.
-struct THead {
-  std::string_view Name;
-  const char* Slot = nullptr;  // the head in its first Length of 64 bytes
-  std::size_t Length = 0;
-  operator std::string_view() const { return Name; }  // what the tree takes
-};
-
-// The heads of the property lines of one class's properties at one level,
-// made once per write: each in a 64-byte slot, so that a head goes to the
-// text in one fixed-size move instead of a fill and a copy of its parts.
-class THeadTable {
- public:
-  static constexpr std::size_t kSlot = 64;
-
-  THeadTable(const std::vector<rtl::TPropInfo>& props, int level)
-      : text_(props.size() * kSlot, ' '), lengths_(props.size(), 0) {
-    const auto indent = static_cast<std::size_t>(level) * 2;
-    for (std::size_t i = 0; i < props.size(); ++i) {
-      const std::string_view name = props[i].Name;
-      if (indent + name.size() + 3 > kSlot) continue;  // written by parts
-      char* d = text_.data() + i * kSlot + indent;
-      d = std::copy(name.begin(), name.end(), d);
-      std::memcpy(d, " = ", 3);
-      lengths_[i] = indent + name.size() + 3;
-    }
-  }
-
-  THead Head(std::size_t i, std::string_view name) const {
-    if (lengths_[i] == 0) return {name};
-    return {name, text_.data() + i * kSlot, lengths_[i]};
-  }
-
- private:
-  std::vector<char> text_;
-  std::vector<std::size_t> lengths_;
-};
-
-// A double property in the exact form, when it is written. Out of the
-// walk's loop, which the common double takes.
-template <class Out, class Head>
-[[gnu::noinline]] void WriteExactDouble(Out& out, const Head& name, const rtl::TPersistent& object,
-                                        const rtl::TPropInfo& prop, double v, int level) {
-  if (!detail::IsExactDefault(prop, v))
-    out.Value(name, TObjectTextValue::ExactDouble(detail::Finite(object, prop, v)), level);
-}
-
-// What is written of a component, and in what order, decided here alone for
-// both the tree and the text: its stored published properties in declaration
-// order, each left out at its default (strings empty, doubles zero, integers
-// at a declared default; collections are always written; the other kinds as
-// WrittenValue decides), then its design position; the items of a collection
-// in turn, each with its own properties; a sub-object's properties at its
-// place, each named after the sub-object's path and a dot. Each choice goes
-// to out as it is made. An explicit stack stands in for recursion into
-// collections and sub-objects.
-template <class Out>
-void WalkSelection(const rtl::TComponent& component, Out& out) {
-  // The properties of Object (Items null), or the items of the collection
-  // Items of a property line at Level.
-  struct TWalkFrame {
-    const rtl::TPersistent* Object;
-    const rtl::TComponent* Component;  // Object as a component, for its design position
-    const rtl::TCollection* Items;
-    int Level;
-    std::size_t Index = 0;         // next property or item
-    std::string_view Prefix = {};  // a sub-object's path and dot, before its properties' names
-  };
-  std::vector<TWalkFrame> stack{{&component, &component, nullptr, 1}};
-  std::string scratch;               // a string property's value when a getter makes it
-  std::string path;                  // a name after a sub-object's path
-  std::deque<std::string> prefixes;  // the sub-objects' paths; frames view them
-  while (!stack.empty()) {
-    TWalkFrame& f = stack.back();
-    const int level = f.Level;
-    if (f.Items) {
-      if (f.Index > 0) out.EndItem(level);  // the properties of an item have just been chosen
-      if (f.Index < static_cast<std::size_t>(f.Items->Count())) {
-        const rtl::TCollectionItem* item = f.Items->Items(static_cast<int>(f.Index++));
-        out.BeginItem(level);
-        stack.push_back({item, nullptr, nullptr, level + 2});  // f is stale from here
-        continue;
-      }
-      out.EndCollection(level);
-      stack.pop_back();
-      continue;
-    }
-    const rtl::TPersistent& object = *f.Object;
-    const auto& props = object.ClassType().Properties;
-    const std::string_view prefix = f.Prefix;
-    const THeadTable* heads = nullptr;  // none for a sub-object's paths
-    if constexpr (requires { out.Heads(props, level); })
-      if (prefix.empty()) heads = &out.Heads(props, level);
-    bool opened = false;
-    while (!opened && f.Index < props.size()) {  // f is stale once opened
-      const std::size_t index = f.Index++;
-      const rtl::TPropInfo& prop = props[index];
-      if (!prop.IsStored(object)) continue;
-      THead name{prop.Name};
-      if (heads) {
-        name = heads->Head(index, prop.Name);
-      } else if (!prefix.empty()) {
-        path.assign(prefix);
-        path += prop.Name;
-        name = {path};
-      }
-      switch (prop.Kind) {
-        case rtl::TPropKind::String: {
-          const std::string& s = prop.GetString(object, scratch);
-          if (!IsDefaultString(prop, s)) out.String(name, s, level);
-          break;
-        }
-        case rtl::TPropKind::Integer: {
-          const std::int32_t v = prop.GetInteger(object);
-          if (!(prop.Default && *prop.Default == v)) out.Integer(name, v, level);
-          break;
-        }
-        case rtl::TPropKind::Double: {
-          const double v = prop.GetDouble(object);
-          if (prop.Exact)
-            WriteExactDouble(out, name, object, prop, v, level);
-          else if (!IsDefaultDouble(prop, v))
-            if (!out.Double(name, v, level)) detail::FailNotFinite(object, prop, v);
-          break;
-        }
-        case rtl::TPropKind::Collection: {
-          const rtl::TCollection* items = prop.GetCollection(object);
-          const int count = items ? items->Count() : 0;
-          out.BeginCollection(name, count, level);
-          if (count == 0) {
-            out.EndCollection(level);
-            break;
-          }
-          stack.push_back({nullptr, nullptr, items, level});  // f is stale from here
-          opened = true;
-          break;
-        }
-        case rtl::TPropKind::Object: {
-          const rtl::TPersistent* sub = prop.GetObject(object);
-          if (!sub) break;
-          std::string& subPrefix = prefixes.emplace_back(name.Name);
-          subPrefix += '.';
-          stack.push_back({sub, nullptr, nullptr, level, 0, subPrefix});  // f is stale from here
-          opened = true;
-          break;
-        }
-        default:
-          if (std::optional<TObjectTextValue> v = detail::WrittenValue(object, prop))
-            out.Value(name, std::move(*v), level);
-          break;
-      }
-    }
-    if (opened) continue;
-    if (const rtl::TComponent* owner = f.Component) {
-      if (owner->DesignLeft() != 0) out.Integer(THead{"Left"}, owner->DesignLeft(), level);
-      if (owner->DesignTop() != 0) out.Integer(THead{"Top"}, owner->DesignTop(), level);
-    }
-    // What a reading kept for the object goes after what it knows; a
-    // sub-object's were kept with the object whose entry named its path.
-    if (rtl::detail::AnyAttached() && prefix.empty())
-      if (const TKeptEntries* kept = KeptEntriesOf(object))
-        out.Kept(*kept, level, stack.size() == 1);
-    stack.pop_back();
-  }
-}
 
 // Takes the selection into a tree: each object's properties into the list of
 // its node or item.
@@ -634,14 +211,6 @@ class TTextOut {
 
 }  // namespace
 
-void detail::layout::AppendKept(TTextBuffer& out, const TKeptEntries& kept, int level,
-                                bool children) {
-  TFormatter formatter(out);
-  formatter.RunProperties(kept.Properties, level);
-  if (children)
-    for (const TObjectTextNode& child : kept.Children) formatter.Run(child, level);
-}
-
 TObjectTextNode BuildObjectTextNode(const rtl::TComponent& component) {
   TObjectTextNode root;
   root.Kind = TNodeKind::Object;
@@ -649,19 +218,8 @@ TObjectTextNode BuildObjectTextNode(const rtl::TComponent& component) {
   root.ObjectName = component.Name();
   TTreeOut out(root.Properties);
   out.SetChildren(root.Children);
-  WalkSelection(component, out);
+  detail::WalkSelection(component, out);
   return root;
-}
-
-std::string FormatObjectText(const TObjectTextNode& node) {
-  if (detail::NestsDeeper(node, MaxNestingDepth)) FailNesting();  // before a line is laid out
-  std::string out;
-  {
-    TTextBuffer buffer(out);
-    TFormatter(buffer).Run(node);
-    buffer.Flush();
-  }
-  return out;
 }
 
 std::string WriteObjectText(const rtl::TComponent& component) {
@@ -671,7 +229,7 @@ std::string WriteObjectText(const rtl::TComponent& component) {
     AppendNodeHeader(buffer, 0, TNodeKind::Object, component.Name(), component.ClassName(),
                      std::nullopt);
     TTextOut text(buffer);
-    WalkSelection(component, text);
+    detail::WalkSelection(component, text);
     AppendNodeEnd(buffer, 0);
     buffer.Flush();
   }
