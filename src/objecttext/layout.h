@@ -149,8 +149,7 @@ template <class Char>
   char* d = out.Room(static_cast<std::size_t>(last - first) + 2);  // a run is at most kLinePart
   *d++ = '\'';
   if constexpr (sizeof(Char) == 1) {
-    detail::CopyShort(d, reinterpret_cast<const char*>(first),
-                      static_cast<std::size_t>(last - first));
+    detail::CopyShort<kLinePart>(d, first, static_cast<std::size_t>(last - first));
     d += last - first;
   } else {
     for (; first != last; ++first) *d++ = static_cast<char>(*first);
@@ -288,7 +287,7 @@ inline void AppendPropertyHead(TTextBuffer& out, int level, std::string_view nam
   // The whole head through the cursor: it is short, and one room check
   // serves it (with the blanks' rounding up to 16).
   char* d = detail::FillBlanks(out.Room(indent + 16 + name.size() + 3), indent);
-  detail::CopyShort(d, name.data(), name.size());
+  detail::CopyShort<64>(d, name.data(), name.size());
   d += name.size();
   std::memcpy(d, " = ", 3);
   out.Commit(d + 3);

@@ -16,6 +16,7 @@
 #include <objecttext/rtl/ascii.h>
 #include <objecttext/rtl/exceptions.h>
 
+#include "objecttext/bytes.h"
 #include "objecttext/numberread.h"
 #include "objecttext/scan.h"
 
@@ -30,12 +31,6 @@ constexpr int kNone = -1;
 
 constexpr bool IsDigit(int c) {
   return c >= '0' && c <= '9';
-}
-constexpr bool IsIdentStart(int c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-constexpr bool IsIdentChar(int c) {
-  return IsIdentStart(c) || IsDigit(c);
 }
 inline int HexValue(int c) {
   if (IsDigit(c)) return c - '0';
@@ -147,8 +142,9 @@ class OBJECTTEXT_API TLexer {
                            std::conditional_t<(n >= 2), std::uint16_t, std::uint8_t>>>;
     constexpr std::size_t w = sizeof(W);
     if (Kind != TTokenKind::Ident || Text.size() != n) return false;
-    return Folded<W>(Text.data()) == LoadBits<W>(word) &&
-           Folded<W>(Text.data() + n - w) == LoadBits<W>(word + n - w);
+    const TEnds<W> text = LoadEnds<W>(Text.data(), n);
+    return Folded(text.First) == LoadBits<W>(word) &&
+           Folded(text.Last) == LoadBits<W>(word + n - w);
   }
 
   // Raw access: the character at the reading position within the current
@@ -182,17 +178,15 @@ class OBJECTTEXT_API TLexer {
     }
     return bits;
   }
-  // The sizeof(W) bytes at p, loaded whole, with bit 5 of each set. Setting
+  // Bytes loaded as a word, with bit 5 of each set. Setting
   // it lowers a capital and keeps a small letter; only a letter and its
   // capital land on that letter, so the folded bytes equal a lower-case word
   // exactly when they are that word in some case. A load of the whole width,
   // not of fewer bytes into a wider word: that would be stores of parts
   // followed by a load of the whole, which the processor cannot forward.
   template <class W>
-  static W Folded(const char* p) {
+  static W Folded(W bytes) {
     static constexpr char kSpaces[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    W bytes;
-    std::memcpy(&bytes, p, sizeof(W));
     return static_cast<W>(bytes | LoadBits<W>(kSpaces));
   }
 
@@ -211,8 +205,7 @@ class OBJECTTEXT_API TLexer {
   static int AssignedValue(const char* p) {
     static constexpr char kAssign[4] = {' ', '=', ' ', 0};
     static constexpr unsigned char kFirstThree[4] = {0xFF, 0xFF, 0xFF, 0};
-    std::uint32_t bytes = 0;
-    std::memcpy(&bytes, p, 4);
+    const auto bytes = LoadWord<std::uint32_t>(p);
     if ((bytes & std::bit_cast<std::uint32_t>(kFirstThree)) !=
         std::bit_cast<std::uint32_t>(kAssign))
       return 0;
@@ -260,9 +253,7 @@ class OBJECTTEXT_API TLexer {
 inline bool IsCrLf(const char* p) {
   static constexpr char kCrLf[2] = {'\r', '\n'};
   static constexpr std::uint16_t kCrLfBits = std::bit_cast<std::uint16_t>(kCrLf);
-  std::uint16_t bytes = 0;
-  std::memcpy(&bytes, p, 2);
-  return bytes == kCrLfBits;
+  return LoadWord<std::uint16_t>(p) == kCrLfBits;
 }
 
 // SkipBlanks runs once per token and stays inline in the grammar's loops and

@@ -12,26 +12,14 @@
 #include <objecttext/rtl/ascii.h>
 #include <objecttext/rtl/classes.h>
 
+#include "objecttext/bytes.h"
+
 namespace objecttext::detail {
 
-// Whether a and b, of the same size n, hold the same bytes: for n up to 16
-// two loads of each cover every byte (overlapping when n is not a power of
-// two), with no loop and no byte read outside either.
+// Whether a and b, of the same size n, hold the same bytes: without a loop
+// for n up to 16.
 inline bool SameBytes(const char* a, const char* b, std::size_t n) noexcept {
-  auto load4 = [](const char* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-  };
-  auto load8 = [](const char* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-  };
-  if (n >= 8 && n <= 16) return load8(a) == load8(b) && load8(a + n - 8) == load8(b + n - 8);
-  if (n >= 4 && n < 8) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
-  if (n > 0 && n < 4) return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
-  return std::memcmp(a, b, n) == 0;
+  return n <= 16 ? SameShort(a, b, n) : std::memcmp(a, b, n) == 0;
 }
 
 // SameText, settled without a loop when the case is the same too, as it
@@ -57,37 +45,27 @@ constexpr bool HasKey(std::size_t n) noexcept {
   return n - 1 < 16;  // unsigned: n = 0 wraps around
 }
 
-namespace key {
-inline std::uint64_t Load4(const char* p) noexcept {
-  std::uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-inline std::uint64_t Load8(const char* p) noexcept {
-  std::uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-inline std::uint64_t Bytes3(const char* p, std::size_t n) noexcept {
-  auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
-  return byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16;
-}
-}  // namespace key
-
 // The key of the n bytes at p, n from 1 to 16.
 inline TNameKey KeyOf(const char* p, std::size_t n) noexcept {
-  if (n >= 8) return {key::Load8(p), key::Load8(p + n - 8)};
-  if (n >= 4) return {key::Load4(p) | key::Load4(p + n - 4) << 32, 0};
-  return {key::Bytes3(p, n), 0};
+  if (n >= 8) return {LoadWord<std::uint64_t>(p), LoadWord<std::uint64_t>(p + n - 8)};
+  if (n >= 4) {
+    const auto ends = LoadEnds<std::uint32_t>(p, n);
+    return {ends.First | std::uint64_t{ends.Last} << 32, 0};
+  }
+  return {LoadFew(p, n), 0};
 }
 
 // Whether the n bytes at p have that key: KeyOf(p, n) == k, with the second
 // word compared only where it holds bytes.
 [[gnu::always_inline]] inline bool HaveKey(const char* p, std::size_t n,
                                            const TNameKey& k) noexcept {
-  if (n >= 8) return key::Load8(p) == k.Head && key::Load8(p + n - 8) == k.Tail;
-  if (n >= 4) return (key::Load4(p) | key::Load4(p + n - 4) << 32) == k.Head;
-  return key::Bytes3(p, n) == k.Head;
+  if (n >= 8)
+    return LoadWord<std::uint64_t>(p) == k.Head && LoadWord<std::uint64_t>(p + n - 8) == k.Tail;
+  if (n >= 4) {
+    const auto ends = LoadEnds<std::uint32_t>(p, n);
+    return (ends.First | std::uint64_t{ends.Last} << 32) == k.Head;
+  }
+  return LoadFew(p, n) == k.Head;
 }
 
 // The published properties of one class, for finding an entry's property by

@@ -11,14 +11,18 @@
 // lexer calls the names in objecttext::scan, which pick the wide version when
 // there is one (a build with OBJECTTEXT_PLAIN_SCAN defined uses the plain
 // version throughout); tests call both versions on the same inputs.
+// OBJECTTEXT_SCAN_WIDE is defined when there is a wide version.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "objecttext/bytes.h"
 
 #if defined(OBJECTTEXT_PLAIN_SCAN)
 #elif defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
@@ -81,9 +85,8 @@ inline constexpr auto kCharClass = [] {
   for (int c = 0; c < 256; ++c) {
     std::uint8_t bits = 0;
     if (c >= 1 && c <= 32) bits |= kBlank;
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')
-      bits |= kIdentChar;
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') bits |= kIdentStart;
+    if (detail::IsIdentChar(c)) bits |= kIdentChar;
+    if (detail::IsIdentStart(c)) bits |= kIdentStart;
     if (c == '\'' || c == '\r' || c == '\n' || c == 0) bits |= kQuoteStop;
     if (c >= '0' && c <= '9') bits |= kDigit | kNumberChar;
     if (c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-') bits |= kNumberChar;
@@ -172,9 +175,7 @@ constexpr std::uint64_t UnquotableBytes(std::uint64_t w) {
 }
 
 inline std::uint64_t LoadWord(const void* p) {
-  std::uint64_t w = 0;
-  std::memcpy(&w, p, sizeof w);
-  return w;
+  return detail::LoadWord<std::uint64_t>(p);
 }
 
 inline const char* SkipQuotable(const char* p, const char* end) {
@@ -200,15 +201,10 @@ inline bool AllQuotable(const char* p, std::size_t n) {
     }
     std::uint64_t w = kByteOnes * 'a';
     if (n >= 4) {
-      std::uint32_t first = 0, last = 0;
-      std::memcpy(&first, p, 4);
-      std::memcpy(&last, p + n - 4, 4);  // with the first, covers n of 4 to 8
-      w = first | (std::uint64_t{last} << 32);
+      const auto ends = detail::LoadEnds<std::uint32_t>(p, n);
+      w = ends.First | (std::uint64_t{ends.Last} << 32);
     } else if (n != 0) {
-      // first, middle and last cover n of 1 to 3
-      w = (w << 24) | static_cast<unsigned char>(p[0]) |
-          (std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8) |
-          (std::uint64_t{static_cast<unsigned char>(p[n - 1])} << 16);
+      w = (w << 24) | detail::LoadFew(p, n);
     }
     return UnquotableBytes(w) == 0;
   }
@@ -245,6 +241,7 @@ alignas(32) inline constexpr unsigned char kTopLanes[32] = {
 // puts the digits in the top w + f lanes of 16, zeros below, which are the
 // same number as 16 digits. Little-endian only: the first byte is the lowest.
 inline std::uint64_t DigitsValue(const char* wholeEnd, int w, const char* fractionEnd, int f) {
+  assert(w >= 0 && f >= 0 && w + f <= 16);
   const char* const a = wholeEnd + f - 16;
   const char* const b = fractionEnd - 16;
   const unsigned char* const all = kTopLanes + w + f;
@@ -383,6 +380,7 @@ inline TDigitRuns DigitRuns(const char* p) {
 // 1, then, packed back to 16 bits (at most 9999 fits), times 10000 and 1:
 // two 32-bit lanes of 8 digits each, none beyond its room.
 inline std::uint64_t DigitsValue(const char* wholeEnd, int w, const char* fractionEnd, int f) {
+  assert(w >= 0 && f >= 0 && w + f <= 16);
   auto load = [](const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); };
   const __m128i all = load(plain::kTopLanes + w + f);
   const __m128i fraction = load(plain::kTopLanes + f);
@@ -425,15 +423,22 @@ inline std::size_t QuotedLength(const char* p) {
   return static_cast<std::size_t>(std::countr_zero(stops | std::uint64_t{1} << 32));
 }
 
+// The bytes of the 16 that may begin an identifier, ASCII letters and "_",
+// as a mask. Setting bit 5 (0x20) turns 'A'..'Z' into 'a'..'z' and leaves
+// 'a'..'z' as they are; no other byte lands in 'a'..'z', as each of them has
+// bit 5 set already and so only itself and its capital as what maps to it.
+inline unsigned IdentStarts(const TBytes& bytes) {
+  return TBytes::Mask(TBytes::Or(bytes.WithBit5().InRange('a', 'z' - 'a'), bytes.Equal('_')));
+}
+// The bytes that go on an identifier: those that begin one, and digits.
+inline unsigned IdentChars(const TBytes& bytes, unsigned starts) {
+  return starts | TBytes::Mask(bytes.InRange('0', 9));
+}
+
 inline const char* SkipIdentifier(const char* p, const char* end) {
   while (end - p >= static_cast<std::ptrdiff_t>(kWidth)) {
     const TBytes bytes = TBytes::Load(p);
-    // Setting bit 5 (0x20) turns 'A'..'Z' into 'a'..'z' and leaves 'a'..'z'
-    // as they are; no other byte lands in 'a'..'z', as each of them has bit 5
-    // set already and so only itself and its capital as what maps to it.
-    const TBytes folded = bytes.WithBit5();
-    const unsigned ident = TBytes::Mask(TBytes::Or(
-        TBytes::Or(folded.InRange('a', 'z' - 'a'), bytes.InRange('0', 9)), bytes.Equal('_')));
+    const unsigned ident = IdentChars(bytes, IdentStarts(bytes));
     if (ident != 0xFFFF) return p + std::countr_one(ident);
     p += kWidth;
   }
@@ -447,11 +452,8 @@ inline const char* SkipIdentifier(const char* p, const char* end) {
   static_assert(kLineWidth == kWidth);
   const TBytes bytes = TBytes::Load(p);
   const unsigned spaces = TBytes::Mask(bytes.Equal(' '));
-  // Letters by the same fold as SkipIdentifier; digits and "_" apart, as a
-  // digit continues an identifier but never begins one.
-  const unsigned starts =
-      TBytes::Mask(TBytes::Or(bytes.WithBit5().InRange('a', 'z' - 'a'), bytes.Equal('_')));
-  const unsigned chars = starts | TBytes::Mask(bytes.InRange('0', 9));
+  const unsigned starts = IdentStarts(bytes);
+  const unsigned chars = IdentChars(bytes, starts);
   // At most 16, as the mask has no bit above 15; a shift by 16 of an
   // unsigned (32 bits) is defined and leaves no bit.
   const auto indent = static_cast<unsigned>(std::countr_one(spaces));
@@ -508,3 +510,8 @@ using plain::SkipDigits;
 using plain::SkipNumberChars;
 
 }  // namespace objecttext::scan
+
+// Which CPU's instructions the wide version uses matters only above; what
+// the lexer and the tests ask is whether there is one.
+#undef OBJECTTEXT_SCAN_SSE2
+#undef OBJECTTEXT_SCAN_NEON

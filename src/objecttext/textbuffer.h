@@ -14,33 +14,9 @@
 #include <sys/mman.h>
 #endif
 
-namespace objecttext::detail {
+#include "objecttext/bytes.h"
 
-// Copies n <= 64 bytes with at most four fixed-size moves, which the compiler
-// turns into plain loads and stores, instead of a call that first sorts the
-// count: two moves of the largest size not above n, one from each end,
-// overlap in the middle and so cover any n up to twice that size.
-inline void CopyShort(char* d, const char* s, std::size_t n) {
-  if (n >= 16) {
-    if (n > 32) {
-      std::memcpy(d, s, 32);
-      std::memcpy(d + n - 32, s + n - 32, 32);
-    } else {
-      std::memcpy(d, s, 16);
-      std::memcpy(d + n - 16, s + n - 16, 16);
-    }
-  } else if (n >= 8) {
-    std::memcpy(d, s, 8);
-    std::memcpy(d + n - 8, s + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(d, s, 4);
-    std::memcpy(d + n - 4, s + n - 4, 4);
-  } else if (n != 0) {
-    d[0] = s[0];  // n is 1 to 3: first, middle and last cover it
-    d[n / 2] = s[n / 2];
-    d[n - 1] = s[n - 1];
-  }
-}
+namespace objecttext::detail {
 
 // Writes n blanks at d and returns d + n, in 16-byte stores: indents are a
 // few blanks, and the blanks past d + n (up to the next multiple of 16) are

@@ -1,12 +1,14 @@
 #include <objecttext/tree.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <variant>
 
 #include <objecttext/rtl/codepage.h>
 
+#include "objecttext/bytes.h"
 #include "objecttext/treedepth.h"
 
 #include "rtl/prefetch.h"
@@ -18,111 +20,73 @@ namespace {
 // A long string's unit count is stored after its pointer.
 constexpr std::size_t kCountOffset = sizeof(void*);
 
-// Whether ansi holds a byte from 0x80 to 0x9F: the code page and Latin-1
-// agree on every other byte. Eight bytes at a time, since most strings have
-// none: such a byte is one whose top three bits are 100, so it is zero in
-// x below, and (x - 1) & ~x & 0x80 in every byte is nonzero exactly when
-// some byte of x is zero.
-bool HasRemappedByte(std::string_view ansi) {
+// The bytes of word from 0x80 to 0x9F, marked in their top bit (a byte above
+// a marked one may be marked too, so only whether any is marked counts): the
+// code page and Latin-1 agree on every other byte. Such a byte is one whose
+// top three bits are 100, so it is zero in x below, and (x - 1) & ~x & 0x80
+// in every byte is nonzero exactly when some byte of x is zero.
+constexpr std::uint64_t RemappedBytes(std::uint64_t word) noexcept {
   constexpr std::uint64_t kOnes = 0x0101010101010101;
-  auto anyIn = [](std::uint64_t word) {
-    const std::uint64_t x = (word & (0xE0 * kOnes)) ^ (0x80 * kOnes);
-    return ((x - kOnes) & ~x & (0x80 * kOnes)) != 0;
-  };
+  const std::uint64_t x = (word & (0xE0 * kOnes)) ^ (0x80 * kOnes);
+  return (x - kOnes) & ~x & (0x80 * kOnes);
+}
+static_assert(RemappedBytes(0x4141'8041'9F41'4141) != 0 &&
+              RemappedBytes(0x4141'7F41'A041'4141) == 0);
+
+bool IsRemapped(unsigned char c) noexcept {
+  return (c & 0xE0) == 0x80;
+}
+
+// Whether ansi holds a byte from 0x80 to 0x9F, eight bytes at a time, since
+// most strings have none.
+bool HasRemappedByte(std::string_view ansi) {
   const char* p = ansi.data();
   const std::size_t n = ansi.size();
   if (n < 4) {
     for (std::size_t i = 0; i < n; ++i)
-      if ((static_cast<unsigned char>(p[i]) & 0xE0) == 0x80) return true;
+      if (IsRemapped(static_cast<unsigned char>(p[i]))) return true;
     return false;
   }
-  if (n < 8) {  // the first four and the last four, overlapping
-    std::uint32_t first;
-    std::uint32_t last;
-    std::memcpy(&first, p, 4);
-    std::memcpy(&last, p + n - 4, 4);
-    return anyIn(first | std::uint64_t{last} << 32);
+  if (n < 8) {
+    const auto ends = detail::LoadEnds<std::uint32_t>(p, n);
+    return RemappedBytes(ends.First | std::uint64_t{ends.Last} << 32) != 0;
   }
-  std::uint64_t word;
-  for (std::size_t i = 0; i + 8 <= n; i += 8) {
-    std::memcpy(&word, p + i, 8);
-    if (anyIn(word)) return true;
-  }
-  std::memcpy(&word, p + n - 8, 8);  // the last eight, overlapping those read
-  return anyIn(word);
+  for (std::size_t i = 0; i + 8 <= n; i += 8)
+    if (RemappedBytes(detail::LoadWord<std::uint64_t>(p + i)) != 0) return true;
+  // the last eight, overlapping those read
+  return RemappedBytes(detail::LoadWord<std::uint64_t>(p + n - 8)) != 0;
 }
 
-// Copies n bytes, n at most 32, without a call: two loads and two stores of
-// the largest width that fits cover every byte, overlapping when n is not a
-// power of two, and touch none outside either range. Most strings of a tree
-// are short, and for them the call would cost more than the copy.
-void CopyShort(unsigned char* to, const char* from, std::size_t n) noexcept {
-  auto copy = [&](auto word) {
-    constexpr std::size_t w = sizeof(word);
-    std::memcpy(&word, from, w);
-    decltype(word) last;
-    std::memcpy(&last, from + n - w, w);
-    std::memcpy(to, &word, w);
-    std::memcpy(to + n - w, &last, w);
-  };
-  struct TWide {
-    std::uint64_t Low, High;
-  };
-  if (n >= 16)
-    copy(TWide{});
-  else if (n >= 8)
-    copy(std::uint64_t{});
-  else if (n >= 4)
-    copy(std::uint32_t{});
-  else if (n > 0) {
-    to[0] = static_cast<unsigned char>(from[0]);
-    to[n / 2] = static_cast<unsigned char>(from[n / 2]);
-    to[n - 1] = static_cast<unsigned char>(from[n - 1]);
-  }
-}
-
-// Copies n bytes, n at most 24, as CopyShort does, and tells whether any of
-// them is from 0x80 to 0x9F, as HasRemappedByte does, from the same loads:
-// most strings of a tree are short and have none, and for them the copy and
-// the look are one step.
+// Copies n bytes, n at most 24, as detail::CopyShort does, and tells whether
+// any of them is from 0x80 to 0x9F, as HasRemappedByte does, from the same
+// loads: most strings of a tree are short and have none, and for them the
+// copy and the look are one step.
 bool CopyShortNarrow(unsigned char* to, const char* from, std::size_t n) noexcept {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  // The bytes of x that are zero, marked in their top bit (a byte above a
-  // zero one may be marked too, so only whether any is marked counts).
-  auto zeros = [](std::uint64_t x) { return (x - kOnes) & ~x & (0x80 * kOnes); };
-  auto remapped = [&](std::uint64_t word) {
-    return zeros((word & (0xE0 * kOnes)) ^ (0x80 * kOnes));
-  };
-  auto load8 = [](const char* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-  };
+  assert(n <= 24);
+  using detail::LoadWord;
+  using detail::StoreWord;
   if (n >= 16) {  // up to 24: the first sixteen and the last eight
-    const std::uint64_t a = load8(from), b = load8(from + 8), d = load8(from + n - 8);
-    std::memcpy(to, &a, 8);
-    std::memcpy(to + 8, &b, 8);
-    std::memcpy(to + n - 8, &d, 8);
-    return (remapped(a) | remapped(b) | remapped(d)) != 0;
+    const auto a = LoadWord<std::uint64_t>(from), b = LoadWord<std::uint64_t>(from + 8),
+               d = LoadWord<std::uint64_t>(from + n - 8);
+    StoreWord(to, a);
+    StoreWord(to + 8, b);
+    StoreWord(to + n - 8, d);
+    return (RemappedBytes(a) | RemappedBytes(b) | RemappedBytes(d)) != 0;
   }
   if (n >= 8) {
-    const std::uint64_t a = load8(from), d = load8(from + n - 8);
-    std::memcpy(to, &a, 8);
-    std::memcpy(to + n - 8, &d, 8);
-    return (remapped(a) | remapped(d)) != 0;
+    const auto ends = detail::LoadEnds<std::uint64_t>(from, n);
+    detail::StoreEnds(to, n, ends);
+    return (RemappedBytes(ends.First) | RemappedBytes(ends.Last)) != 0;
   }
   if (n >= 4) {
-    std::uint32_t first, last;
-    std::memcpy(&first, from, 4);
-    std::memcpy(&last, from + n - 4, 4);
-    std::memcpy(to, &first, 4);
-    std::memcpy(to + n - 4, &last, 4);
-    return remapped(first | std::uint64_t{last} << 32) != 0;
+    const auto ends = detail::LoadEnds<std::uint32_t>(from, n);
+    detail::StoreEnds(to, n, ends);
+    return RemappedBytes(ends.First | std::uint64_t{ends.Last} << 32) != 0;
   }
   bool any = false;
   for (std::size_t i = 0; i < n; ++i) {
     to[i] = static_cast<unsigned char>(from[i]);
-    any |= (static_cast<unsigned char>(from[i]) & 0xE0) == 0x80;
+    any |= IsRemapped(static_cast<unsigned char>(from[i]));
   }
   return any;
 }
@@ -335,10 +299,9 @@ TObjectTextValue TObjectTextValue::String(std::u16string_view units) {
 }
 
 TObjectTextValue TObjectTextValue::NarrowString(std::string_view units) {
-  static_assert(kInlineBytes <= 32, "CopyShort copies at most 32 bytes");
   TObjectTextValue value = MakeString(units.size(), false);
   if (units.size() <= kInlineBytes)
-    CopyShort(value.UnitBytes(), units.data(), units.size());
+    detail::CopyShort<kInlineBytes>(value.UnitBytes(), units.data(), units.size());
   else
     std::memcpy(value.UnitBytes(), units.data(), units.size());
   return value;

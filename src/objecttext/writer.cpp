@@ -114,7 +114,7 @@ class TTextOut {
       std::memcpy(d, head.Slot, THeadTable::kSlot);
       d += head.Length;
       *d++ = '\'';
-      detail::CopyShort(d, ansi.data(), n);
+      detail::CopyShort<kLinePart>(d, ansi.data(), n);
       d += n;
       std::memcpy(d, "'\r\n", 3);
       out_.Commit(d + 3);

@@ -263,7 +263,7 @@ TEST(Scan, DigitsValueOfEveryLength) {
         }
         SCOPED_TRACE(testing::Message() << w << " " << f);
         EXPECT_EQ(plain::DigitsValue(wholeEnd, w, wholeEnd + 1 + f, f), want);
-#if defined(OBJECTTEXT_SCAN_SSE2)
+#if defined(OBJECTTEXT_SCAN_WIDE)
         EXPECT_EQ(wide::DigitsValue(wholeEnd, w, wholeEnd + 1 + f, f), want);
 #endif
       }
