@@ -81,11 +81,8 @@ class TStringUnits {
 
 // A value of one of the kinds above. Made only by the factory functions, so
 // that its kind and the data it holds always agree; read through the access
-// functions of its kind.
-//
-// It is small, since a tree holds one per entry: numbers and strings of up
-// to 22 one-byte units (11 two-byte ones) are held in the value itself;
-// longer strings, names and lists sit behind one owned pointer.
+// functions of its kind. How it holds its data is its own and may change
+// from one version to the next; only these functions are promised.
 class OBJECTTEXT_API TObjectTextValue {
  public:
   TObjectTextValue() noexcept = default;  // nil
@@ -177,18 +174,13 @@ class OBJECTTEXT_API TObjectTextValue {
   }
 
  private:
-  // What a string's form_ holds: the count of units held in the value, or
-  // kLong for units on the heap (their count in the value), and kWide for
-  // two bytes per unit.
+  // The representation, described and checked in tree.cpp.
   static constexpr std::uint8_t kWide = 0x40;
   static constexpr std::uint8_t kLong = 0x80;
   static constexpr std::uint8_t kCountMask = 0x3F;
-  // A number's form_: written in its exact form.
   static constexpr std::uint8_t kExact = 1;
   static constexpr std::size_t kInlineBytes = 22;
 
-  // The bytes are copied in and out, so that each kind's data needs no
-  // object of its own type living there.
   template <class T>
   T Load(std::size_t offset = 0) const noexcept {
     T v;
@@ -257,17 +249,10 @@ class OBJECTTEXT_API TObjectTextValue {
   }
   static TObjectTextValue* LastNested(TObjectTextValue& holder) noexcept;
 
-  // A number, a pointer to what the value owns (a long string's units, a
-  // name, a vector) with a long string's count after it, or a short
-  // string's units.
   alignas(8) unsigned char bytes_[kInlineBytes] = {};
-  std::uint8_t form_ = 0;  // strings, and numbers in the exact form
+  std::uint8_t form_ = 0;
   TValueKind kind_ = TValueKind::Nil;
 };
-
-#if UINTPTR_MAX > 0xFFFFFFFFu
-static_assert(sizeof(TObjectTextValue) == 24, "a tree holds one value per entry: keep it small");
-#endif
 
 // One property entry; Name is a path of names joined by "." for a property of
 // a nested object.

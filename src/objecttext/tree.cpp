@@ -20,6 +20,17 @@ namespace {
 // A long string's unit count is stored after its pointer.
 constexpr std::size_t kCountOffset = sizeof(void*);
 
+// A tree holds one value per entry, so a value is kept small: a number, or a
+// pointer to what it owns (a long string's units with their count after the
+// pointer, a name, a vector), or a short string's units, all in bytes_, which
+// are copied in and out so that each kind's data needs no object of its own
+// type living there; form_ tells a string's count of units held in the value,
+// or kLong for units on the heap, and kWide for two bytes per unit, and marks
+// a number written in its exact form (kExact).
+#if UINTPTR_MAX > 0xFFFFFFFFu
+static_assert(sizeof(TObjectTextValue) == 24, "a tree holds one value per entry: keep it small");
+#endif
+
 // The bytes of word from 0x80 to 0x9F, marked in their top bit (a byte above
 // a marked one may be marked too, so only whether any is marked counts): the
 // code page and Latin-1 agree on every other byte. Such a byte is one whose
@@ -273,6 +284,12 @@ TObjectTextNode::~TObjectTextNode() {
 }
 
 TObjectTextValue TObjectTextValue::MakeString(std::size_t count, bool wide) {
+  static_assert(kInlineBytes >= kCountOffset + sizeof(std::size_t),
+                "a long string's pointer and count");
+  static_assert(kInlineBytes >= sizeof(TExtended) && kInlineBytes >= sizeof(std::int64_t),
+                "every number is held in the value");
+  static_assert(kInlineBytes <= kCountMask && (kCountMask & (kWide | kLong)) == 0,
+                "a short string's count fits beside the marks");
   TObjectTextValue value;
   const std::size_t bytes = count * (wide ? 2 : 1);
   if (bytes <= kInlineBytes) {

@@ -10,6 +10,7 @@
 #include <objecttext/rtl/format.h>
 #include <objecttext/rtl/messages.h>
 
+#include "objecttext/bytes.h"
 #include "rtl/attachments.h"
 #include "rtl/prefetch.h"
 
@@ -262,6 +263,33 @@ int TCollectionItem::Index() const noexcept {
   const auto& items = collection_->items_;
   auto it = std::find(items.begin(), items.end(), this);
   return it == items.end() ? -1 : static_cast<int>(it - items.begin());
+}
+
+// Most string properties are short, and a copy of a size known only when
+// running is a call to the C library for a few bytes, which costs more than
+// the rest of the assignment. So a short v is copied in pieces of fixed sizes
+// straight into the string made that long with a fixed fill, and the string
+// is then cut back. Straight in: a buffer on the stack, stored to in pieces
+// and loaded back whole, would be a load that the processor cannot forward
+// from those stores. That takes a string whose room holds the fill already,
+// so that it allocates nothing (a string's own room holds 15 characters in
+// the common libraries); any other takes the plain way. Flattened: the
+// library's assignment is otherwise left a call. ObjectText_Read: the plain
+// assignment costs 5 % more instructions at 1,000 points
+// (docs/performance.md).
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((flatten))
+#endif
+void detail::AssignString(std::string& s, std::string_view v) {
+  constexpr std::size_t kRoom = 15;
+  const std::size_t n = v.size();
+  if (n > kRoom || s.capacity() < kRoom) {
+    s.assign(v);
+    return;
+  }
+  s.assign(kRoom, '\0');
+  objecttext::detail::CopyShort<kRoom>(s.data(), v.data(), n);
+  s.resize(n);
 }
 
 }  // namespace rtl

@@ -522,49 +522,9 @@ namespace detail {
 template <class>
 inline constexpr bool kAlways = false;
 
-#if defined(__GNUC__) || defined(__clang__)
-#define OBJECTTEXT_DETAIL_FLATTEN __attribute__((flatten))
-#else
-#define OBJECTTEXT_DETAIL_FLATTEN
-#endif
-
-// s = v. Most string properties are short, and a copy of a size known only
-// when running is a call to the C library for a few bytes, which costs more
-// than the rest of the assignment. So a short v is copied in pieces of fixed
-// sizes (copies the compiler makes inline), by loads that stay inside v,
-// straight into the string made that long with a fixed fill, and the string
-// is then cut back. Straight in: a buffer on the stack, stored to in pieces
-// and loaded back whole, would be a load that the processor cannot forward
-// from those stores. That takes a string whose room holds the fill already,
-// so that it allocates nothing (a string's own room holds 15 characters in
-// the common libraries); any other takes the plain way. Flattened: the
-// library's assignment is otherwise left a call.
-OBJECTTEXT_DETAIL_FLATTEN inline void AssignString(std::string& s, std::string_view v) {
-  constexpr std::size_t kRoom = 15;
-  const std::size_t n = v.size();
-  if (n > kRoom || s.capacity() < kRoom) {
-    s.assign(v);
-    return;
-  }
-  s.assign(kRoom, '\0');
-  char* const d = s.data();
-  const char* const p = v.data();
-  // Two copies of the widest size that fits, the second ending where v
-  // ends; they overlap unless n is twice that size.
-  if (n >= 8) {
-    std::memcpy(d, p, 8);
-    std::memcpy(d + n - 8, p + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(d, p, 4);
-    std::memcpy(d + n - 4, p + n - 4, 4);
-  } else if (n >= 2) {
-    std::memcpy(d, p, 2);
-    std::memcpy(d + n - 2, p + n - 2, 2);
-  } else if (n == 1) {
-    d[0] = p[0];
-  }
-  s.resize(n);
-}
+// s = v, as a string field's AssignString does it. Not for callers: it is
+// here for the declarations above, which call it from the program's code.
+OBJECTTEXT_API void AssignString(std::string& s, std::string_view v);
 
 template <class E>
 concept NamedEnum = std::is_enum_v<E> && requires {
