@@ -179,11 +179,9 @@ constexpr std::int64_t kMaxDecimalExponent = 4933;
 constexpr std::int64_t kMinDecimalExponent = -4951;
 
 // The conversion for every other number: trailing zeros taken into the
-// exponent, the fast path if that makes it fit, big integers otherwise. Kept
-// apart so that the fast path's function stays small.
-[[gnu::noinline]] bool GeneralDecimal(bool negative, std::string_view whole,
-                                      std::string_view fraction, std::int64_t exponent,
-                                      TExtended& out) {
+// exponent, the fast path if that makes it fit, big integers otherwise.
+bool GeneralDecimal(bool negative, std::string_view whole, std::string_view fraction,
+                    std::int64_t exponent, TExtended& out) {
   // The significant digits are those from the first to the last non-zero one
   // of whole and fraction together; value = digits * 10^k.
   const std::size_t total = whole.size() + fraction.size();

@@ -63,6 +63,8 @@ constexpr auto kScaledPow5 = [] {
 
 // digits * 10^k for any 64-bit digits and |k| <= 27: 5^|k| fits 63 bits, so
 // one product or one quotient in 128 bits decides the rounding exactly.
+// Always inline: left to the compiler, ObjectText_Parse takes 0.5 % more
+// instructions (ObjectText_Read 0.1 % fewer).
 [[gnu::always_inline]] inline TExtended FastValue(bool negative, std::uint64_t digits, int k) {
   if (digits == 0) return {0, 0, negative};
   int lsb = 0;
@@ -143,8 +145,7 @@ inline bool NearestNormalDouble(const TExtended& v, double& out) {
 
 // The nearest extended value of digits * 10^k, for |k| <= 27 (any digits):
 // the short path of ExtendedFromDecimal, for callers that have the digits.
-[[gnu::always_inline]] inline TExtended ExtendedFromDigits(bool negative, std::uint64_t digits,
-                                                           int k) {
+inline TExtended ExtendedFromDigits(bool negative, std::uint64_t digits, int k) {
   return detail::FastValue(negative, digits, k);
 }
 

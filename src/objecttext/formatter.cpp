@@ -31,7 +31,8 @@ using namespace std::string_view_literals;
 using namespace detail::layout;
 
 // A double or single in the exact form, without its suffix. Out of line, as
-// the rarer case, so that the scalar writer stays small where it is inlined.
+// the rarer case, so that the scalar writer stays small where it is inlined
+// (inline, ObjectText_FormatTree takes 0.3 % more instructions).
 [[gnu::noinline]] void AppendExact(TTextBuffer& out, const TObjectTextValue& v) {
   char* d = out.Room(kMaxNumberLength);
   if (v.Kind() == TValueKind::Single)

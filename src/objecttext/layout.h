@@ -144,8 +144,7 @@ inline char16_t CodeUnit(std::uint8_t c) {
 // One quoted run: the characters [first, last), all quotable and so ASCII,
 // in one append.
 template <class Char>
-[[gnu::always_inline]] inline void AppendQuoted(TTextBuffer& out, const Char* first,
-                                                const Char* last) {
+inline void AppendQuoted(TTextBuffer& out, const Char* first, const Char* last) {
   char* d = out.Room(static_cast<std::size_t>(last - first) + 2);  // a run is at most kLinePart
   *d++ = '\'';
   if constexpr (sizeof(Char) == 1) {
@@ -159,10 +158,9 @@ template <class Char>
 }
 
 // A string of more than one line part or with escapes: runs, escapes and
-// continuation lines. Out of line, so that the common short string does not
-// pay for its registers.
+// continuation lines.
 template <class Char>
-[[gnu::noinline]] void AppendStringParts(TTextBuffer& out, std::span<const Char> s, int level) {
+void AppendStringParts(TTextBuffer& out, std::span<const Char> s, int level) {
   const std::size_t n = s.size();
   const Char* const data = s.data();
   if (n > kLinePart) AppendBreak(out, level + 1);

@@ -72,7 +72,8 @@ class THeadTable {
 };
 
 // A double property in the exact form, when it is written. Out of the
-// walk's loop, which the common double takes.
+// walk's loop, which the common double takes (inline, ObjectText_Write
+// takes 1 % more instructions).
 template <class Out, class Head>
 [[gnu::noinline]] void WriteExactDouble(Out& out, const Head& name, const rtl::TPersistent& object,
                                         const rtl::TPropInfo& prop, double v, int level) {

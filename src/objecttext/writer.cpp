@@ -103,9 +103,7 @@ class TTextOut {
     return *last_;
   }
 
-  // Out of line, as are Integer and Double: inlined into the walk, the
-  // appends of every kind outgrow what the compiler inlines, and writing slows.
-  [[gnu::noinline]] void String(const THead& head, const std::string& ansi, int level) {
+  void String(const THead& head, const std::string& ansi, int level) {
     const std::size_t n = ansi.size();
     if (head.Slot && n != 0 && n <= kLinePart && scan::AllQuotable(ansi.data(), n)) {
       // The most common line, a head and one quoted run, through the cursor
@@ -124,6 +122,9 @@ class TTextOut {
     AppendString(out_, std::string_view(ansi), level);
     AppendPropertyEnd(out_);
   }
+  // Out of line: inlined into the walk, Integer costs ObjectText_Write 1.5 %
+  // more instructions. (String and Double are inline: out of line they cost
+  // it 6 % more, and time with them.)
   [[gnu::noinline]] void Integer(const THead& head, std::int32_t v, int level) {
     AppendHead(head, level);
     AppendInteger(out_, v);
@@ -131,7 +132,7 @@ class TTextOut {
   }
   // False, writing nothing, for an infinity or a NaN: the number writer
   // tells, past its common range, so that the common double pays nothing more.
-  [[gnu::noinline]] bool Double(const THead& head, double v, int level) {
+  bool Double(const THead& head, double v, int level) {
     if (head.Slot) {  // head, number and line end with one room check
       char* d = out_.Room(THeadTable::kSlot + kMaxNumberLength + 2);
       std::memcpy(d, head.Slot, THeadTable::kSlot);
@@ -147,7 +148,7 @@ class TTextOut {
     AppendPropertyEnd(out_);
     return true;
   }
-  [[gnu::noinline]] void Value(const THead& head, TObjectTextValue&& v, int level) {
+  void Value(const THead& head, TObjectTextValue&& v, int level) {
     AppendHead(head, level);
     AppendScalar(out_, v, level, HeadLength(level, head.Name));
     AppendPropertyEnd(out_);

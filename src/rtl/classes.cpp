@@ -273,10 +273,9 @@ int TCollectionItem::Index() const noexcept {
 // and loaded back whole, would be a load that the processor cannot forward
 // from those stores. That takes a string whose room holds the fill already,
 // so that it allocates nothing (a string's own room holds 15 characters in
-// the common libraries); any other takes the plain way. Flattened: the
-// library's assignment is otherwise left a call. ObjectText_Read: the plain
-// assignment costs 5 % more instructions at 1,000 points
-// (docs/performance.md).
+// the common libraries); any other takes the plain way. ObjectText_Read
+// takes 5 % more instructions with the plain assignment, and 0.2 % more
+// unflattened, which leaves the string's own steps calls.
 #if defined(__GNUC__) || defined(__clang__)
 __attribute__((flatten))
 #endif
