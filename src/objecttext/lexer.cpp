@@ -138,7 +138,7 @@ bool TLexer::CutWholeBlock() {
 // block holds those bytes and two more, so the byte after the closing
 // quote is in it. False, with nothing changed, for any other.
 inline bool TLexer::QuotedRun() {
-  if (blockEnd_ - pos_ < 2 + scan::kQuotedWidth) return false;
+  if (!Readable(pos_, 2 + scan::kQuotedWidth)) return false;
   const char* const open = data_ + pos_;
   const std::size_t n = scan::QuotedLength(open + 1);
   const char* const close = open + 1 + n;
@@ -343,7 +343,7 @@ constexpr std::ptrdiff_t kMaxGathered = 19;
   const bool negative = *start == '-';
   const char* const whole = start + (negative ? 1 : 0);
   // The 16 bytes looked at and the two after them, where the stop may be.
-  if (data_ + blockEnd_ - whole <= 17) return false;
+  if (!Readable(whole, 16 + 2)) return false;
   const scan::TDigitRuns runs = scan::DigitRuns(whole);
   // Whole is at most 16, and the byte after the 16 is in the block.
   const bool point = whole[runs.Whole] == '.';

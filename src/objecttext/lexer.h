@@ -5,6 +5,7 @@
 
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -106,7 +107,7 @@ class OBJECTTEXT_API TLexer {
     std::size_t at = pos_;
     // Mostly " = " and a value's first character: all four from one load,
     // so the value's token begins without the blanks' steps.
-    if (blockEnd_ - at >= 4) {
+    if (Readable(at, kAssignWidth)) {
       if (const int c = AssignedValue(data_ + at); c != 0) {
         taken_ = Text;
         pos_ = at + 3;
@@ -190,6 +191,23 @@ class OBJECTTEXT_API TLexer {
     return static_cast<W>(bytes | LoadBits<W>(kSpaces));
   }
 
+  // The one test before each fast path's look of a fixed width: whether the
+  // n bytes at the block position at (or at p, a place in the block) are
+  // all in the block, and so readable. Each path names its n after what it
+  // looks at.
+  bool Readable(std::size_t at, std::size_t n) const {
+    assert(at <= blockEnd_);
+    return blockEnd_ - at >= n;
+  }
+  bool Readable(const char* p, std::size_t n) const {
+    assert(p >= data_ && p <= data_ + blockEnd_);
+    return static_cast<std::size_t>(data_ + blockEnd_ - p) >= n;
+  }
+  // What SkipAssign's one load looks at: " = " and the value's first byte.
+  static constexpr std::size_t kAssignWidth = 4;
+  // What LineIdentifier looks at: a line break (CR LF or LF) and a line step.
+  static constexpr std::size_t kLineBreakWidth = 2 + scan::kLineWidth;
+
   // Next for the common token, an identifier that begins a line: false,
   // with nothing moved, when the token is another.
   [[gnu::always_inline]] bool LineIdentifier();
@@ -198,7 +216,7 @@ class OBJECTTEXT_API TLexer {
   void NextToken();
   // The token at the reading position, whose first character is c, no blank.
   void Token(int c);
-  // The first character after " = " at p, the four bytes readable, when it
+  // The first character after " = " at p, the kAssignWidth bytes readable, when it
   // is no blank (code 0 counting as one); else 0. The three bytes are
   // compared as one word against a word made from bytes, so both have them
   // in memory order, whatever the byte order.
@@ -320,7 +338,7 @@ inline bool TLexer::LineIdentifier() {
   // is the one SkipBlanks and ScanIdentifier would find: a block ends with a
   // line feed, which neither run goes past, or with the text. Anything else
   // (other blanks, another token, a longer line start) is left to NextToken.
-  if (blockEnd_ - pos_ < 2 + scan::kLineWidth) return false;
+  if (!Readable(pos_, kLineBreakWidth)) return false;
   const char* const p = data_ + pos_;
   const std::size_t lineBreak = IsCrLf(p) ? 2 : (*p == '\n' ? 1 : 0);
   if (lineBreak == 0) return false;
