@@ -50,7 +50,9 @@ constexpr bool IsIdentChar(int c) {
 // The sizeof(W) bytes at p as a W, in memory order; W is an unsigned integer
 // or TBlock. A copy the compiler turns into one load, needing no alignment.
 // (Each template here is declared inline: the compiler inlines a function
-// so declared past the size up to which it inlines others.)
+// so declared past the size up to which it inlines others. Without it the
+// short copy was left a call, and ObjectText_FormatTree took 2.6 % more
+// instructions.)
 template <class W>
 inline W LoadWord(const void* p) noexcept {
   static_assert(std::is_trivially_copyable_v<W>);
