@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "objecttext/extendedmath.h"
 #include "objecttext/wideint.h"
@@ -275,6 +276,133 @@ void SetShortest(Decimal& d, Float magnitude) {
   d.Count = ParseScientific(buf, r.ptr, d.Text + 1, d.Exponent);
 }
 
+// The shortest digits of a double of at least 1e-5 and below 1e15 that is no
+// power of two, without std::to_chars (which took two thirds of a plain
+// write's time): false outside that range. Such a double x is m * 2^-r with
+// 3 <= r <= 69; with k = 17 - E for its decimal exponent E, x * 10^k is
+// m * 10^k / 2^r, exact in 128 bits, of 17 digits before its point. A decimal
+// reads back as x when it lies within half an ulp, 10^k / 2^(r+1) in those
+// units, inclusive when m is even (a tie reads as the even neighbour). Off
+// the powers of two that half-ulp is the same on both sides, so of the
+// decimals of n digits some reads back exactly when the nearest one does,
+// and then every longer length does too: the digits are the nearest n-digit
+// decimal, ties to even, for the smallest n whose nearest reads back. That
+// is what std::to_chars gives (shortest, then nearest, then even), as a
+// test checks on a million doubles.
+bool ShortestInRange(Decimal& d, double magnitude) {
+  if (!(magnitude >= 1e-5 && magnitude < 1e15)) return false;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  if (fraction == 0) return false;  // a power of two: its lower half-ulp is half the upper
+  const int biased = static_cast<int>(bits >> 52);
+  const std::uint64_t m = fraction | (std::uint64_t{1} << 52);
+  const int r = 1075 - biased;
+  const std::int64_t b = biased - 1023;
+  int e = static_cast<int>((b * 661971961083LL) >> 41) + 1;  // E or E - 1
+  auto pow10 = [](int k) {                                   // 10^k for k <= 22
+    return k <= 19 ? TUint128{0, kPow10[static_cast<std::size_t>(k)]}
+                   : Multiply(kPow10[static_cast<std::size_t>(k - 19)], kPow10[19]);
+  };
+  auto scale = [m](int k) {  // m * 10^k, below 2^127 for k <= 22
+    return k <= 19 ? Multiply(m, kPow10[static_cast<std::size_t>(k)])
+                   : Multiply(m * kPow10[static_cast<std::size_t>(k - 19)], kPow10[19]);
+  };
+  TUint128 scaled = scale(17 - e);
+  std::uint64_t t = ShiftRight(scaled, r).Low;  // the integer part, below 10^18
+  if (t >= kPow10[17]) {
+    ++e;
+    scaled = scale(17 - e);
+    t = ShiftRight(scaled, r).Low;
+  }
+  // The fraction of x * 10^k, over 2^r.
+  const TUint128 below =
+      r >= 64 ? TUint128{scaled.High & ((std::uint64_t{1} << (r - 64)) - 1), scaled.Low}
+              : TUint128{0, scaled.Low & ((std::uint64_t{1} << r) - 1)};
+  const TUint128 half = ShiftLeft(TUint128{0, 1}, r - 1);
+  const bool exact = below.High == 0 && below.Low == 0;
+  // The decimal t + delta lies within the half-ulp when
+  // |delta * 2^r - below| * 2 <= 10^k (< for an odd m): above t for
+  // delta <= (10^k + 2 below) / 2^(r+1), below it for
+  // -delta <= (10^k - 2 below) / 2^(r+1). Both bounds once, then each length
+  // is two comparisons.
+  const TUint128 ulps = pow10(17 - e);
+  const TUint128 twice = ShiftLeft(below, 1);
+  const std::uint64_t strict = (m & 1) != 0 ? 1 : 0;
+  TUint128 sum{ulps.High + twice.High, ulps.Low + twice.Low};
+  sum.High += sum.Low < ulps.Low ? 1 : 0;
+  const std::uint64_t sumBorrow = sum.Low < strict ? 1 : 0;
+  sum = {sum.High - sumBorrow, sum.Low - strict};
+  const auto up = static_cast<std::int64_t>(ShiftRight(sum, r + 1).Low);
+  std::int64_t down = -1;  // not even t itself when the fraction is past the half-ulp
+  const bool under =
+      ulps.High != twice.High ? ulps.High < twice.High : ulps.Low < twice.Low + strict;
+  if (!under) {
+    TUint128 diff{ulps.High - twice.High, ulps.Low - twice.Low};
+    diff.High -= ulps.Low < twice.Low ? 1 : 0;
+    const std::uint64_t borrow = diff.Low < strict ? 1 : 0;
+    diff = {diff.High - borrow, diff.Low - strict};
+    down = static_cast<std::int64_t>(ShiftRight(diff, r + 1).Low);
+  }
+  // Bitwise rather than short-circuit operators here: the branches they
+  // would take go either way by turns.
+  auto readsBack = [up, down](std::int64_t delta) { return (delta <= up) & (-delta <= down); };
+  auto less = [](TUint128 a, TUint128 c) {
+    return (a.High < c.High) | ((a.High == c.High) & (a.Low < c.Low));
+  };
+  // The nearest of 17 - j digits, as t + delta, ties to even.
+  std::uint64_t q = t;
+  std::uint64_t p = 1;
+  auto nearest = [&] {
+    q /= 10;
+    p *= 10;
+    const std::uint64_t rest = t - q * p;
+    const bool next = (2 * rest > p) | ((2 * rest == p) & (!exact | ((q & 1) != 0)));
+    return static_cast<std::int64_t>((q + (next ? 1 : 0)) * p) - static_cast<std::int64_t>(t);
+  };
+  // 17 digits: t, or t + 1 past half.
+  const bool next = less(half, below) | (!less(below, half) & ((t & 1) != 0));
+  if (!readsBack(next ? 1 : 0)) return false;  // never so for 17 digits; to_chars decides
+  // 16 and 15 digits without a branch, as most doubles that are no short
+  // decimal have 16 or 17 by turns; then fewer while the nearest still reads
+  // back. Each length's nearest is the shorter one's when it ends in 0, which
+  // then reads back too: the last that does has no trailing zeros, but when
+  // it rounded up to the next power of ten.
+  const std::int64_t delta16 = nearest();
+  const std::int64_t delta15 = nearest();
+  const bool has16 = readsBack(delta16);
+  const bool has15 = has16 & readsBack(delta15);
+  auto pick = [](bool which, std::int64_t a, std::int64_t b) {  // which ? a : b, by masks
+    const std::int64_t mask = -static_cast<std::int64_t>(which);
+    return (a & mask) | (b & ~mask);
+  };
+  std::uint64_t best =
+      t + static_cast<std::uint64_t>(pick(has15, delta15, pick(has16, delta16, next ? 1 : 0)));
+  const int dropped = static_cast<int>(has16) + static_cast<int>(has15);
+  int count = 17 - dropped;
+  if (dropped == 2) [[unlikely]] {
+    for (; count > 1; --count) {
+      const std::int64_t delta = nearest();
+      if (!readsBack(delta)) break;
+      best = t + static_cast<std::uint64_t>(delta);
+    }
+  }
+  if (best >= kPow10[17]) {
+    best /= 10;
+    ++e;
+    count = 1;
+  }
+  d.Text[0] = '0';
+  d.Text[1] = static_cast<char>('0' + best / kPow10[16]);
+  const std::uint64_t low16 = best % kPow10[16];
+  WriteEightDigits(d.Text + 2, static_cast<std::uint32_t>(low16 / 100'000'000));
+  WriteEightDigits(d.Text + 10, static_cast<std::uint32_t>(low16 % 100'000'000));
+  std::memset(d.Text + 18, '0', sizeof d.Text - 18);
+  d.Count = count;
+  d.Exponent = e;
+  return true;
+}
+
 // The 15 digits of the few doubles within 4E292 of the largest one round up
 // to 1.79769313486232E308, which lies beyond every double and so would not
 // read back: those take their shortest digits (17) instead.
@@ -299,7 +427,8 @@ void RoundDoubleMagnitude(Decimal& d, double magnitude) {
 // 15 of the shortest form), ends at 33.
 char* WriteDecimal(char* out, bool negative, const Decimal& d) {
   static_assert(1 + 15 + 1 + 16 <= kMaxNumberLength && 1 + 15 + 16 <= sizeof d.Text);
-  if (negative) *out++ = '-';
+  *out = '-';  // a sign of either kind comes by turns: no branch
+  out += negative ? 1 : 0;
   const int e = d.Exponent;
   const int count = d.Count;
   const char* digits = d.Digits();
@@ -398,7 +527,7 @@ char* WriteNumberExactly(char* out, double value) {
 namespace {
 
 template <class Float>
-char* WriteShortest(char* out, Float value) {
+char* WriteShortest(char* out, Float value, bool byLibrary = false) {
   const bool negative = std::signbit(value);
   if (value == 0) {
     // "-0" would be the integer 0: the point keeps it a float, and its sign.
@@ -409,7 +538,12 @@ char* WriteShortest(char* out, Float value) {
   if (char* end = detail::WriteSpecial(out, negative, std::isnan(value), std::isinf(value), false))
     return end;
   detail::Decimal d;
-  detail::SetShortest(d, std::fabs(value));
+  if constexpr (std::is_same_v<Float, double>) {
+    if (byLibrary || !detail::ShortestInRange(d, std::fabs(value)))
+      detail::SetShortest(d, std::fabs(value));
+  } else {
+    detail::SetShortest(d, std::fabs(value));
+  }
   return detail::WriteDecimal(out, negative, d);
 }
 
@@ -421,6 +555,10 @@ char* WriteShortestNumber(char* out, double value) {
 
 char* WriteShortestNumber(char* out, float value) {
   return WriteShortest(out, value);
+}
+
+char* detail::WriteShortestNumberByLibrary(char* out, double value) {
+  return WriteShortest(out, value, true);
 }
 
 void AppendNumber(std::string& out, const TExtended& value) {

@@ -48,6 +48,9 @@ namespace detail {
 // The same form of a double through the exact path alone, which the fast
 // paths for doubles must agree with; for tests.
 OBJECTTEXT_API char* WriteNumberExactly(char* out, double value);
+// The exact form of a double with its digits from std::to_chars alone, which
+// the shortest form's own digits must agree with; for tests.
+OBJECTTEXT_API char* WriteShortestNumberByLibrary(char* out, double value);
 }  // namespace detail
 
 }  // namespace objecttext

@@ -76,6 +76,46 @@ TEST(ExactNumbers, ShortestFormsKeepTheLayoutOfTheNumberForm) {
   for (const auto& c : singles) EXPECT_EQ(Shortest(c.value), c.text) << c.text;
 }
 
+// The shortest digits of doubles as std::to_chars gives them: a million
+// doubles of the kinds the own digits take differently, every length of
+// digits, ties between two decimals of a length (integers past 2^53 and few
+// significant bits over a power of two), both signs, powers of ten and of
+// two with their neighbours, and random bits beyond the range.
+TEST(ExactNumbers, ShortestDigitsAgreeWithTheLibrary) {
+  std::mt19937_64 rng(20270103);
+  int checked = 0;
+  auto check = [&checked](double v) {
+    char own[kMaxNumberLength];
+    char library[kMaxNumberLength];
+    const std::string a(own, WriteShortestNumber(own, v));
+    const std::string b(library, detail::WriteShortestNumberByLibrary(library, v));
+    ASSERT_EQ(a, b) << std::hexfloat << v;
+    ++checked;
+  };
+  auto withNeighbours = [&check](double v) {
+    check(v);
+    check(std::nextafter(v, 0.0));
+    check(std::nextafter(v, 2 * v));
+    check(-v);
+  };
+  std::uniform_real_distribution<double> unit(1.0, 10.0);
+  std::uniform_int_distribution<int> decade(-6, 16);
+  std::uniform_int_distribution<int> digits(1, 17);
+  for (int i = 0; i < 130000; ++i) {
+    check(unit(rng) * std::pow(10.0, decade(rng)));
+    // A decimal of 1 to 17 digits, and the doubles beside it.
+    const int n = digits(rng);
+    const auto whole = static_cast<double>(rng() % static_cast<std::uint64_t>(std::pow(10.0, n)));
+    withNeighbours(whole / std::pow(10.0, decade(rng) + 4));
+    check(static_cast<double>(rng() >> (11 + rng() % 30)));
+    check(std::ldexp(static_cast<double>((rng() % 4096) | 1), static_cast<int>(rng() % 100) - 60));
+    check(std::bit_cast<double>(rng() & 0x7FEF'FFFF'FFFF'FFFFULL));  // finite, any exponent
+  }
+  for (int p = -6; p <= 16; ++p) withNeighbours(std::pow(10.0, p));
+  for (int p = -20; p <= 52; ++p) withNeighbours(std::ldexp(1.0, p));
+  EXPECT_GT(checked, 1'000'000);  // the loops above ran
+}
+
 // Decimals just either side of a half between two doubles (or singles): the
 // nearest extended value is the half itself, and rounding that again would
 // go to the even neighbour whichever side the decimal lies on.
