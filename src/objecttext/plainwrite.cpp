@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,6 +53,65 @@ bool IsAscii(std::string_view s) {
                      [](char c) { return static_cast<unsigned char>(c) < 128; });
 }
 
+// The heads of a struct's members at one level, each in a slot of its own
+// ("indent name = ", as AppendPropertyHead lays it out), and the lines that
+// open and close an item of the struct at that level: each copied whole
+// rather than laid out entry by entry. A head too long for its slot has
+// length 0 and is laid out as before.
+class THeads {
+ public:
+  static constexpr std::size_t kSlot = 64;
+
+  THeads(const TPlainType& type, int level)
+      : text_(new char[(type.Count + 2) * kSlot]),
+        lengths_(type.Count + 2, 0),
+        defaults_(type.Defaults()) {
+    const auto indent = static_cast<std::size_t>(level) * 2;
+    for (std::size_t i = 0; i < type.Count; ++i) {
+      const std::string_view name = type.Members[i].Name;
+      if (indent + name.size() + 3 > kSlot) continue;
+      char* d = Fill(i, indent);
+      std::memcpy(d, name.data(), name.size());
+      std::memcpy(d + name.size(), " = ", 3);
+      lengths_[i] = indent + name.size() + 3;
+    }
+    // An item's lines, one level out: "\r\n  item\r\n" and "  end".
+    const std::size_t outer = indent >= 2 ? indent - 2 : 0;
+    if (level >= 1 && outer + 10 <= kSlot) {
+      char* d = Fill(type.Count, outer + 2);
+      std::memcpy(d - outer - 2, "\r\n", 2);
+      std::memcpy(d, "item\r\n", 6);
+      lengths_[type.Count] = outer + 8;
+      std::memcpy(Fill(type.Count + 1, outer), "end", 3);
+      lengths_[type.Count + 1] = outer + 3;
+    }
+  }
+
+  std::size_t Length(std::size_t i) const { return lengths_[i]; }
+  const void* Defaults() const { return defaults_; }
+  std::size_t ItemHead() const { return lengths_.size() - 2; }  // the slots of the item lines
+  std::size_t ItemEnd() const { return lengths_.size() - 1; }
+
+  // Copies slot i to d, which has room for kSlot, and returns the end.
+  char* Put(char* d, std::size_t i) const {
+    const char* const slot = text_.get() + i * kSlot;
+    std::memcpy(d, slot, 32);  // most heads are short: half a slot
+    if (lengths_[i] > 32) std::memcpy(d + 32, slot + 32, 32);
+    return d + lengths_[i];
+  }
+
+ private:
+  char* Fill(std::size_t i, std::size_t blanks) {
+    char* const slot = text_.get() + i * kSlot;
+    std::memset(slot, ' ', kSlot);
+    return slot + blanks;
+  }
+
+  std::unique_ptr<char[]> text_;
+  std::vector<std::size_t> lengths_;
+  const void* defaults_;
+};
+
 class TPlainWriter {
  public:
   explicit TPlainWriter(std::string& text) : out_(text) {}
@@ -58,7 +119,8 @@ class TPlainWriter {
   void Root(const TPlainType& type, const void* object, std::string_view objectName) {
     AppendNodeHeader(out_, 0, TNodeKind::Object, std::string(objectName), std::string(type.Name),
                      std::nullopt);
-    Members(type, object, type.Defaults(), 1, true);
+    const THeads& heads = Heads(type, 1);
+    Members(type, object, heads.Defaults(), 1, heads, true);
     AppendNodeEnd(out_, 0);
     out_.Flush();
   }
@@ -68,8 +130,9 @@ class TPlainWriter {
   // value in defaults, itself a part of a default-made object.
   // What a reading kept for the struct goes after its known members; child
   // blocks only of the root, the one block written.
+  // heads are the struct's at level.
   void Members(const TPlainType& type, const void* object, const void* defaults, int level,
-               bool root = false) {
+               const THeads& heads, bool root = false) {
     const TPlainType* const outer = owner_;
     owner_ = &type;
     const void* const outerKept = kept_;
@@ -78,11 +141,52 @@ class TPlainWriter {
       const TPlainMember& m = type.Members[i];
       void* const at = m.Address(const_cast<void*>(object));
       const void* const was = defaults ? m.Address(const_cast<void*>(defaults)) : nullptr;
+      if (heads.Length(i) != 0 && Line(m, at, was, heads, i)) continue;
       Entry(m, m.Name, *m.Ops, at, was, level);
     }
     if (kept_) AppendKept(out_, *static_cast<const TKeptEntries*>(kept_), level, root);
     kept_ = outerKept;
     owner_ = outer;
+  }
+
+  // The commonest entries, a short quotable string and a double, with their
+  // head from its slot, all through one room check; false for the others,
+  // which Entry writes.
+  bool Line(const TPlainMember& m, const void* at, const void* was, const THeads& heads,
+            std::size_t i) {
+    switch (m.Ops->Kind) {
+      case TPlainKind::String: {
+        const auto& s = *static_cast<const std::string*>(at);
+        if (was && s == *static_cast<const std::string*>(was)) return true;
+        const std::size_t n = s.size();
+        if (n > kLinePart || !AllQuotable(s.data(), n)) return false;
+        char* d = heads.Put(out_.Room(THeads::kSlot + kLinePart + 4), i);
+        *d++ = '\'';
+        detail::CopyShort<kLinePart>(d, s.data(), n);
+        d += n;
+        std::memcpy(d, "'\r\n", 3);
+        out_.Commit(d + 3);
+        return true;
+      }
+      case TPlainKind::Double: {
+        if (was && SameAsDefault(m, *m.Ops, at, was)) return true;
+        const double v = *static_cast<const double*>(at);
+        char* const end = detail::WritePlainDouble(
+            heads.Put(out_.Room(THeads::kSlot + kMaxNumberLength + 2), i), v, m.Form);
+        if (!end) FailNotFinite(m, v);
+        std::memcpy(end, "\r\n", 2);
+        out_.Commit(end + 2);
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+  // The heads of type at level, made the first time they are asked for.
+  const THeads& Heads(const TPlainType& type, int level) {
+    auto [place, made] = heads_.try_emplace({&type, level}, type, level);
+    return place->second;
   }
 
   // Writing fails for a value whose text would not read back as it, named
@@ -184,10 +288,18 @@ class TPlainWriter {
     const std::size_t n = ops.Count(at);
     std::string outer;
     outer.swap(path_);  // an item's entries start a path of their own
+    const THeads& heads = Heads(type, level + 2);
+    const bool lines = heads.Length(heads.ItemHead()) != 0;
     for (std::size_t i = 0; i < n; ++i) {
-      AppendItemHead(out_, level, std::nullopt);
-      Members(type, ops.At(at, i), type.Defaults(), level + 2);
-      AppendItemEnd(out_, level);
+      if (lines)
+        out_.Commit(heads.Put(out_.Room(THeads::kSlot), heads.ItemHead()));
+      else
+        AppendItemHead(out_, level, std::nullopt);
+      Members(type, ops.At(at, i), heads.Defaults(), level + 2, heads);
+      if (lines)
+        out_.Commit(heads.Put(out_.Room(THeads::kSlot), heads.ItemEnd()));
+      else
+        AppendItemEnd(out_, level);
     }
     outer.swap(path_);
     out_ += '>';
@@ -303,6 +415,7 @@ class TPlainWriter {
   }
 
   TTextBuffer out_;
+  std::map<std::pair<const TPlainType*, int>, THeads> heads_;
   std::string path_;        // the names of the nested structs an entry lies in, each with its "."
   std::size_t column_ = 0;  // where the value being written starts on its line
   const TPlainType* owner_ = nullptr;  // the struct whose member is being written

@@ -354,6 +354,29 @@ TEST(Plain, MembersOfBasesAreReachedThroughTheStruct) {
   EXPECT_EQ(back.Weight, 0.5);
 }
 
+// A chain of items 40 deep, laid out by the rules of the layout: from about
+// the fifteenth item on, the lines are longer than the writer keeps ready
+// made, and they are laid out the same.
+TEST(Plain, DeepItemsKeepTheLayout) {
+  constexpr int kDepth = 40;
+  plaintest::TNode root{"n0", {}, nullptr};
+  plaintest::TNode* last = &root;
+  for (int i = 1; i < kDepth; ++i)
+    last = &last->Children.emplace_back(plaintest::TNode{"n" + std::to_string(i), {}, nullptr});
+  std::string expected = "object TNode\r\n";
+  std::string closing = "end\r\n";
+  for (int i = 0; i < kDepth; ++i) {
+    const std::string indent(static_cast<std::size_t>(2 + 4 * i), ' ');
+    expected += indent + "Name = 'n" + std::to_string(i) + "'\r\n" + indent + "Children = <";
+    if (i + 1 < kDepth) expected += "\r\n" + indent + "  item\r\n";
+    closing = ">\r\n" + (i == 0 ? "" : indent.substr(2) + "end") + closing;
+  }
+  expected += closing;
+  const std::string text = Write(root);
+  EXPECT_EQ(text, expected);
+  EXPECT_EQ(Write(Read<plaintest::TNode>(text)), text);
+}
+
 TEST(Plain, MembersLeftOutKeepTheirValueWhenRead) {
   TAll value;
   value.Title = "kept";
