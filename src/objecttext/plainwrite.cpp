@@ -65,9 +65,14 @@ class THeads {
   THeads(const TPlainType& type, int level)
       : text_(new char[(type.Count + 2) * kSlot]),
         lengths_(type.Count + 2, 0),
+        offsets_(type.Count),
         defaults_(type.Defaults()) {
     const auto indent = static_cast<std::size_t>(level) * 2;
+    const auto* const base = static_cast<const char*>(defaults_);
     for (std::size_t i = 0; i < type.Count; ++i) {
+      // Where a member lies in any object of the type, as in the default one.
+      offsets_[i] =
+          static_cast<const char*>(type.Members[i].Address(const_cast<void*>(defaults_))) - base;
       const std::string_view name = type.Members[i].Name;
       if (indent + name.size() + 3 > kSlot) continue;
       char* d = Fill(i, indent);
@@ -89,6 +94,10 @@ class THeads {
 
   std::size_t Length(std::size_t i) const { return lengths_[i]; }
   const void* Defaults() const { return defaults_; }
+  // Member i of object, without a call through its Address.
+  const void* At(const void* object, std::size_t i) const {
+    return static_cast<const char*>(object) + offsets_[i];
+  }
   std::size_t ItemHead() const { return lengths_.size() - 2; }  // the slots of the item lines
   std::size_t ItemEnd() const { return lengths_.size() - 1; }
 
@@ -109,6 +118,7 @@ class THeads {
 
   std::unique_ptr<char[]> text_;
   std::vector<std::size_t> lengths_;
+  std::vector<std::ptrdiff_t> offsets_;
   const void* defaults_;
 };
 
@@ -120,27 +130,27 @@ class TPlainWriter {
     AppendNodeHeader(out_, 0, TNodeKind::Object, std::string(objectName), std::string(type.Name),
                      std::nullopt);
     const THeads& heads = Heads(type, 1);
-    Members(type, object, heads.Defaults(), 1, heads, true);
+    Members(type, object, 1, heads, true);
     AppendNodeEnd(out_, 0);
     out_.Flush();
   }
 
  private:
   // The members of a struct at level, each left out when it equals its
-  // value in defaults, itself a part of a default-made object.
+  // value in a default-made object.
   // What a reading kept for the struct goes after its known members; child
   // blocks only of the root, the one block written.
   // heads are the struct's at level.
-  void Members(const TPlainType& type, const void* object, const void* defaults, int level,
-               const THeads& heads, bool root = false) {
+  void Members(const TPlainType& type, const void* object, int level, const THeads& heads,
+               bool root = false) {
     const TPlainType* const outer = owner_;
     owner_ = &type;
     const void* const outerKept = kept_;
     kept_ = nullptr;
     for (std::size_t i = 0; i < type.Count; ++i) {
       const TPlainMember& m = type.Members[i];
-      void* const at = m.Address(const_cast<void*>(object));
-      const void* const was = defaults ? m.Address(const_cast<void*>(defaults)) : nullptr;
+      const void* const at = heads.At(object, i);
+      const void* const was = heads.At(heads.Defaults(), i);
       if (heads.Length(i) != 0 && Line(m, at, was, heads, i)) continue;
       Entry(m, m.Name, *m.Ops, at, was, level);
     }
@@ -295,7 +305,7 @@ class TPlainWriter {
         out_.Commit(heads.Put(out_.Room(THeads::kSlot), heads.ItemHead()));
       else
         AppendItemHead(out_, level, std::nullopt);
-      Members(type, ops.At(at, i), heads.Defaults(), level + 2, heads);
+      Members(type, ops.At(at, i), level + 2, heads);
       if (lines)
         out_.Commit(heads.Put(out_.Room(THeads::kSlot), heads.ItemEnd()));
       else
