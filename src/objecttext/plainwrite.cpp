@@ -61,10 +61,14 @@ bool IsAscii(std::string_view s) {
 class THeads {
  public:
   static constexpr std::size_t kSlot = 64;
+  // How the walk writes a member whose head has a slot: the common kinds
+  // in a line of their own, the others through Entry.
+  enum class TLine : std::uint8_t { Other, String, Exact, Digits15 };
 
   THeads(const TPlainType& type, int level)
       : text_(new char[(type.Count + 2) * kSlot]),
         lengths_(type.Count + 2, 0),
+        lines_(type.Count, TLine::Other),
         offsets_(type.Count),
         defaults_(type.Defaults()) {
     const auto indent = static_cast<std::size_t>(level) * 2;
@@ -79,6 +83,10 @@ class THeads {
       std::memcpy(d, name.data(), name.size());
       std::memcpy(d + name.size(), " = ", 3);
       lengths_[i] = indent + name.size() + 3;
+      const TPlainMember& m = type.Members[i];
+      if (m.Ops->Kind == TPlainKind::String) lines_[i] = TLine::String;
+      if (m.Ops->Kind == TPlainKind::Double)
+        lines_[i] = m.Form == TPlainOption::Digits15 ? TLine::Digits15 : TLine::Exact;
     }
     // An item's lines, one level out: "\r\n  item\r\n" and "  end".
     const std::size_t outer = indent >= 2 ? indent - 2 : 0;
@@ -93,6 +101,7 @@ class THeads {
   }
 
   std::size_t Length(std::size_t i) const { return lengths_[i]; }
+  TLine Line(std::size_t i) const { return lines_[i]; }
   const void* Defaults() const { return defaults_; }
   // Member i of object, without a call through its Address.
   const void* At(const void* object, std::size_t i) const {
@@ -118,6 +127,7 @@ class THeads {
 
   std::unique_ptr<char[]> text_;
   std::vector<std::size_t> lengths_;
+  std::vector<TLine> lines_;
   std::vector<std::ptrdiff_t> offsets_;
   const void* defaults_;
 };
@@ -151,7 +161,7 @@ class TPlainWriter {
       const TPlainMember& m = type.Members[i];
       const void* const at = heads.At(object, i);
       const void* const was = heads.At(heads.Defaults(), i);
-      if (heads.Length(i) != 0 && Line(m, at, was, heads, i)) continue;
+      if (heads.Line(i) != THeads::TLine::Other && Line(m, at, was, heads, i)) continue;
       Entry(m, m.Name, *m.Ops, at, was, level);
     }
     if (kept_) AppendKept(out_, *static_cast<const TKeptEntries*>(kept_), level, root);
@@ -164,10 +174,10 @@ class TPlainWriter {
   // which Entry writes.
   bool Line(const TPlainMember& m, const void* at, const void* was, const THeads& heads,
             std::size_t i) {
-    switch (m.Ops->Kind) {
-      case TPlainKind::String: {
+    switch (heads.Line(i)) {
+      case THeads::TLine::String: {
         const auto& s = *static_cast<const std::string*>(at);
-        if (was && s == *static_cast<const std::string*>(was)) return true;
+        if (s == *static_cast<const std::string*>(was)) return true;
         const std::size_t n = s.size();
         if (n > kLinePart || !AllQuotable(s.data(), n)) return false;
         char* d = heads.Put(out_.Room(THeads::kSlot + kLinePart + 4), i);
@@ -178,12 +188,16 @@ class TPlainWriter {
         out_.Commit(d + 3);
         return true;
       }
-      case TPlainKind::Double: {
-        if (was && SameAsDefault(m, *m.Ops, at, was)) return true;
+      case THeads::TLine::Exact:
+      case THeads::TLine::Digits15: {
         const double v = *static_cast<const double*>(at);
-        char* const end = detail::WritePlainDouble(
-            heads.Put(out_.Room(THeads::kSlot + kMaxNumberLength + 2), i), v, m.Form);
-        if (!end) FailNotFinite(m, v);
+        const bool exact = heads.Line(i) == THeads::TLine::Exact;
+        // -0 is no 0 in the exact form, which writes its sign.
+        if (exact ? std::memcmp(at, was, sizeof v) == 0 : v == *static_cast<const double*>(was))
+          return true;
+        if (!std::isfinite(v)) FailNotFinite(m, v);
+        char* const d = heads.Put(out_.Room(THeads::kSlot + kMaxNumberLength + 2), i);
+        char* const end = exact ? WriteShortestNumber(d, v) : WriteNumber(d, v);
         std::memcpy(end, "\r\n", 2);
         out_.Commit(end + 2);
         return true;
