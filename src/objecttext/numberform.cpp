@@ -380,7 +380,7 @@ bool ShortestInRange(Decimal& d, double magnitude) {
       t + static_cast<std::uint64_t>(pick(has15, delta15, pick(has16, delta16, next ? 1 : 0)));
   const int dropped = static_cast<int>(has16) + static_cast<int>(has15);
   int count = 17 - dropped;
-  if (dropped == 2) [[unlikely]] {
+  if (dropped == 2) {
     for (; count > 1; --count) {
       const std::int64_t delta = nearest();
       if (!readsBack(delta)) break;
