@@ -77,13 +77,13 @@ class THeads {
       // Where a member lies in any object of the type, as in the default one.
       offsets_[i] =
           static_cast<const char*>(type.Members[i].Address(const_cast<void*>(defaults_))) - base;
-      const std::string_view name = type.Members[i].Name;
-      if (indent + name.size() + 3 > kSlot) continue;
-      char* d = Fill(i, indent);
-      std::memcpy(d, name.data(), name.size());
-      std::memcpy(d + name.size(), " = ", 3);
-      lengths_[i] = indent + name.size() + 3;
       const TPlainMember& m = type.Members[i];
+      // What a reading kept has no name and is never an entry of its own.
+      if (m.Kept || indent + m.Name.size() + 3 > kSlot) continue;
+      char* d = Fill(i, indent);
+      std::memcpy(d, m.Name.data(), m.Name.size());
+      std::memcpy(d + m.Name.size(), " = ", 3);
+      lengths_[i] = indent + m.Name.size() + 3;
       if (m.Ops->Kind == TPlainKind::String) lines_[i] = TLine::String;
       if (m.Ops->Kind == TPlainKind::Double)
         lines_[i] = m.Form == TPlainOption::Digits15 ? TLine::Digits15 : TLine::Exact;
