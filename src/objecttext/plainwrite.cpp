@@ -90,7 +90,7 @@ class THeads {
     }
     // An item's lines, one level out: "\r\n  item\r\n" and "  end".
     const std::size_t outer = indent >= 2 ? indent - 2 : 0;
-    if (level >= 1 && outer + 10 <= kSlot) {
+    if (level >= 1 && outer + 8 <= kSlot) {
       char* d = Fill(type.Count, outer + 2);
       std::memcpy(d - outer - 2, "\r\n", 2);
       std::memcpy(d, "item\r\n", 6);
@@ -149,8 +149,8 @@ class TPlainWriter {
   // The members of a struct at level, each left out when it equals its
   // value in a default-made object.
   // What a reading kept for the struct goes after its known members; child
-  // blocks only of the root, the one block written.
-  // heads are the struct's at level.
+  // blocks only of the root, the one block written. heads are the struct's
+  // at level.
   void Members(const TPlainType& type, const void* object, int level, const THeads& heads,
                bool root = false) {
     const TPlainType* const outer = owner_;
@@ -209,8 +209,7 @@ class TPlainWriter {
 
   // The heads of type at level, made the first time they are asked for.
   const THeads& Heads(const TPlainType& type, int level) {
-    auto [place, made] = heads_.try_emplace({&type, level}, type, level);
-    return place->second;
+    return heads_.try_emplace({&type, level}, type, level).first->second;
   }
 
   // Writing fails for a value whose text would not read back as it, named
