@@ -315,41 +315,67 @@ bool ShortestInRange(Decimal& d, double magnitude) {
     scaled = scale(17 - e);
     t = ShiftRight(scaled, r).Low;
   }
-  // The fraction of x * 10^k, over 2^r.
-  const TUint128 below =
-      r >= 64 ? TUint128{scaled.High & ((std::uint64_t{1} << (r - 64)) - 1), scaled.Low}
-              : TUint128{0, scaled.Low & ((std::uint64_t{1} << r) - 1)};
-  const TUint128 half = ShiftLeft(TUint128{0, 1}, r - 1);
-  const bool exact = below.High == 0 && below.Low == 0;
   // The decimal t + delta lies within the half-ulp when
-  // |delta * 2^r - below| * 2 <= 10^k (< for an odd m): above t for
+  // |delta * 2^r - below| * 2 <= 10^k (< for an odd m), below being the
+  // fraction of x * 10^k over 2^r: above t for
   // delta <= (10^k + 2 below) / 2^(r+1), below it for
   // -delta <= (10^k - 2 below) / 2^(r+1). Both bounds once, then each length
-  // is two comparisons.
-  const TUint128 ulps = pow10(17 - e);
-  const TUint128 twice = ShiftLeft(below, 1);
+  // is two comparisons; down is -1 when not even t itself reads back. (In
+  // this range no decimal of 17 digits lies exactly half an ulp away, as
+  // such a midpoint has more digits; the odd m's strict bound is kept all
+  // the same, as the rule reads.)
   const std::uint64_t strict = (m & 1) != 0 ? 1 : 0;
-  TUint128 sum{ulps.High + twice.High, ulps.Low + twice.Low};
-  sum.High += sum.Low < ulps.Low ? 1 : 0;
-  const std::uint64_t sumBorrow = sum.Low < strict ? 1 : 0;
-  sum = {sum.High - sumBorrow, sum.Low - strict};
-  const auto up = static_cast<std::int64_t>(ShiftRight(sum, r + 1).Low);
-  std::int64_t down = -1;  // not even t itself when the fraction is past the half-ulp
-  const bool under =
-      ulps.High != twice.High ? ulps.High < twice.High : ulps.Low < twice.Low + strict;
-  if (!under) {
-    TUint128 diff{ulps.High - twice.High, ulps.Low - twice.Low};
-    diff.High -= ulps.Low < twice.Low ? 1 : 0;
-    const std::uint64_t borrow = diff.Low < strict ? 1 : 0;
-    diff = {diff.High - borrow, diff.Low - strict};
-    down = static_cast<std::int64_t>(ShiftRight(diff, r + 1).Low);
+  std::int64_t up = 0;
+  std::int64_t down = -1;
+  bool exact = false;  // x * 10^k is t
+  bool next = false;   // t + 1 is the nearest 17 digits: past half, or at half and t odd
+  const int k = 17 - e;
+  if (r <= 61 && k <= 19) {
+    // The common case in 64 bits: 10^k is whole units of 2^(r+1) and a
+    // rest, each bound those units and the floor of the rest plus or minus
+    // 2 below, which lies within (-2^(r+1) - 1, 2^(r+2)).
+    const std::uint64_t below = scaled.Low & ((std::uint64_t{1} << r) - 1);
+    const std::uint64_t ten = kPow10[static_cast<std::size_t>(k)];
+    const auto units = static_cast<std::int64_t>(ten >> (r + 1));
+    const std::uint64_t rest = ten & ((std::uint64_t{2} << r) - 1);
+    up = units + (static_cast<std::int64_t>(rest + 2 * below - strict) >> (r + 1));
+    down = units +
+           ((static_cast<std::int64_t>(rest) - static_cast<std::int64_t>(2 * below + strict)) >>
+            (r + 1));
+    const std::uint64_t half = std::uint64_t{1} << (r - 1);
+    exact = below == 0;
+    next = (below > half) | ((below == half) & ((t & 1) != 0));
+  } else {
+    const TUint128 below =
+        r >= 64 ? TUint128{scaled.High & ((std::uint64_t{1} << (r - 64)) - 1), scaled.Low}
+                : TUint128{0, scaled.Low & ((std::uint64_t{1} << r) - 1)};
+    const TUint128 half = ShiftLeft(TUint128{0, 1}, r - 1);
+    exact = below.High == 0 && below.Low == 0;
+    const TUint128 ulps = pow10(k);
+    const TUint128 twice = ShiftLeft(below, 1);
+    TUint128 sum{ulps.High + twice.High, ulps.Low + twice.Low};
+    sum.High += sum.Low < ulps.Low ? 1 : 0;
+    const std::uint64_t sumBorrow = sum.Low < strict ? 1 : 0;
+    sum = {sum.High - sumBorrow, sum.Low - strict};
+    up = static_cast<std::int64_t>(ShiftRight(sum, r + 1).Low);
+    // twice.Low is even: adding strict cannot carry.
+    const bool under =
+        ulps.High != twice.High ? ulps.High < twice.High : ulps.Low < twice.Low + strict;
+    if (!under) {
+      TUint128 diff{ulps.High - twice.High, ulps.Low - twice.Low};
+      diff.High -= ulps.Low < twice.Low ? 1 : 0;
+      const std::uint64_t borrow = diff.Low < strict ? 1 : 0;
+      diff = {diff.High - borrow, diff.Low - strict};
+      down = static_cast<std::int64_t>(ShiftRight(diff, r + 1).Low);
+    }
+    auto less = [](TUint128 a, TUint128 c) {
+      return (a.High < c.High) | ((a.High == c.High) & (a.Low < c.Low));
+    };
+    next = less(half, below) | (!less(below, half) & ((t & 1) != 0));
   }
   // Bitwise rather than short-circuit operators here: the branches they
   // would take go either way by turns.
   auto readsBack = [up, down](std::int64_t delta) { return (delta <= up) & (-delta <= down); };
-  auto less = [](TUint128 a, TUint128 c) {
-    return (a.High < c.High) | ((a.High == c.High) & (a.Low < c.Low));
-  };
   // The nearest of 17 - j digits, as t + delta, ties to even.
   std::uint64_t q = t;
   std::uint64_t p = 1;
@@ -360,8 +386,7 @@ bool ShortestInRange(Decimal& d, double magnitude) {
     const bool next = (2 * rest > p) | ((2 * rest == p) & (!exact | ((q & 1) != 0)));
     return static_cast<std::int64_t>((q + (next ? 1 : 0)) * p) - static_cast<std::int64_t>(t);
   };
-  // 17 digits: t, or t + 1 past half.
-  const bool next = less(half, below) | (!less(below, half) & ((t & 1) != 0));
+  // 17 digits: t, or t + 1.
   if (!readsBack(next ? 1 : 0)) return false;  // never so for 17 digits; to_chars decides
   // 16 and 15 digits without a branch, as most doubles that are no short
   // decimal have 16 or 17 by turns; then fewer while the nearest still reads
