@@ -69,14 +69,9 @@ class THeads {
       : text_(new char[(type.Count + 2) * kSlot]),
         lengths_(type.Count + 2, 0),
         lines_(type.Count, TLine::Other),
-        offsets_(type.Count),
         defaults_(type.Defaults()) {
     const auto indent = static_cast<std::size_t>(level) * 2;
-    const auto* const base = static_cast<const char*>(defaults_);
     for (std::size_t i = 0; i < type.Count; ++i) {
-      // Where a member lies in any object of the type, as in the default one.
-      offsets_[i] =
-          static_cast<const char*>(type.Members[i].Address(const_cast<void*>(defaults_))) - base;
       const TPlainMember& m = type.Members[i];
       // What a reading kept has no name and is never an entry of its own.
       if (m.Kept || indent + m.Name.size() + 3 > kSlot) continue;
@@ -103,10 +98,6 @@ class THeads {
   std::size_t Length(std::size_t i) const { return lengths_[i]; }
   TLine Line(std::size_t i) const { return lines_[i]; }
   const void* Defaults() const { return defaults_; }
-  // Member i of object, without a call through its Address.
-  const void* At(const void* object, std::size_t i) const {
-    return static_cast<const char*>(object) + offsets_[i];
-  }
   std::size_t ItemHead() const { return lengths_.size() - 2; }  // the slots of the item lines
   std::size_t ItemEnd() const { return lengths_.size() - 1; }
 
@@ -128,7 +119,6 @@ class THeads {
   std::unique_ptr<char[]> text_;
   std::vector<std::size_t> lengths_;
   std::vector<TLine> lines_;
-  std::vector<std::ptrdiff_t> offsets_;
   const void* defaults_;
 };
 
@@ -159,8 +149,10 @@ class TPlainWriter {
     kept_ = nullptr;
     for (std::size_t i = 0; i < type.Count; ++i) {
       const TPlainMember& m = type.Members[i];
-      const void* const at = heads.At(object, i);
-      const void* const was = heads.At(heads.Defaults(), i);
+      // Through Address, not an offset: a member of a virtual base lies
+      // where the whole object puts it, which a derived object may change.
+      const void* const at = m.Address(const_cast<void*>(object));
+      const void* const was = m.Address(const_cast<void*>(heads.Defaults()));
       if (heads.Line(i) != THeads::TLine::Other && Line(m, at, was, heads, i)) continue;
       Entry(m, m.Name, *m.Ops, at, was, level);
     }

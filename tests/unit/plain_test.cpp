@@ -62,6 +62,25 @@ struct TTaggedLabel : TTagged, TLabelled {
 };
 OBJECTTEXT_DESCRIBE(TTaggedLabel, Tag, (Label, objecttext::Named("Caption")), Weight)
 
+// A member of a virtual base: where it lies depends on the whole object,
+// and a struct derived from the described one puts it elsewhere.
+struct TShared {
+  std::int32_t Count = 0;
+};
+struct TSharing : virtual TShared {
+  virtual ~TSharing() = default;  // deleted through a pointer to it
+  std::string Own;
+};
+OBJECTTEXT_DESCRIBE(TSharing, Count, Own)
+struct TSharingMore : TSharing {
+  std::string Extra = std::string(40, 'x');
+  double More[4] = {};
+};
+struct THoldsSharing {
+  std::unique_ptr<TSharing> Held;
+};
+OBJECTTEXT_DESCRIBE(THoldsSharing, Held)
+
 // A struct that holds itself, in a collection and behind a pointer.
 struct TNode {
   std::string Name;
@@ -352,6 +371,19 @@ TEST(Plain, MembersOfBasesAreReachedThroughTheStruct) {
   EXPECT_EQ(back.Tag, 2);
   EXPECT_EQ(back.Label, "two");
   EXPECT_EQ(back.Weight, 0.5);
+}
+
+TEST(Plain, MembersOfAVirtualBaseAreFoundInADerivedObject) {
+  plaintest::TSharingMore derived;
+  derived.Count = 7;
+  derived.Own = "own";
+  const plaintest::TSharing& described = derived;
+  EXPECT_EQ(Write(described), Crlf("object TSharing\n  Count = 7\n  Own = 'own'\nend\n"));
+  plaintest::THoldsSharing holds;
+  holds.Held = std::make_unique<plaintest::TSharingMore>();
+  holds.Held->Count = 8;
+  EXPECT_EQ(Write(holds), Crlf("object THoldsSharing\n  Held = <\n    item\n      Count = 8\n"
+                               "    end>\nend\n"));
 }
 
 // A chain of items 40 deep, laid out by the rules of the layout: from about
