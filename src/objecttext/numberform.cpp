@@ -452,8 +452,7 @@ void RoundDoubleMagnitude(Decimal& d, double magnitude) {
 // 15 of the shortest form), ends at 33.
 char* WriteDecimal(char* out, bool negative, const Decimal& d) {
   static_assert(1 + 15 + 1 + 16 <= kMaxNumberLength && 1 + 15 + 16 <= sizeof d.Text);
-  *out = '-';  // a sign of either kind comes by turns: no branch
-  out += negative ? 1 : 0;
+  if (negative) *out++ = '-';
   const int e = d.Exponent;
   const int count = d.Count;
   const char* digits = d.Digits();
