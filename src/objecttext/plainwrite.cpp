@@ -61,14 +61,10 @@ bool IsAscii(std::string_view s) {
 class THeads {
  public:
   static constexpr std::size_t kSlot = 64;
-  // How the walk writes a member whose head has a slot: the common kinds
-  // in a line of their own, the others through Entry.
-  enum class TLine : std::uint8_t { Other, String, Exact, Digits15 };
 
   THeads(const TPlainType& type, int level)
       : text_(new char[(type.Count + 2) * kSlot]),
         lengths_(type.Count + 2, 0),
-        lines_(type.Count, TLine::Other),
         defaults_(type.Defaults()) {
     const auto indent = static_cast<std::size_t>(level) * 2;
     for (std::size_t i = 0; i < type.Count; ++i) {
@@ -79,9 +75,6 @@ class THeads {
       std::memcpy(d, m.Name.data(), m.Name.size());
       std::memcpy(d + m.Name.size(), " = ", 3);
       lengths_[i] = indent + m.Name.size() + 3;
-      if (m.Ops->Kind == TPlainKind::String) lines_[i] = TLine::String;
-      if (m.Ops->Kind == TPlainKind::Double)
-        lines_[i] = m.Form == TPlainOption::Digits15 ? TLine::Digits15 : TLine::Exact;
     }
     // An item's lines, one level out: "\r\n  item\r\n" and "  end".
     const std::size_t outer = indent >= 2 ? indent - 2 : 0;
@@ -96,7 +89,6 @@ class THeads {
   }
 
   std::size_t Length(std::size_t i) const { return lengths_[i]; }
-  TLine Line(std::size_t i) const { return lines_[i]; }
   const void* Defaults() const { return defaults_; }
   std::size_t ItemHead() const { return lengths_.size() - 2; }  // the slots of the item lines
   std::size_t ItemEnd() const { return lengths_.size() - 1; }
@@ -118,7 +110,6 @@ class THeads {
 
   std::unique_ptr<char[]> text_;
   std::vector<std::size_t> lengths_;
-  std::vector<TLine> lines_;
   const void* defaults_;
 };
 
@@ -153,7 +144,7 @@ class TPlainWriter {
       // where the whole object puts it, which a derived object may change.
       const void* const at = m.Address(const_cast<void*>(object));
       const void* const was = m.Address(const_cast<void*>(heads.Defaults()));
-      if (heads.Line(i) != THeads::TLine::Other && Line(m, at, was, heads, i)) continue;
+      if (heads.Length(i) != 0 && Line(m, at, was, heads, i)) continue;
       Entry(m, m.Name, *m.Ops, at, was, level);
     }
     if (kept_) AppendKept(out_, *static_cast<const TKeptEntries*>(kept_), level, root);
@@ -166,8 +157,8 @@ class TPlainWriter {
   // which Entry writes.
   bool Line(const TPlainMember& m, const void* at, const void* was, const THeads& heads,
             std::size_t i) {
-    switch (heads.Line(i)) {
-      case THeads::TLine::String: {
+    switch (m.Ops->Kind) {
+      case TPlainKind::String: {
         const auto& s = *static_cast<const std::string*>(at);
         if (s == *static_cast<const std::string*>(was)) return true;
         const std::size_t n = s.size();
@@ -180,16 +171,12 @@ class TPlainWriter {
         out_.Commit(d + 3);
         return true;
       }
-      case THeads::TLine::Exact:
-      case THeads::TLine::Digits15: {
+      case TPlainKind::Double: {
+        if (SameAsDefault(m, *m.Ops, at, was)) return true;
         const double v = *static_cast<const double*>(at);
-        const bool exact = heads.Line(i) == THeads::TLine::Exact;
-        // -0 is no 0 in the exact form, which writes its sign.
-        if (exact ? std::memcmp(at, was, sizeof v) == 0 : v == *static_cast<const double*>(was))
-          return true;
-        if (!std::isfinite(v)) FailNotFinite(m, v);
-        char* const d = heads.Put(out_.Room(THeads::kSlot + kMaxNumberLength + 2), i);
-        char* const end = exact ? WriteShortestNumber(d, v) : WriteNumber(d, v);
+        char* const end = detail::WritePlainDouble(
+            heads.Put(out_.Room(THeads::kSlot + kMaxNumberLength + 2), i), v, m.Form);
+        if (!end) FailNotFinite(m, v);
         std::memcpy(end, "\r\n", 2);
         out_.Commit(end + 2);
         return true;
