@@ -277,8 +277,8 @@ void SetShortest(Decimal& d, Float magnitude) {
 }
 
 // The shortest digits of a double of at least 1e-5 and below 1e15 that is no
-// power of two, without std::to_chars (which took two thirds of a plain
-// write's time): false outside that range. Such a double x is m * 2^-r with
+// power of two, without std::to_chars (which with the parse of its text took
+// about half of a plain write's time): false outside that range. Such a double x is m * 2^-r with
 // 3 <= r <= 69; with k = 17 - E for its decimal exponent E, x * 10^k is
 // m * 10^k / 2^r, exact in 128 bits, of 17 digits before its point. A decimal
 // reads back as x when it lies within half an ulp, 10^k / 2^(r+1) in those
@@ -383,8 +383,8 @@ bool ShortestInRange(Decimal& d, double magnitude) {
     q /= 10;
     p *= 10;
     const std::uint64_t rest = t - q * p;
-    const bool next = (2 * rest > p) | ((2 * rest == p) & (!exact | ((q & 1) != 0)));
-    return static_cast<std::int64_t>((q + (next ? 1 : 0)) * p) - static_cast<std::int64_t>(t);
+    const bool rounds = (2 * rest > p) | ((2 * rest == p) & (!exact | ((q & 1) != 0)));
+    return static_cast<std::int64_t>((q + (rounds ? 1 : 0)) * p) - static_cast<std::int64_t>(t);
   };
   // 17 digits: t, or t + 1.
   if (!readsBack(next ? 1 : 0)) return false;  // never so for 17 digits; to_chars decides
