@@ -13,7 +13,7 @@
 
 #include <objecttext/tree.h>
 
-#include "objecttext/grammar.h"
+#include "objecttext/treesink.h"
 
 namespace objecttext::detail {
 
@@ -48,8 +48,9 @@ class TCapture {
     tree_.EndBlock();
     return --open_ == 0;
   }
-  void Entry(std::string name, TObjectTextValue&& value) {
-    tree_.Entry(name, std::move(value), {});
+  void Entry(std::string_view key, TObjectTextValue&& value) {
+    TObjectTextValue held = std::move(value);
+    tree_.Entry(key, TEntryValue(&held), {});
   }
   void BeginCollection(std::string name) {
     tree_.BeginCollection(name, {});

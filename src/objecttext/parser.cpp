@@ -39,9 +39,6 @@ using namespace detail;
 // child position are not passed on.
 class TCallerSink {
  public:
-  static constexpr bool kAnsiStrings = true;
-  static constexpr bool kPlainNumbers = false;
-
   explicit TCallerSink(TObjectTextSink& sink) : sink_(sink) {}
 
   void BeginBlock(THeader& header) {
@@ -49,22 +46,25 @@ class TCallerSink {
   }
   void EndEntries() {}
   void EndBlock() { sink_.EndBlock(); }
-  void Entry(std::string& name, TObjectTextValue&& value, const TEntryPlaces& at) {
-    sink_.Entry(name, std::move(value), at);
+  // A string of narrow tokens is the caller's StringEntry.
+  void Entry(std::string_view key, const TEntryValue& value, const TEntryPlaces& at) {
+    name_.assign(key);
+    if (value.Form == TEntryValue::TForm::Ansi)
+      sink_.StringEntry(name_, std::string(value.Ansi), at);
+    else
+      sink_.Entry(name_, value.Take(), at);
   }
-  void StringEntry(std::string& name, std::string&& ansi, const TEntryPlaces& at) {
-    sink_.StringEntry(name, std::move(ansi), at);
+  void BeginCollection(std::string_view key, const TEntryPlaces& at) {
+    name_.assign(key);
+    sink_.BeginCollection(name_, at);
   }
-  void BeginCollection(std::string& name, const TEntryPlaces& at) {
-    sink_.BeginCollection(name, at);
-  }
-  void BeginItem() { sink_.BeginItem(); }
   void BeginItem(std::optional<std::int32_t>) { sink_.BeginItem(); }
   void EndItem() { sink_.EndItem(); }
   void EndCollection() { sink_.EndCollection(); }
 
  private:
   TObjectTextSink& sink_;
+  std::string name_;  // the entry's, as the caller's sink takes it
 };
 
 }  // namespace
@@ -115,8 +115,10 @@ std::int64_t TParser::BracketNumber() {
   return value;
 }
 
-// The entry's name up to and past its "=".
-void TParser::EntryName(std::string& name) {
+// The entry's name up to and past its "=", read into the name of its level.
+std::string_view TParser::EntryName(int depth) {
+  while (names_.size() <= static_cast<std::size_t>(depth)) names_.emplace_back();
+  std::string& name = names_[static_cast<std::size_t>(depth)];
   if (lex_.Kind != TTokenKind::Ident) Fail(rtl::msg::IdentifierExpected);
   name.assign(lex_.Text.substr(0, MaxNameLength));  // Identifier, without a string of its own
   lex_.Next();
@@ -129,75 +131,66 @@ void TParser::EntryName(std::string& name) {
   }
   if (!lex_.IsChar('=')) Fail(rtl::Format(rtl::msg::CharExpected, {"="}));
   lex_.Next();
+  return name;
 }
 
-// value = string join | identifier value | integer | float | set | list | binary | collection
-TObjectTextValue TParser::Value(int depth) {
+// The alternatives of a value that make a tree value, made at tree.
+void TParser::TreeValue(TObjectTextValue& tree, int depth) {
   switch (lex_.Kind) {
-    case TTokenKind::String:
-      return StringValue();
     case TTokenKind::Ident:
-      return IdentifierValue();
-    case TTokenKind::Integer:
-      return IntegerNumber();
+      tree = IdentifierValue();
+      return;
     case TTokenKind::Float:
-      return FloatNumber();
+      tree = FloatNumber();
+      return;
     case TTokenKind::Char:
       switch (lex_.Char) {
         case '[':
-          return Set();
+          tree = Set();
+          return;
         case '(':
-          return List(depth);
+          List(tree, depth);
+          return;
         case '{':
-          return Binary();
+          tree = Binary();
+          return;
         case '<':
-          return CollectionValue(depth);
+          tree = CollectionValue(depth);
+          return;
         default:
           break;
       }
       break;
-    case TTokenKind::End:
+    default:
       break;
   }
   Fail(rtl::msg::InvalidPropertyValue);
 }
 
-// Out of line, as is every case of Value: its frame, one for each level of
-// nested lists, holds nothing then.
-[[gnu::noinline]] TObjectTextValue TParser::IntegerNumber() {
-  auto value = TObjectTextValue::IntegerOf(IntegerValue(lex_.Text));
-  lex_.Next();
-  return value;
+// The current string token's units, appended as StringJoin gathers them.
+void TParser::TakeString(bool& wide) {
+  if (lex_.Wide && !wide) {
+    units_ = rtl::AnsiToUnicode(ansi_);
+    wide = true;
+  }
+  if (wide)
+    lex_.AppendUnits(units_);
+  else
+    lex_.AppendAnsi(ansi_);
 }
 
-// A string join as a value: the code page's bytes while every token is
-// narrow, from the first wide one on UTF-16 code units, as AnsiStringEntry
-// gathers them; the value keeps them in one byte each where it can.
-TObjectTextValue TParser::StringValue() {
-  ansi_.clear();
-  bool wide = false;
-  auto take = [&] {
-    if (lex_.Wide && !wide) {
-      units_ = rtl::AnsiToUnicode(ansi_);
-      wide = true;
-    }
-    if (wide)
-      lex_.AppendUnits(units_);
-    else
-      lex_.AppendAnsi(ansi_);
-  };
-  // Most strings are one quoted run, whose inside is the value: made from it
-  // as it stands, without gathering it first, unless a "+" follows.
-  if (lex_.Stays() && lex_.IsOneRun()) {
-    const std::string_view run = lex_.RunValue();
+// The {"+" string} of a string join, after the strings gathered so far.
+void TParser::JoinRest(TEntryValue& value, bool wide) {
+  while (lex_.IsChar('+')) {
     lex_.Next();
-    if (!lex_.IsChar('+')) return TObjectTextValue::AnsiString(run);
-    ansi_.assign(run);
-    StringJoinRest(take);
-  } else {
-    StringJoin(take);
+    if (lex_.Kind != TTokenKind::String) Fail(rtl::msg::StringExpected);
+    TakeString(wide);
+    lex_.Next();
   }
-  return wide ? TObjectTextValue::String(units_) : TObjectTextValue::AnsiString(ansi_);
+  if (wide)
+    value.Slot() = TObjectTextValue::String(units_);
+  else
+    value.SetAnsi(ansi_);
 }
 
 // identifier value = identifier {"." identifier}, no blanks around the dots
@@ -272,7 +265,7 @@ TObjectTextValue TParser::Set() {
 }
 
 // list = "(" {value} ")"
-TObjectTextValue TParser::List(int depth) {
+void TParser::List(TObjectTextValue& tree, int depth) {
   CheckLevel(depth + 1);
   std::vector<TObjectTextValue>& values = values_.Open();
   lex_.Next();
@@ -280,22 +273,30 @@ TObjectTextValue TParser::List(int depth) {
     // Made where it stays, room made first: a value made in this frame and
     // moved in would take this frame's room at every level.
     if (values.size() == values.capacity()) MakeRoom(values);
-    values.emplace_back(MadeInPlace([&] { return Value(depth + 1); }));
+    TEntryValue value(&values.emplace_back());
+    Value(value, depth + 1);
+    if (value.Form != TEntryValue::TForm::Tree) MakeTree(values.back(), value);
   }
-  return ListEnd();
+  ListEnd(tree);
+}
+
+// A value handed over as read, made a tree value at slot; out of line, so
+// that the frame of the recursive rule List has no room for it.
+[[gnu::noinline]] void TParser::MakeTree(TObjectTextValue& slot, const TEntryValue& value) {
+  slot = value.Take();
 }
 
 [[gnu::noinline]] void TParser::MakeRoom(std::vector<TObjectTextValue>& values) {
   values.reserve(std::max<std::size_t>(4, 2 * values.capacity()));
 }
 
-// The list of values gathered, past its ")"; out of line, so that a frame of
-// the recursive rule List has no room for its vector.
-[[gnu::noinline]] TObjectTextValue TParser::ListEnd() {
+// The list of values gathered, made at tree, past its ")"; out of line, so
+// that a frame of the recursive rule List has no room for its vector.
+[[gnu::noinline]] void TParser::ListEnd(TObjectTextValue& tree) {
   lex_.Next();
   std::vector<TObjectTextValue> list;
   values_.Close(list);
-  return TObjectTextValue::List(std::move(list));
+  tree = TObjectTextValue::List(std::move(list));
 }
 
 // binary = "{" {hex digit hex digit} "}", blanks only between the pairs
@@ -320,7 +321,7 @@ TObjectTextValue TParser::Binary() {
 // A collection inside a list, which no sink takes item by item: built whole.
 TObjectTextValue TParser::CollectionValue(int depth) {
   tree_.BeginHeld();
-  Collection(tree_, nullptr, {}, {}, depth);
+  Collection(tree_, {}, {}, depth);
   return tree_.EndHeld();
 }
 

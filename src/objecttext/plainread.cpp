@@ -257,10 +257,6 @@ TTarget Resolve(const TPlainType& root, void* object, std::string_view path, std
 // its struct has one, takes what was passed over.
 class TPlainSink {
  public:
-  static constexpr bool kAnsiStrings = true;
-  static constexpr bool kAnsiViews = true;
-  static constexpr bool kPlainNumbers = true;
-
   TPlainSink(const TPlainType& type, void* object, const TReadOptions& options)
       : type_(type), object_(object), options_(options) {}
 
@@ -314,14 +310,23 @@ class TPlainSink {
       });
   }
 
-  void Entry(std::string_view name, TObjectTextValue&& value, const TEntryPlaces& at) {
+  void Entry(std::string_view key, detail::TEntryValue& value, const TEntryPlaces& at) {
+    switch (value.Form) {
+      case detail::TEntryValue::TForm::Ansi:
+        return ViewEntry(key, value.Ansi, at);
+      case detail::TEntryValue::TForm::Integer:
+        return IntegerEntry(key, value.Integer, at);
+      case detail::TEntryValue::TForm::Extended:
+        return ExtendedEntry(key, value.Extended, at);
+      case detail::TEntryValue::TForm::Tree:
+        return TreeEntry(key, value.Take(), at);
+    }
+  }
+  void TreeEntry(std::string_view name, TObjectTextValue&& value, const TEntryPlaces& at) {
     if (diverted_)
       return Divert([&](detail::TCapture& c) { c.Entry(std::string(name), std::move(value)); });
     if (Apply(name, at, [&](const TTarget& t) { Store(*t.Member, *t.Ops, t.At, value); }))
       KeepEntry(name, [&] { return std::move(value); });
-  }
-  void StringEntry(std::string_view name, std::string&& ansi, const TEntryPlaces& at) {
-    ViewEntry(name, ansi, at);
   }
   void ViewEntry(std::string_view name, std::string_view ansi, const TEntryPlaces& at) {
     if (diverted_)
@@ -414,10 +419,6 @@ class TPlainSink {
   // The item index is not consulted, but kept with an item passed over.
   void BeginItem(std::optional<std::int32_t> index) {
     if (diverted_) return Divert([&](detail::TCapture& c) { c.BeginItem(index); });
-    OpenItem();
-  }
-  void BeginItem() {
-    if (diverted_) return Divert([&](detail::TCapture& c) { c.BeginItem(std::nullopt); });
     OpenItem();
   }
   void EndItem() {
@@ -625,7 +626,7 @@ class TPlainSink {
       if (frame.Kind == TFrame::Entry)
         path = JoinPath(std::move(path), frame.Name);
       else
-        path += "[" + std::to_string(frame.Index) + "]";
+        path.append(1, '[').append(std::to_string(frame.Index)).append(1, ']');
     }
     place.Path = JoinPath(std::move(path), step);
     return {std::move(message), std::move(place), wrapped};
@@ -703,8 +704,8 @@ void FeedEntries(TPlainSink& sink, const std::vector<TObjectTextProperty>& entri
 
 void FeedEntry(TPlainSink& sink, const TObjectTextProperty& entry) {
   if (entry.Value.Kind() != TValueKind::Collection) {
-    TObjectTextValue copy = entry.Value;
-    sink.Entry(entry.Name, std::move(copy), {});
+    detail::TEntryValue value(entry.Value);
+    sink.Entry(entry.Name, value, {});
     return;
   }
   sink.BeginCollection(entry.Name, {});

@@ -484,10 +484,6 @@ auto EntryToken(const TEntryPlaces& at) {
 // grammar.h) with the numbers and strings handed over as they are.
 class TReadingSink {
  public:
-  static constexpr bool kAnsiStrings = true;
-  static constexpr bool kAnsiViews = true;
-  static constexpr bool kPlainNumbers = true;
-
   // Reads into a new root, or into the caller's root when one is given; a
   // new root of class wanted or a class derived from it when that is given.
   explicit TReadingSink(const TReadOptions& options, TComponent* existing = nullptr,
@@ -567,7 +563,19 @@ class TReadingSink {
   // Each kind of entry is applied straight to the property of that name in
   // the instance's class when there is one; any other name (a path, the
   // design position, an unknown name) takes the way that resolves paths.
-  void Entry(const std::string& name, TObjectTextValue&& value, const TEntryPlaces& at) {
+  void Entry(std::string_view key, detail::TEntryValue& value, const TEntryPlaces& at) {
+    switch (value.Form) {
+      case detail::TEntryValue::TForm::Ansi:
+        return ViewEntry(key, value.Ansi, at);
+      case detail::TEntryValue::TForm::Integer:
+        return IntegerEntry(key, value.Integer, at);
+      case detail::TEntryValue::TForm::Extended:
+        return ExtendedEntry(key, value.Extended, at);
+      case detail::TEntryValue::TForm::Tree:
+        return TreeEntry(std::string(key), std::move(value.Slot()), at);
+    }
+  }
+  void TreeEntry(const std::string& name, TObjectTextValue&& value, const TEntryPlaces& at) {
     TableEntry(
         name, at,
         [&](TPersistent& instance, const rtl::TPropInfo& prop, unsigned) {
@@ -587,7 +595,9 @@ class TReadingSink {
         [&](TPersistent& instance, const rtl::TPropInfo& prop, unsigned) {
           ApplyInteger(instance, prop, number);
         },
-        [&](TPersistent&) { Entry(std::string(name), TObjectTextValue::IntegerOf(number), at); },
+        [&](TPersistent&) {
+          TreeEntry(std::string(name), TObjectTextValue::IntegerOf(number), at);
+        },
         [&] { return TObjectTextValue::IntegerOf(number); });
   }
 
@@ -597,7 +607,7 @@ class TReadingSink {
         [&](TPersistent& instance, const rtl::TPropInfo& prop, unsigned site) {
           ApplyExtended(instance, prop, number, site);
         },
-        [&](TPersistent&) { Entry(std::string(name), TObjectTextValue::Extended(number), at); },
+        [&](TPersistent&) { TreeEntry(std::string(name), TObjectTextValue::Extended(number), at); },
         [&] { return TObjectTextValue::Extended(number); });
   }
 
@@ -615,20 +625,6 @@ class TReadingSink {
   // Whether a tree's collection values come item by item: a policy may pass
   // over a part of one, as it does of the text's.
   bool Piecewise() const noexcept { return options_.Unknown != TUnknownPolicy::Fail; }
-
-  void StringEntry(std::string_view name, std::string&& ansi, const TEntryPlaces& at) {
-    TableEntry(
-        name, at,
-        [&](TPersistent& instance, const rtl::TPropInfo& prop, unsigned) {
-          ApplyAnsi(instance, prop, std::move(ansi));
-        },
-        [&](TPersistent& instance) {
-          PathEntry(
-              name, at, [&] { ApplyString(instance, name, std::move(ansi)); },
-              [&] { return TObjectTextValue::AnsiString(ansi); });
-        },
-        [&] { return TObjectTextValue::AnsiString(ansi); });
-  }
 
   void ViewEntry(std::string_view name, std::string_view ansi, const TEntryPlaces& at) {
     TableEntry(
@@ -673,8 +669,9 @@ class TReadingSink {
     Guard(EntryToken(at), {}, step, TTolerate::Entry, [&] { KeepEntry(name, value); });
   }
 
-  void BeginCollection(const std::string& name, const TEntryPlaces& at) {
-    if (diverted_) return Divert([&](detail::TCapture& c) { c.BeginCollection(name); });
+  void BeginCollection(std::string_view name, const TEntryPlaces& at) {
+    if (diverted_)
+      return Divert([&](detail::TCapture& c) { c.BeginCollection(std::string(name)); });
     TPersistent& instance = *frames_.back().Instance;
     frames_.emplace_back(TFrame::Entry, &instance);
     frames_.back().Name = name;
@@ -695,17 +692,13 @@ class TReadingSink {
     // Passed over: the entry's items go to a capture.
     if (!begun && !failure_) {
       frames_.pop_back();
-      BeginCapture(name);
+      BeginCapture(std::string(name));
     }
   }
 
   // The item index is not consulted, but kept with an item passed over.
   void BeginItem(std::optional<std::int32_t> index) {
     if (diverted_) return Divert([&](detail::TCapture& c) { c.BeginItem(index); });
-    OpenItem();
-  }
-  void BeginItem() {
-    if (diverted_) return Divert([&](detail::TCapture& c) { c.BeginItem(std::nullopt); });
     OpenItem();
   }
 
@@ -1037,7 +1030,8 @@ void FeedEntry(TReadingSink& sink, TTreePart<Consume, TObjectTextProperty>& entr
     }
     sink.EndCollection();
   } else if constexpr (Consume) {
-    sink.Entry(entry.Name, std::move(entry.Value), {});
+    detail::TEntryValue value(&entry.Value);
+    sink.Entry(entry.Name, value, {});
   } else {
     sink.KeptEntry(entry.Name, entry.Value);
   }
