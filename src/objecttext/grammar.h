@@ -197,8 +197,8 @@ inline void TParser::PropertyEntry(Sink& sink, int depth) {
 // line, so that its frame, and the sink's step in it, is gone before a
 // collection value's items begin.
 template <class Sink>
-[[gnu::noinline]] void TParser::EntryValue(Sink& sink, std::string_view key, const TEntryPlaces& at,
-                                           int depth) {
+[[gnu::noinline, gnu::flatten]] void TParser::EntryValue(Sink& sink, std::string_view key,
+                                                         const TEntryPlaces& at, int depth) {
   TEntryValue value(&entryTree_);
   Value(value, depth);
   sink.Entry(key, value, at);

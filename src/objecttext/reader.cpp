@@ -187,9 +187,43 @@ const rtl::TClassInfo& ComponentClass(const std::string& name) {
   return prop.Exact ? ToExactDouble(value) : ToDouble(value);
 }
 
-template <bool Consume>
-void ApplyProperty(TPersistent& instance, const std::string& name,
-                   TTreePart<Consume, TObjectTextValue>& value);
+using detail::TEntryValue;
+using TForm = detail::TEntryValue::TForm;
+
+// The value's integer: as it was read, or a tree's Integer or Int64.
+bool IntegerOf(const TEntryValue& value, std::int64_t& number) {
+  if (value.Form == TForm::Integer) {
+    number = value.Integer;
+    return true;
+  }
+  if (value.Form != TForm::Tree) return false;
+  const TValueKind kind = value.Tree->Kind();
+  if (kind != TValueKind::Integer && kind != TValueKind::Int64) return false;
+  number = value.Tree->Int();
+  return true;
+}
+
+// The value's integer when it fits 32 bits, as an integer property and the
+// design position take it.
+bool Int32Of(const TEntryValue& value, std::int32_t& number) {
+  std::int64_t n = 0;
+  if (!IntegerOf(value, n) || n < INT32_MIN || n > INT32_MAX) return false;
+  number = static_cast<std::int32_t>(n);
+  return true;
+}
+
+// The value's float without suffix: as it was read, or a tree's Extended.
+bool ExtendedOf(const TEntryValue& value, TExtended& number) {
+  if (value.Form == TForm::Extended) {
+    number = value.Extended;
+    return true;
+  }
+  if (value.Form != TForm::Tree || value.Tree->Kind() != TValueKind::Extended) return false;
+  number = value.Tree->ExtendedValue();
+  return true;
+}
+
+void ApplyProperty(TPersistent& instance, std::string_view name, const TEntryValue& value);
 
 // Tells a list its held-back changes while a failure is already on its way
 // out: that failure is the one to report, so what the list's Update throws
@@ -207,25 +241,28 @@ void EndUpdateQuietly(rtl::TCollection& list) noexcept {
   e.SetPlace(PlaceThrough("[" + std::to_string(index) + "]", e));
 }
 
-template <bool Consume>
-void ReadCollection(rtl::TCollection& list,
-                    TTreePart<Consume, std::vector<TObjectTextItem>>& items) {
+// A tree's collection value, whole; the items of one the caller hands over
+// (value.Owned) are freed as they are read, so that the tree shrinks while
+// the objects grow.
+void ReadCollection(rtl::TCollection& list, const TEntryValue& value) {
   if (!list.ItemClass().CreateItem) InvalidValue();
   list.BeginUpdate();
   try {
+    std::vector<TObjectTextItem>& items = value.Slot().Items();  // changed only when owned
     // An empty value keeps what the list holds; any item replaces it all.
     if (!items.empty()) list.Clear();
-    for (TTreePart<Consume, TObjectTextItem>& item : items) {
+    for (TObjectTextItem& item : items) {
       rtl::TCollectionItem* made = list.Add();  // the item index is not consulted
       try {
-        for (TTreePart<Consume, TObjectTextProperty>& entry : item.Properties)
-          ApplyProperty<Consume>(*made, entry.Name, entry.Value);
+        for (TObjectTextProperty& entry : item.Properties)
+          ApplyProperty(*made, entry.Name,
+                        value.Owned ? TEntryValue(&entry.Value) : TEntryValue(entry.Value));
       } catch (rtl::Exception& e) {
         PlaceInItem(e, list.Count() - 1);
         throw;
       }
       // Emptied in order, so nothing is erased; the shells go with the value.
-      Release<Consume, TObjectTextItem>(item);
+      if (value.Owned) Free(item);
     }
   } catch (...) {
     EndUpdateQuietly(list);
@@ -234,18 +271,18 @@ void ReadCollection(rtl::TCollection& list,
   list.EndUpdate();
 }
 
-template <bool Consume>
-void ApplyScalar(TPersistent& object, const rtl::TPropInfo& prop,
-                 TTreePart<Consume, TObjectTextValue>& value);
+void ApplyScalar(TPersistent& object, const rtl::TPropInfo& prop, const TEntryValue& value,
+                 unsigned site);
+void ApplyScalarApart(TPersistent& object, const rtl::TPropInfo& prop, const TEntryValue& value);
 
-// A collection's items are read from here, every other value out of line:
-// this frame is one of each level of a tree's nested collections, and
-// stays small.
-template <bool Consume>
-void ApplyValue(TPersistent& object, const rtl::TPropInfo& prop,
-                TTreePart<Consume, TObjectTextValue>& value) {
+// The value of an entry applied to the property prop of object: the one
+// place that says which values each kind of property takes, for a value as
+// the text's grammar read it and for a tree's value alike. A collection's
+// items are read from here, every other value out of line: this frame is one
+// of each level of a tree's nested collections, and stays small.
+void ApplyValue(TPersistent& object, const rtl::TPropInfo& prop, const TEntryValue& value) {
   if (prop.Kind != rtl::TPropKind::Collection) {
-    ApplyScalar<Consume>(object, prop, value);
+    ApplyScalarApart(object, prop, value);
     return;
   }
   // nil, an identifier, True, False or Null would point the property at
@@ -253,37 +290,56 @@ void ApplyValue(TPersistent& object, const rtl::TPropInfo& prop,
   // made, so these are refused like every other value that is no
   // collection.
   rtl::TCollection* list = prop.GetCollection(object);
-  if (value.Kind() != TValueKind::Collection || !list) InvalidValue();
-  ReadCollection<Consume>(*list, value.Items());
+  if (value.Form != TForm::Tree || value.Tree->Kind() != TValueKind::Collection || !list)
+    InvalidValue();
+  ReadCollection(*list, value);
 }
 
-template <bool Consume>
-[[gnu::noinline]] void ApplyScalar(TPersistent& object, const rtl::TPropInfo& prop,
-                                   TTreePart<Consume, TObjectTextValue>& value) {
+// ApplyValue for every kind but a collection; site is the place the setter
+// is called from (CallSetter).
+inline void ApplyScalar(TPersistent& object, const rtl::TPropInfo& prop, const TEntryValue& value,
+                        unsigned site) {
   switch (prop.Kind) {
     case rtl::TPropKind::String:
-      if (value.Kind() != TValueKind::String) InvalidValue();
-      prop.SetString(object, detail::AnsiOf(value.Units()));
+      // A string in the code page as it stands in the text: a field takes
+      // its characters without a string made for them.
+      if (value.Form == TForm::Ansi) {
+        if (prop.AssignString)
+          detail::CallSetter(site, prop.AssignString, object, value.Ansi);
+        else
+          prop.SetString(object, std::string(value.Ansi));
+        return;
+      }
+      if (value.Form != TForm::Tree || value.Tree->Kind() != TValueKind::String) InvalidValue();
+      prop.SetString(object, detail::AnsiOf(value.Tree->Units()));
       return;
-    case rtl::TPropKind::Integer:
-      if (value.Kind() != TValueKind::Integer) InvalidValue();
-      prop.SetInteger(object, static_cast<std::int32_t>(value.Int()));
+    case rtl::TPropKind::Integer: {
+      std::int32_t number = 0;
+      if (!Int32Of(value, number)) InvalidValue();
+      prop.SetInteger(object, number);
       return;
-    case rtl::TPropKind::Double:
-      if (value.Kind() == TValueKind::Extended)
-        prop.SetDouble(object, ToDouble(prop, value.ExtendedValue()));
+    }
+    case rtl::TPropKind::Double: {
+      TExtended number;
+      std::int64_t whole = 0;
+      if (ExtendedOf(value, number))
+        detail::CallSetter(site, prop.SetDouble, object, ToDouble(prop, number));
       // A whole double below 10^15 is written without a point, so a 64-bit
       // integer is taken too: otherwise such a value could not come back.
-      else if (value.Kind() == TValueKind::Integer || value.Kind() == TValueKind::Int64)
-        prop.SetDouble(object, static_cast<double>(value.Int()));
+      else if (IntegerOf(value, whole))
+        prop.SetDouble(object, static_cast<double>(whole));
       else
         InvalidValue();
       return;
+    }
     case rtl::TPropKind::Object:
       // A sub-object is never assigned; its properties are read through paths.
       InvalidValue();
     default:
-      detail::StoreValue(object, prop, value);
+      if (value.Form == TForm::Tree)
+        detail::StoreValue(object, prop, *value.Tree);
+      else
+        detail::StoreValue(object, prop, value.Take());
       return;
   }
 }
@@ -294,6 +350,12 @@ bool NamesClass(const rtl::TClassInfo& cls, std::string_view className) {
   for (const std::string& former : cls.FormerNames)
     if (rtl::SameText(className, former)) return true;
   return false;
+}
+
+// Out of line, for the frame of ApplyValue.
+[[gnu::noinline]] void ApplyScalarApart(TPersistent& object, const rtl::TPropInfo& prop,
+                                        const TEntryValue& value) {
+  ApplyScalar(object, prop, value, 0);
 }
 
 // Where an entry's path leads: the object that holds its last name and that
@@ -327,26 +389,14 @@ TPathEnd ResolvePath(TPersistent& instance, std::string_view path) {
 }
 
 // The design position that a path ending in Left or Top names.
-void ApplyDesignPosition(TPersistent& object, std::string_view path,
-                         const TObjectTextValue& value) {
-  if (value.Kind() != TValueKind::Integer) InvalidValue();
+void ApplyDesignPosition(TPersistent& object, std::string_view path, const TEntryValue& value) {
+  std::int32_t position = 0;
+  if (!Int32Of(value, position)) InvalidValue();
   auto* component = static_cast<TComponent*>(&object);
-  auto position = static_cast<std::int32_t>(value.Int());
   if (rtl::SameText(path.substr(path.rfind('.') + 1), "Left"))
     component->SetDesignLeft(position);
   else
     component->SetDesignTop(position);
-}
-
-// Applies the path's value; failures come out unwrapped.
-template <bool Consume>
-void ApplyPath(TPersistent& instance, std::string_view path,
-               TTreePart<Consume, TObjectTextValue>& value) {
-  const TPathEnd end = ResolvePath(instance, path);
-  if (end.Prop)
-    ApplyValue<Consume>(*end.Object, *end.Prop, value);
-  else
-    ApplyDesignPosition(*end.Object, path, value);
 }
 
 // The list that an entry with a collection value fills, held back from
@@ -371,99 +421,46 @@ std::string ErrorReadingMessage(const TPersistent& instance, std::string_view na
 }
 
 // The failure of the entry name on instance, wrapped, with its path.
-rtl::EReadError Wrapped(const TPersistent& instance, std::string_view name,
-                        const rtl::Exception& inner) {
-  rtl::EReadError failure(ErrorReadingMessage(instance, name, inner.Message()));
-  failure.SetPlace(PlaceThrough(name, inner));
-  return failure;
-}
-
 [[noreturn, gnu::noinline]] void ThrowWrapped(const TPersistent& instance, std::string_view name,
                                               const rtl::Exception& inner) {
-  throw Wrapped(instance, name, inner);
+  rtl::EReadError failure(ErrorReadingMessage(instance, name, inner.Message()));
+  failure.SetPlace(PlaceThrough(name, inner));
+  throw failure;
 }
 
-template <bool Consume>
-void ApplyProperty(TPersistent& instance, const std::string& name,
-                   TTreePart<Consume, TObjectTextValue>& value) {
+// An entry applied to instance, the one way of every reading: the property
+// its path names, or the design position. A failure comes out wrapped as
+// the entry's.
+void ApplyProperty(TPersistent& instance, std::string_view name, const TEntryValue& value) {
   try {
-    ApplyPath<Consume>(instance, name, value);
+    const TPathEnd end = ResolvePath(instance, name);
+    if (end.Prop)
+      ApplyValue(*end.Object, *end.Prop, value);
+    else
+      ApplyDesignPosition(*end.Object, name, value);
   } catch (const rtl::Exception& e) {
     ThrowWrapped(instance, name, e);
   }
-  Release<Consume, TObjectTextValue>(value);
 }
 
-void ApplyAnsi(TPersistent& object, const rtl::TPropInfo& prop, std::string&& ansi);
-
-// ApplyProperty for a string value already in the code page: only a string
-// property takes one, or a Unicode string one, for which every byte of the
-// code page has its character.
-void ApplyString(TPersistent& instance, std::string_view name, std::string&& ansi) {
+// ApplyProperty through the table of instance's class: a name found there
+// is applied straight away, any other (a path, the design position, an
+// unknown name) resolved.
+inline void ApplyEntry(TPersistent& instance, TPropertyTable& table, std::string_view name,
+                       const TEntryValue& value) {
+  const detail::TFound found = table.Find(name);
+  if (!found) {
+    ApplyProperty(instance, name, value);
+    return;
+  }
   try {
-    const TPathEnd end = ResolvePath(instance, name);
-    if (!end.Prop) InvalidValue();
-    ApplyAnsi(*end.Object, *end.Prop, std::move(ansi));
+    if (found.Prop->Kind == rtl::TPropKind::Collection)
+      ApplyValue(instance, *found.Prop, value);
+    else
+      ApplyScalar(instance, *found.Prop, value, found.Site);
   } catch (const rtl::Exception& e) {
-    throw Wrapped(instance, name, e);
+    ThrowWrapped(instance, name, e);
   }
-}
-
-// Runs step, a failure of it wrapped as the failure of the entry name on
-// instance.
-template <class Step>
-void AsEntry(const TPersistent& instance, std::string_view name, Step&& step) {
-  try {
-    step();
-  } catch (const rtl::Exception& e) {
-    throw Wrapped(instance, name, e);
-  }
-}
-
-// An integer for prop, the common kinds set straight away: an integer
-// property takes one that fits 32 bits, a double property any (see
-// ApplyValue); every other kind takes it as ApplyValue does.
-void ApplyInteger(TPersistent& object, const rtl::TPropInfo& prop, std::int64_t v) {
-  if (prop.Kind == rtl::TPropKind::Integer && v >= INT32_MIN && v <= INT32_MAX) {
-    prop.SetInteger(object, static_cast<std::int32_t>(v));
-  } else if (prop.Kind == rtl::TPropKind::Double) {
-    prop.SetDouble(object, static_cast<double>(v));
-  } else {
-    TObjectTextValue value = TObjectTextValue::IntegerOf(v);
-    ApplyValue<true>(object, prop, value);
-  }
-}
-
-// A float without suffix for prop: a double property set straight away,
-// every other kind as ApplyValue does.
-void ApplyExtended(TPersistent& object, const rtl::TPropInfo& prop, const TExtended& v,
-                   unsigned site = 0) {
-  if (prop.Kind == rtl::TPropKind::Double) {
-    detail::CallSetter(site, prop.SetDouble, object, ToDouble(prop, v));
-  } else {
-    TObjectTextValue value = TObjectTextValue::Extended(v);
-    ApplyValue<true>(object, prop, value);
-  }
-}
-
-// A string in the code page for prop, as ApplyString takes it.
-void ApplyAnsi(TPersistent& object, const rtl::TPropInfo& prop, std::string&& ansi) {
-  if (prop.Kind == rtl::TPropKind::String)
-    prop.SetString(object, std::move(ansi));
-  else if (prop.Kind == rtl::TPropKind::WideString)
-    prop.SetString(object, rtl::AnsiToUtf8(ansi));
-  else
-    InvalidValue();
-}
-
-// ApplyAnsi of a string as it stands in the text: a field takes its
-// characters without a string made for them.
-void ApplyAnsiView(TPersistent& object, const rtl::TPropInfo& prop, std::string_view ansi,
-                   unsigned site = 0) {
-  if (prop.Kind == rtl::TPropKind::String && prop.AssignString)
-    detail::CallSetter(site, prop.AssignString, object, ansi);
-  else
-    ApplyAnsi(object, prop, std::string(ansi));
 }
 
 // A tree keeps no places.
@@ -560,114 +557,20 @@ class TReadingSink {
     frames_.pop_back();
   }
 
-  // Each kind of entry is applied straight to the property of that name in
-  // the instance's class when there is one; any other name (a path, the
-  // design position, an unknown name) takes the way that resolves paths.
-  void Entry(std::string_view key, detail::TEntryValue& value, const TEntryPlaces& at) {
-    switch (value.Form) {
-      case detail::TEntryValue::TForm::Ansi:
-        return ViewEntry(key, value.Ansi, at);
-      case detail::TEntryValue::TForm::Integer:
-        return IntegerEntry(key, value.Integer, at);
-      case detail::TEntryValue::TForm::Extended:
-        return ExtendedEntry(key, value.Extended, at);
-      case detail::TEntryValue::TForm::Tree:
-        return TreeEntry(std::string(key), std::move(value.Slot()), at);
-    }
-  }
-  void TreeEntry(const std::string& name, TObjectTextValue&& value, const TEntryPlaces& at) {
-    TableEntry(
-        name, at,
-        [&](TPersistent& instance, const rtl::TPropInfo& prop, unsigned) {
-          ApplyValue<true>(instance, prop, value);
-        },
-        [&](TPersistent& instance) {
-          PathEntry(
-              name, at, [&] { ApplyProperty<true>(instance, name, value); },
-              [&] { return std::move(value); });
-        },
-        [&] { return std::move(value); });
-  }
-
-  void IntegerEntry(std::string_view name, std::int64_t number, const TEntryPlaces& at) {
-    TableEntry(
-        name, at,
-        [&](TPersistent& instance, const rtl::TPropInfo& prop, unsigned) {
-          ApplyInteger(instance, prop, number);
-        },
-        [&](TPersistent&) {
-          TreeEntry(std::string(name), TObjectTextValue::IntegerOf(number), at);
-        },
-        [&] { return TObjectTextValue::IntegerOf(number); });
-  }
-
-  void ExtendedEntry(std::string_view name, const TExtended& number, const TEntryPlaces& at) {
-    TableEntry(
-        name, at,
-        [&](TPersistent& instance, const rtl::TPropInfo& prop, unsigned site) {
-          ApplyExtended(instance, prop, number, site);
-        },
-        [&](TPersistent&) { TreeEntry(std::string(name), TObjectTextValue::Extended(number), at); },
-        [&] { return TObjectTextValue::Extended(number); });
-  }
-
-  // An entry of a tree that the caller keeps: applied without taking it.
-  void KeptEntry(const std::string& name, const TObjectTextValue& value) {
-    if (diverted_)
-      return Divert([&](detail::TCapture& c) { c.Entry(name, TObjectTextValue(value)); });
-    TPersistent& instance = *frames_.back().Instance;
+  // An entry: applied to the innermost instance, through its class's table.
+  // One that the policy passes over is kept.
+  void Entry(std::string_view key, const TEntryValue& value, const TEntryPlaces& at) {
+    if (diverted_) return Divert([&](detail::TCapture& c) { c.Entry(key, value.Take()); });
+    TFrame& frame = frames_.back();
     Guard(
-        EntryToken(kTreePlaces), {}, [&] { ApplyProperty<false>(instance, name, value); },
-        TTolerate::Entry, [&] { KeepEntry(name, [&] { return value; }); });
+        EntryToken(at), {}, [&] { ApplyEntry(*frame.Instance, *frame.Table, key, value); },
+        TTolerate::Entry, [&] { KeepEntry(key, value); });
   }
 
   bool Failed() const noexcept { return failure_ != nullptr; }
   // Whether a tree's collection values come item by item: a policy may pass
   // over a part of one, as it does of the text's.
   bool Piecewise() const noexcept { return options_.Unknown != TUnknownPolicy::Fail; }
-
-  void ViewEntry(std::string_view name, std::string_view ansi, const TEntryPlaces& at) {
-    TableEntry(
-        name, at,
-        [&](TPersistent& instance, const rtl::TPropInfo& prop, unsigned site) {
-          ApplyAnsiView(instance, prop, ansi, site);
-        },
-        [&](TPersistent& instance) {
-          PathEntry(
-              name, at, [&] { ApplyString(instance, name, std::string(ansi)); },
-              [&] { return TObjectTextValue::AnsiString(ansi); });
-        },
-        [&] { return TObjectTextValue::AnsiString(ansi); });
-  }
-
-  // The one way every kind of entry takes: `apply` sets the property of that
-  // name when the instance's class table has it, given the place to call its
-  // setter from (CallSetter); otherwise `other` takes the entry the way that
-  // resolves paths. An entry the policy passes over is kept as `value` makes
-  // it, and the entries of a part passed over go to its capture. The
-  // steps come by reference: a closure passed by value is stored to the
-  // stack in halves and loaded back whole, a load the processor cannot
-  // forward from those stores.
-  template <class Apply, class Other, class Value>
-  void TableEntry(std::string_view name, const TEntryPlaces& at, Apply&& apply, Other&& other,
-                  Value&& value) {
-    if (diverted_) return Divert([&](detail::TCapture& c) { c.Entry(std::string(name), value()); });
-    TPersistent& instance = *frames_.back().Instance;
-    if (const detail::TFound found = frames_.back().Table->Find(name))
-      PathEntry(
-          name, at,
-          [&] { AsEntry(instance, name, [&] { apply(instance, *found.Prop, found.Site); }); },
-          value);
-    else
-      other(instance);
-  }
-
-  // Runs an entry's step; an entry the policy passes over is kept as value()
-  // makes it.
-  template <class Step, class Value>
-  void PathEntry(std::string_view name, const TEntryPlaces& at, Step&& step, Value&& value) {
-    Guard(EntryToken(at), {}, step, TTolerate::Entry, [&] { KeepEntry(name, value); });
-  }
 
   void BeginCollection(std::string_view name, const TEntryPlaces& at) {
     if (diverted_)
@@ -924,11 +827,11 @@ class TReadingSink {
     warning.Path = std::move(at.Place.Path);
   }
 
-  // Keeps an entry passed over with the object it was for, as value() makes it.
-  template <class Value>
-  [[gnu::cold, gnu::noinline]] void KeepEntry(std::string_view name, Value&& value) {
+  // Keeps an entry passed over with the object it was for.
+  [[gnu::cold, gnu::noinline]] void KeepEntry(std::string_view name, const TEntryValue& value) {
     if (options_.Unknown != TUnknownPolicy::Keep) return;
-    detail::KeepFor(*frames_.back().Instance).Properties.emplace_back(std::string(name), value());
+    detail::KeepFor(*frames_.back().Instance)
+        .Properties.emplace_back(std::string(name), value.Take());
   }
 
   // A part passed over: its steps go to a capture until it ends.
@@ -1030,10 +933,10 @@ void FeedEntry(TReadingSink& sink, TTreePart<Consume, TObjectTextProperty>& entr
     }
     sink.EndCollection();
   } else if constexpr (Consume) {
-    detail::TEntryValue value(&entry.Value);
-    sink.Entry(entry.Name, value, {});
+    sink.Entry(entry.Name, TEntryValue(&entry.Value), kTreePlaces);
+    Free(entry.Value);
   } else {
-    sink.KeptEntry(entry.Name, entry.Value);
+    sink.Entry(entry.Name, TEntryValue(entry.Value), kTreePlaces);
   }
 }
 
@@ -1143,7 +1046,7 @@ std::unique_ptr<TComponent> ReadObjectTextNode(TObjectTextNode&& node,
 }
 
 void ApplyObjectTextProperty(TPersistent& instance, const TObjectTextProperty& property) {
-  ApplyProperty<false>(instance, property.Name, property.Value);
+  ApplyProperty(instance, property.Name, TEntryValue(property.Value));
 }
 
 }  // namespace objecttext
