@@ -1,18 +1,28 @@
-// A part of a reading that cannot be applied, taken as the tree would hold
-// it: a child block of an unknown class, or a collection entry of an unknown
-// or non-collection property. The reading sink hands it the grammar's steps
-// until the part ends, and keeps the result or drops it. Internal to the
-// reader.
+// What a reading passes over, and the one policy layer that does it for
+// every reading sink. A part of a reading that cannot be applied (a child
+// block of an unknown class, a collection entry of an unknown or
+// non-collection property) is taken as the tree would hold it, a TCapture;
+// TPassOver stands between the grammar and a reading (components, plain
+// types), hands every step of such a part to its capture until the part
+// ends, keeps what was passed over where the reading says, and keeps the
+// reading's one failure, after which every step is only parsed. Internal to
+// the readers.
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include <objecttext/kept.h>
+#include <objecttext/readoptions.h>
+#include <objecttext/rtl/exceptions.h>
 #include <objecttext/tree.h>
 
+#include "objecttext/entryvalue.h"
 #include "objecttext/treesink.h"
 
 namespace objecttext::detail {
@@ -20,27 +30,19 @@ namespace objecttext::detail {
 class TCapture {
  public:
   // A child block, from its header on.
-  TCapture(TNodeKind kind, const std::string& objectName, const std::string& className,
-           std::optional<std::int32_t> childPos) {
-    BeginBlock(kind, objectName, className, childPos);
-  }
+  explicit TCapture(const THeader& header) { BeginBlock(header); }
   // A collection entry, from its "<" on, held as the one entry of a block of
   // its own.
-  explicit TCapture(const std::string& name) : entry_(true) {
-    BeginBlock(TNodeKind::Object, {}, {}, std::nullopt);
+  explicit TCapture(std::string_view key) : entry_(true) {
+    BeginBlock(THeader{});
     open_ = 0;  // the holding block is not the part: its collection is
-    BeginCollection(name);
+    BeginCollection(key);
   }
 
   // Each of the grammar's steps; a step that ends the part returns true.
-  void BeginBlock(TNodeKind kind, const std::string& objectName, const std::string& className,
-                  std::optional<std::int32_t> childPos) {
-    THeader header;
-    header.Kind = kind;
-    header.ObjectName = objectName;
-    header.ClassName = className;
-    header.ChildPos = childPos;
-    tree_.BeginBlock(header);
+  void BeginBlock(const THeader& header) {
+    THeader copy = header;
+    tree_.BeginBlock(copy);
     ++open_;
   }
   void EndEntries() { tree_.EndEntries(); }
@@ -52,8 +54,8 @@ class TCapture {
     TObjectTextValue held = std::move(value);
     tree_.Entry(key, TEntryValue(&held), {});
   }
-  void BeginCollection(std::string name) {
-    tree_.BeginCollection(name, {});
+  void BeginCollection(std::string_view key) {
+    tree_.BeginCollection(key, {});
     ++open_;
   }
   void BeginItem(std::optional<std::int32_t> index) { tree_.BeginItem(index); }
@@ -74,6 +76,155 @@ class TCapture {
   TTreeSink tree_;
   int open_ = 0;  // blocks and collections begun and not ended
   bool entry_ = false;
+};
+
+// Object paths: steps joined by ".", item indexes joined directly.
+inline std::string JoinPath(std::string path, std::string_view inner) {
+  if (inner.empty()) return path;
+  if (!path.empty() && inner.front() != '[') path += '.';
+  path += inner;
+  return path;
+}
+
+// A failure's message and place as a reading reports it: wrapped by every
+// entry it is inside (Wrapped then), placed at its token, its path that of
+// the reading's open steps.
+struct TLocated {
+  std::string Message;
+  rtl::TTextPlace Place;
+  bool Wrapped = false;
+};
+
+// The grammar's sink for a reading, a class derived from it that takes the
+// steps of what it does not pass over:
+//   bool OpenBlock(header), bool ApplyEntry(key, value, at),
+//   bool OpenCollection(key, at): false when the block, the entry or the
+//     collection entry was passed over or failed;
+//   void CloseBlock(), OpenItem(index), CloseItem(), CloseCollection();
+//   TKeptEntries* KeptHere(): where under Keep what the innermost open
+//     block or item passes over goes, or null.
+// A failure is the derived class's to locate; it keeps it with Keep, and
+// reports one passed over with Warn.
+template <class Reading>
+class TPassOver {
+ public:
+  explicit TPassOver(const TReadOptions& options) : options_(options) {}
+
+  bool Failed() const noexcept { return failure_ != nullptr; }
+
+  void BeginBlock(const THeader& header) {
+    if (diverted_) return Divert([&](TCapture& c) { c.BeginBlock(header); });
+    if (!Self().OpenBlock(header) && !failure_) BeginCapture(header);
+  }
+  void EndEntries() {
+    if (capture_) capture_->EndEntries();
+  }
+  void EndBlock() {
+    if (diverted_)
+      return Divert([&](TCapture& c) {
+        if (c.EndBlock()) EndCapture();
+      });
+    Self().CloseBlock();
+  }
+  void Entry(std::string_view key, const TEntryValue& value, const TEntryPlaces& at) {
+    if (diverted_) return Divert([&](TCapture& c) { c.Entry(key, value.Take()); });
+    if (!Self().ApplyEntry(key, value, at) && !failure_) KeepEntry(key, value);
+  }
+  void BeginCollection(std::string_view key, const TEntryPlaces& at) {
+    if (diverted_) return Divert([&](TCapture& c) { c.BeginCollection(key); });
+    if (!Self().OpenCollection(key, at) && !failure_) BeginCapture(key);
+  }
+  // The item index is not consulted, but kept with an item passed over.
+  void BeginItem(std::optional<std::int32_t> index) {
+    if (diverted_) return Divert([&](TCapture& c) { c.BeginItem(index); });
+    Self().OpenItem();
+  }
+  void EndItem() {
+    if (diverted_) return Divert([](TCapture& c) { c.EndItem(); });
+    Self().CloseItem();
+  }
+  void EndCollection() {
+    if (diverted_)
+      return Divert([&](TCapture& c) {
+        if (c.EndCollection()) EndCapture();
+      });
+    Self().CloseCollection();
+  }
+
+ protected:
+  ~TPassOver() = default;
+
+  // Rethrows the reading's failure, once the parser is done with the text.
+  void RethrowFailure() const {
+    if (failure_) std::rethrow_exception(failure_);
+  }
+  bool Passing() const noexcept { return options_.Unknown != TUnknownPolicy::Fail; }
+  bool Keeping() const noexcept { return options_.Unknown == TUnknownPolicy::Keep; }
+
+  // Reports a failure passed over as a warning; the reading goes on.
+  [[gnu::cold, gnu::noinline]] void Warn(TLocated at) {
+    if (!options_.Warnings) return;
+    TReadWarning& warning = options_.Warnings->emplace_back();
+    warning.Message = std::move(at.Message);
+    warning.Line = at.Place.Line;
+    warning.Column = at.Place.Column;
+    warning.Path = std::move(at.Place.Path);
+  }
+  // Keeps e, the failure being handled, as the reading's, located at: a
+  // failure wrapped by entries as the EReadError they make, any other as
+  // itself with the place. Every step after it is only parsed.
+  [[gnu::cold, gnu::noinline]] void Keep(rtl::Exception& e, TLocated at) {
+    const bool placed = at.Place.Line > 0 || !at.Place.Path.empty();
+    diverted_ = true;
+    capture_.reset();
+    if (at.Wrapped) {
+      rtl::EReadError failure(std::move(at.Message));
+      if (placed) failure.SetPlace(std::move(at.Place));
+      failure_ = std::make_exception_ptr(std::move(failure));
+    } else {
+      if (placed) e.SetPlace(std::move(at.Place));
+      failure_ = std::current_exception();
+    }
+  }
+
+  TReadOptions options_;
+
+ private:
+  Reading& Self() { return static_cast<Reading&>(*this); }
+
+  // Hands a step of a part passed over to its capture; after a failure,
+  // drops it. Out of line, so that the steps read as they always were.
+  template <class Step>
+  [[gnu::cold, gnu::noinline]] void Divert(Step&& step) {
+    if (capture_) step(*capture_);
+  }
+  // A part passed over: its steps go to a capture until it ends.
+  template <class Begin>
+  [[gnu::cold, gnu::noinline]] void BeginCapture(const Begin& begin) {
+    capture_ = std::make_unique<TCapture>(begin);
+    diverted_ = true;
+  }
+  [[gnu::cold, gnu::noinline]] void EndCapture() {
+    const bool entry = capture_->IsEntry();
+    TObjectTextNode part = capture_->Take();
+    capture_.reset();
+    diverted_ = false;
+    TKeptEntries* kept = Keeping() ? Self().KeptHere() : nullptr;
+    if (!kept) return;
+    if (entry)
+      kept->Properties.push_back(std::move(part.Properties.front()));
+    else
+      kept->Children.push_back(std::move(part));
+  }
+  // Keeps an entry passed over with the block or item it was for.
+  [[gnu::cold, gnu::noinline]] void KeepEntry(std::string_view key, const TEntryValue& value) {
+    if (TKeptEntries* kept = Keeping() ? Self().KeptHere() : nullptr)
+      kept->Properties.emplace_back(std::string(key), value.Take());
+  }
+
+  std::exception_ptr failure_;
+  bool diverted_ = false;              // failed, or passing a part over
+  std::unique_ptr<TCapture> capture_;  // the part being passed over
 };
 
 }  // namespace objecttext::detail

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +33,16 @@ struct THeader {
   std::optional<std::int32_t> ChildPos;
   THeaderPlaces At;
 };
+
+// A tree's block header, as the grammar hands one over; a tree keeps no places.
+inline THeader HeaderOf(const TObjectTextNode& node) {
+  THeader header;
+  header.Kind = node.Kind;
+  header.ObjectName = node.ObjectName;
+  header.ClassName = node.ClassName;
+  header.ChildPos = node.ChildPos;
+  return header;
+}
 
 // An entry's value as a sink takes it. The kinds most entries hold come as
 // they were read: a string of narrow tokens as the code page's bytes, an
@@ -69,6 +80,36 @@ struct TEntryValue {
   void SetExtended(const TExtended& number) {
     Form = TForm::Extended;
     Extended = number;
+  }
+
+  // Whether the value is a tree value of that kind.
+  bool Is(TValueKind kind) const { return Form == TForm::Tree && Tree->Kind() == kind; }
+  // The value's integer: as it was read, or a tree's Integer or Int64.
+  bool IntegerOf(std::int64_t& number) const {
+    if (Form == TForm::Integer) {
+      number = Integer;
+      return true;
+    }
+    if (!Is(TValueKind::Integer) && !Is(TValueKind::Int64)) return false;
+    number = Tree->Int();
+    return true;
+  }
+  // The same when it fits 32 bits.
+  bool Int32Of(std::int32_t& number) const {
+    std::int64_t n = 0;
+    if (!IntegerOf(n) || n < INT32_MIN || n > INT32_MAX) return false;
+    number = static_cast<std::int32_t>(n);
+    return true;
+  }
+  // The value's float without suffix: as it was read, or a tree's Extended.
+  bool ExtendedOf(TExtended& number) const {
+    if (Form == TForm::Extended) {
+      number = Extended;
+      return true;
+    }
+    if (!Is(TValueKind::Extended)) return false;
+    number = Tree->ExtendedValue();
+    return true;
   }
 
   // The tree value of an owned Tree, for the sink to take or fill.

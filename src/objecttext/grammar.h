@@ -98,10 +98,8 @@ class TParser {
   std::int64_t BracketNumber();
   std::optional<std::int32_t> ItemIndex();
   template <class Sink>
-  void PropertyEntry(Sink& sink, int depth);
+  bool PropertyEntry(Sink& sink, int depth);
   std::string_view EntryName(int depth);
-  template <class Sink>
-  void EntryValue(Sink& sink, std::string_view key, const TEntryPlaces& at, int depth);
   void Value(TEntryValue& value, int depth);
   void TreeValue(TObjectTextValue& tree, int depth);
   void StringJoin(TEntryValue& value);
@@ -120,6 +118,8 @@ class TParser {
   TObjectTextValue CollectionValue(int depth);
   template <class Sink>
   void Item(Sink& sink, int depth);
+  template <class Sink>
+  bool ItemEntries(Sink& sink, int depth);
 
   TLexer lex_;
   // The tree being built, or only the collections inside lists when a
@@ -138,6 +138,11 @@ class TParser {
   // a list use it too, but are done with it before the list's own value is
   // made at it, and every sink's step is done with it before the next entry.
   TObjectTextValue entryTree_;
+  // The entry PropertyEntry left, its value a collection.
+  struct TLeftEntry {
+    std::string_view Key;
+    TEntryPlaces At;
+  } left_;
 };
 
 // object block = ("object" | "inherited" | "inline") header {property entry} child blocks "end"
@@ -169,8 +174,9 @@ template <class Sink>
 
 // The property entries of an object block.
 template <class Sink>
-[[gnu::noinline]] void TParser::BlockEntries(Sink& sink, int depth) {
-  while (!AtBlockWord()) PropertyEntry(sink, depth);
+[[gnu::noinline, gnu::flatten]] void TParser::BlockEntries(Sink& sink, int depth) {
+  while (!AtBlockWord())
+    if (!PropertyEntry(sink, depth)) Collection(sink, left_.Key, left_.At, depth);
   sink.EndEntries();
 }
 
@@ -178,30 +184,45 @@ template <class Sink>
 //
 // Most names are one identifier with "=" right after it, taken as it stands
 // when the text stays where it is; the rest are read into a string. A
-// collection value comes item by item, any other whole (EntryValue).
+// collection value comes item by item: its entry is left in left_, false
+// returned, for the caller to read it from a frame of its own (Collection).
+// The loops that call this one inline have large frames, which the nesting
+// of collections thus never stacks. Any other value is handed over whole.
 template <class Sink>
-inline void TParser::PropertyEntry(Sink& sink, int depth) {
+inline bool TParser::PropertyEntry(Sink& sink, int depth) {
   TEntryPlaces at;
   at.Name = lex_.Place();
   const std::string_view key = lex_.Stays() && lex_.Kind == TTokenKind::Ident && lex_.SkipAssign()
                                    ? lex_.Taken().substr(0, MaxNameLength)
                                    : EntryName(depth);
   at.Value = lex_.Place();
-  if (lex_.IsChar('<'))
-    Collection(sink, key, at, depth);
-  else
-    EntryValue(sink, key, at, depth);
-}
-
-// The value of an entry that is no collection, handed to the sink. Out of
-// line, so that its frame, and the sink's step in it, is gone before a
-// collection value's items begin.
-template <class Sink>
-[[gnu::noinline, gnu::flatten]] void TParser::EntryValue(Sink& sink, std::string_view key,
-                                                         const TEntryPlaces& at, int depth) {
+  if (lex_.IsChar('<')) {
+    left_ = {key, at};
+    return false;
+  }
   TEntryValue value(&entryTree_);
   Value(value, depth);
-  sink.Entry(key, value, at);
+  // Each form handed over from a call of its own, so that the sink's step,
+  // inline here, is made once for each form, knowing it.
+  TEntryValue typed;
+  switch (value.Form) {
+    case TEntryValue::TForm::Ansi:
+      typed.SetAnsi(value.Ansi);
+      sink.Entry(key, typed, at);
+      break;
+    case TEntryValue::TForm::Integer:
+      typed.SetInteger(value.Integer);
+      sink.Entry(key, typed, at);
+      break;
+    case TEntryValue::TForm::Extended:
+      typed.SetExtended(value.Extended);
+      sink.Entry(key, typed, at);
+      break;
+    case TEntryValue::TForm::Tree:
+      sink.Entry(key, value, at);
+      break;
+  }
+  return true;
 }
 
 // value = string join | identifier value | integer | float | set | list | binary | collection
@@ -257,6 +278,9 @@ template <class Sink>
 }
 
 // collection = "<" {item} ">"
+//
+// key and at are taken before any item, which may leave entries of its own
+// in left_.
 template <class Sink>
 [[gnu::noinline]] void TParser::Collection(Sink& sink, std::string_view key, const TEntryPlaces& at,
                                            int depth) {
@@ -272,13 +296,24 @@ template <class Sink>
 }
 
 // item = "item" ["[" integer "]"] {property entry} "end"
+//
+// Its entries are read in ItemEntries, up to the item's end or to one whose
+// value is a collection, which is read from this small frame.
 template <class Sink>
 [[gnu::noinline]] void TParser::Item(Sink& sink, int depth) {
   lex_.Next();
   sink.BeginItem(lex_.IsChar('[') ? ItemIndex() : std::nullopt);
-  while (!lex_.IsWord("end")) PropertyEntry(sink, depth);
+  while (!ItemEntries(sink, depth)) Collection(sink, left_.Key, left_.At, depth);
   sink.EndItem();
   lex_.Next();
+}
+
+// An item's entries up to its "end" (true) or to an entry left in left_.
+template <class Sink>
+[[gnu::noinline, gnu::flatten]] bool TParser::ItemEntries(Sink& sink, int depth) {
+  while (!lex_.IsWord("end"))
+    if (!PropertyEntry(sink, depth)) return false;
+  return true;
 }
 
 }  // namespace objecttext::detail

@@ -33,9 +33,7 @@
 namespace objecttext {
 namespace {
 
-[[noreturn]] void InvalidValue() {
-  throw rtl::EReadError(std::string(rtl::msg::InvalidPropertyValue));
-}
+using detail::InvalidValue;
 
 // A failure of a name of an entry's path rather than of its value: placed
 // at the entry's name. Unknown: a name the struct does not have, which a
@@ -52,27 +50,13 @@ struct TNameFailure {
   throw TNameFailure{rtl::EReadError(rtl::Format(rtl::msg::UnknownProperty, {name})), true};
 }
 
-// Object paths: steps joined by ".", item indexes joined directly.
-std::string JoinPath(std::string path, std::string_view inner) {
-  if (inner.empty()) return path;
-  if (!path.empty() && inner.front() != '[') path += '.';
-  path += inner;
-  return path;
-}
+using detail::JoinPath;
+using detail::TEntryValue;
+using TForm = detail::TEntryValue::TForm;
 
 bool IsAscii(std::string_view s) {
   return std::all_of(s.begin(), s.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 128; });
-}
-
-// A string as the text's Windows-1252 bytes, into a member.
-void StoreAnsi(const TPlainMember& m, const TPlainOps& ops, void* at, std::string_view ansi) {
-  if (ops.Kind != TPlainKind::String) InvalidValue();
-  auto& s = *static_cast<std::string*>(at);
-  if (m.Windows1252 || IsAscii(ansi))
-    s.assign(ansi);
-  else
-    s = rtl::AnsiToUtf8(ansi);
 }
 
 int FindName(const TPlainOps& ops, std::string_view name) {
@@ -82,55 +66,70 @@ int FindName(const TPlainOps& ops, std::string_view name) {
 }
 
 // A value into the member of type ops at at (m gives the options), as
-// reading a component's property takes it. Collections arrive item by item
-// (the sink's BeginCollection); a value of that kind here is refused.
-void Store(const TPlainMember& m, const TPlainOps& ops, void* at, const TObjectTextValue& v) {
+// reading a component's property takes it: a value as the text's grammar
+// read it and a tree's value alike. Collections arrive item by item (the
+// sink's OpenCollection); a value of that kind here is refused.
+void Store(const TPlainMember& m, const TPlainOps& ops, void* at, const TEntryValue& v) {
   switch (ops.Kind) {
-    case TPlainKind::String:
-      if (v.Kind() != TValueKind::String) InvalidValue();
-      *static_cast<std::string*>(at) =
-          m.Windows1252 ? detail::AnsiOf(v.Units()) : detail::Utf8Of(v.Units());
+    case TPlainKind::String: {
+      auto& s = *static_cast<std::string*>(at);
+      if (v.Form == TForm::Ansi)
+        // The text's Windows-1252 bytes.
+        s = m.Windows1252 || IsAscii(v.Ansi) ? std::string(v.Ansi) : rtl::AnsiToUtf8(v.Ansi);
+      else if (v.Is(TValueKind::String))
+        s = m.Windows1252 ? detail::AnsiOf(v.Tree->Units()) : detail::Utf8Of(v.Tree->Units());
+      else
+        InvalidValue();
       return;
-    case TPlainKind::Int32:
-      if (v.Kind() != TValueKind::Integer) InvalidValue();
-      detail::SetPlainInteger(ops, at, v.Int());
+    }
+    case TPlainKind::Int32: {
+      std::int32_t number = 0;
+      if (!v.Int32Of(number)) InvalidValue();
+      detail::SetPlainInteger(ops, at, number);
       return;
-    case TPlainKind::Int64:
-      if (v.Kind() != TValueKind::Integer && v.Kind() != TValueKind::Int64) InvalidValue();
-      detail::SetPlainInteger(ops, at, v.Int());
+    }
+    case TPlainKind::Int64: {
+      std::int64_t number = 0;
+      if (!v.IntegerOf(number)) InvalidValue();
+      detail::SetPlainInteger(ops, at, number);
       return;
+    }
     case TPlainKind::Bool:
-      if (v.Kind() != TValueKind::True && v.Kind() != TValueKind::False) InvalidValue();
-      *static_cast<bool*>(at) = v.Kind() == TValueKind::True;
+      if (!v.Is(TValueKind::True) && !v.Is(TValueKind::False)) InvalidValue();
+      *static_cast<bool*>(at) = v.Is(TValueKind::True);
       return;
-    case TPlainKind::Double:
-      if (v.Kind() == TValueKind::Extended)
-        *static_cast<double*>(at) = detail::PlainDouble(v.ExtendedValue(), m.Form);
+    case TPlainKind::Double: {
+      TExtended number;
+      std::int64_t whole = 0;
+      if (v.ExtendedOf(number)) *static_cast<double*>(at) = detail::PlainDouble(number, m.Form);
       // A whole double is written without a point.
-      else if (v.Kind() == TValueKind::Integer || v.Kind() == TValueKind::Int64)
-        *static_cast<double*>(at) = static_cast<double>(v.Int());
+      else if (v.IntegerOf(whole))
+        *static_cast<double*>(at) = static_cast<double>(whole);
       else
         InvalidValue();
       return;
-    case TPlainKind::Single:
-      if (v.Kind() == TValueKind::Single)
-        *static_cast<float*>(at) = v.SingleValue();
-      else if (v.Kind() == TValueKind::Extended)
-        *static_cast<float*>(at) = detail::PlainSingle(v.ExtendedValue(), m.Form);
+    }
+    case TPlainKind::Single: {
+      TExtended number;
+      if (v.Is(TValueKind::Single))
+        *static_cast<float*>(at) = v.Tree->SingleValue();
+      else if (v.ExtendedOf(number))
+        *static_cast<float*>(at) = detail::PlainSingle(number, m.Form);
       else
         InvalidValue();
       return;
+    }
     case TPlainKind::Enum: {
-      if (v.Kind() != TValueKind::Ident) InvalidValue();
-      const int found = FindName(ops, v.Name());
+      if (!v.Is(TValueKind::Ident)) InvalidValue();
+      const int found = FindName(ops, v.Tree->Name());
       if (found < 0) InvalidValue();
       ops.SetOrdinal(at, found);
       return;
     }
     case TPlainKind::Set: {
-      if (v.Kind() != TValueKind::Set) InvalidValue();
+      if (!v.Is(TValueKind::Set)) InvalidValue();
       std::uint64_t bits = 0;
-      for (const std::string& element : v.Names()) {
+      for (const std::string& element : v.Tree->Names()) {
         const int found = FindName(ops, element);
         if (found < 0) InvalidValue();
         bits |= std::uint64_t{1} << found;
@@ -139,8 +138,8 @@ void Store(const TPlainMember& m, const TPlainOps& ops, void* at, const TObjectT
       return;
     }
     case TPlainKind::Binary: {
-      if (v.Kind() != TValueKind::Binary) InvalidValue();
-      const std::vector<std::uint8_t>& bytes = v.Bytes();
+      if (!v.Is(TValueKind::Binary)) InvalidValue();
+      const std::vector<std::uint8_t>& bytes = v.Tree->Bytes();
       auto& out = *static_cast<std::vector<std::byte>*>(at);
       out.resize(bytes.size());
       std::transform(bytes.begin(), bytes.end(), out.begin(),
@@ -148,17 +147,18 @@ void Store(const TPlainMember& m, const TPlainOps& ops, void* at, const TObjectT
       return;
     }
     case TPlainKind::List: {
-      if (v.Kind() != TValueKind::List) InvalidValue();
-      const std::vector<TObjectTextValue>& values = v.Values();
+      if (!v.Is(TValueKind::List)) InvalidValue();
+      const std::vector<TObjectTextValue>& values = v.Tree->Values();
       if (ops.Fixed != 0) {
         // An array takes a list of its own size, element by element.
         if (values.size() != ops.Fixed) InvalidValue();
         for (std::size_t i = 0; i < values.size(); ++i)
-          Store(m, *ops.Inner, const_cast<void*>(ops.At(at, i)), values[i]);
+          Store(m, *ops.Inner, const_cast<void*>(ops.At(at, i)), TEntryValue(values[i]));
         return;
       }
       ops.Clear(at);
-      for (const TObjectTextValue& value : values) Store(m, *ops.Inner, ops.Append(at), value);
+      for (const TObjectTextValue& value : values)
+        Store(m, *ops.Inner, ops.Append(at), TEntryValue(value));
       return;
     }
     case TPlainKind::Optional:
@@ -248,192 +248,88 @@ TTarget Resolve(const TPlainType& root, void* object, std::string_view path, std
   return {m, m->Ops, m->Address(object)};
 }
 
-// The reading of one block into a plain object, step by step in text order.
-// A failure is kept, with the wrapping the enclosing entries give it, and
-// whatever comes after it is only parsed, so that a syntax error further on
-// still wins. What the options' policy passes over is a warning instead, and
-// a part passed over (a collection entry, a child block) goes to a capture
-// until it ends; under Keep, the block's or item's TKeptEntries member, when
-// its struct has one, takes what was passed over.
-class TPlainSink {
+// The reading of one block into a plain object, step by step in text order,
+// behind the policy layer (capture.h): a failure is kept, with the wrapping
+// the enclosing entries give it, and what the options' policy passes over
+// is a warning instead; under Keep, the block's or item's TKeptEntries
+// member, when its struct has one, takes what was passed over.
+class TPlainSink : public detail::TPassOver<TPlainSink> {
  public:
   TPlainSink(const TPlainType& type, void* object, const TReadOptions& options)
-      : type_(type), object_(object), options_(options) {}
+      : TPassOver(options), type_(type), object_(object) {}
 
-  void Finish() {
-    if (failure_) std::rethrow_exception(failure_);
-  }
-  bool Failed() const noexcept { return failure_ != nullptr; }
+  void Finish() { RethrowFailure(); }
 
-  void BeginBlock(detail::THeader& header) {
-    BeginBlock(header.Kind, header.ObjectName, header.ClassName, header.At, header.ChildPos);
-  }
-  void BeginBlock(TNodeKind kind, const std::string& objectName, const std::string& className,
-                  const THeaderPlaces& at, std::optional<std::int32_t> childPos) {
-    if (diverted_)
-      return Divert(
-          [&](detail::TCapture& c) { c.BeginBlock(kind, objectName, className, childPos); });
+ private:
+  friend class TPassOver;
+
+  bool OpenBlock(const detail::THeader& header) {
     if (!frames_.empty()) {
       // A plain type owns no components: a child block names a class that
       // this reading cannot make.
-      const std::string& step = objectName.empty() ? className : objectName;
-      rtl::EClassNotFound e(rtl::Format(rtl::msg::ClassNotFound, {className}));
-      if (Passing()) {
-        Warn(e, at.ClassName, step, false);
-        BeginCapture(kind, objectName, className, childPos);
-        return;
-      }
-      Fail(std::move(e), at.ClassName, step, false);
-      return;
+      FailStep(rtl::EClassNotFound(rtl::Format(rtl::msg::ClassNotFound, {header.ClassName})),
+               header.At.ClassName,
+               header.ObjectName.empty() ? header.ClassName : header.ObjectName, true);
+      return false;
     }
-    if (!NamesType(type_, className)) {
-      Fail(rtl::EReadError(rtl::Format(rtl::msg::RootClassDiffers, {className, type_.Name})),
-           at.ClassName, {}, false);
-      return;
+    if (!NamesType(type_, header.ClassName)) {
+      FailStep(
+          rtl::EReadError(rtl::Format(rtl::msg::RootClassDiffers, {header.ClassName, type_.Name})),
+          header.At.ClassName, {}, false);
+      return false;
     }
-    name_ = objectName.empty() ? std::string(type_.Name) : objectName;
+    name_ = header.ObjectName.empty() ? std::string(type_.Name) : header.ObjectName;
     TFrame& block = frames_.emplace_back();
     block.Kind = TFrame::Struct;
     block.Type = &type_;
     block.Object = object_;
     block.Who = name_;
     // What this reading keeps replaces what an earlier one kept.
-    if (options_.Unknown == TUnknownPolicy::Keep) DropKept();
+    if (Keeping()) DropKept();
+    return true;
   }
-  void EndEntries() {
-    if (capture_) capture_->EndEntries();
-  }
-  void EndBlock() {
-    if (diverted_)
-      return Divert([&](detail::TCapture& c) {
-        if (c.EndBlock()) EndCapture();
-      });
-  }
+  void CloseBlock() {}
 
-  void Entry(std::string_view key, detail::TEntryValue& value, const TEntryPlaces& at) {
-    switch (value.Form) {
-      case detail::TEntryValue::TForm::Ansi:
-        return ViewEntry(key, value.Ansi, at);
-      case detail::TEntryValue::TForm::Integer:
-        return IntegerEntry(key, value.Integer, at);
-      case detail::TEntryValue::TForm::Extended:
-        return ExtendedEntry(key, value.Extended, at);
-      case detail::TEntryValue::TForm::Tree:
-        return TreeEntry(key, value.Take(), at);
-    }
-  }
-  void TreeEntry(std::string_view name, TObjectTextValue&& value, const TEntryPlaces& at) {
-    if (diverted_)
-      return Divert([&](detail::TCapture& c) { c.Entry(std::string(name), std::move(value)); });
-    if (Apply(name, at, [&](const TTarget& t) { Store(*t.Member, *t.Ops, t.At, value); }))
-      KeepEntry(name, [&] { return std::move(value); });
-  }
-  void ViewEntry(std::string_view name, std::string_view ansi, const TEntryPlaces& at) {
-    if (diverted_)
-      return Divert([&](detail::TCapture& c) {
-        c.Entry(std::string(name), TObjectTextValue::AnsiString(ansi));
-      });
-    if (Apply(name, at, [&](const TTarget& t) {
-          const TPlainOps* ops = t.Ops;
-          void* place = t.At;
-          if (ops->Kind == TPlainKind::Optional && ops->Inner->Kind == TPlainKind::String) {
-            place = ops->Append(place);
-            ops = ops->Inner;
-          }
-          StoreAnsi(*t.Member, *ops, place, ansi);
-        }))
-      KeepEntry(name, [&] { return TObjectTextValue::AnsiString(ansi); });
-  }
-  void IntegerEntry(std::string_view name, std::int64_t number, const TEntryPlaces& at) {
-    if (diverted_)
-      return Divert([&](detail::TCapture& c) {
-        c.Entry(std::string(name), TObjectTextValue::IntegerOf(number));
-      });
-    if (Apply(name, at, [&](const TTarget& t) {
-          switch (t.Ops->Kind) {
-            case TPlainKind::Int32:
-              if (number < INT32_MIN || number > INT32_MAX) InvalidValue();
-              detail::SetPlainInteger(*t.Ops, t.At, number);
-              return;
-            case TPlainKind::Int64:
-              detail::SetPlainInteger(*t.Ops, t.At, number);
-              return;
-            case TPlainKind::Double:
-              *static_cast<double*>(t.At) = static_cast<double>(number);
-              return;
-            default:
-              Store(*t.Member, *t.Ops, t.At, TObjectTextValue::IntegerOf(number));
-          }
-        }))
-      KeepEntry(name, [&] { return TObjectTextValue::IntegerOf(number); });
-  }
-  void ExtendedEntry(std::string_view name, const TExtended& number, const TEntryPlaces& at) {
-    if (diverted_)
-      return Divert([&](detail::TCapture& c) {
-        c.Entry(std::string(name), TObjectTextValue::Extended(number));
-      });
-    if (Apply(name, at, [&](const TTarget& t) {
-          if (t.Ops->Kind == TPlainKind::Double)
-            *static_cast<double*>(t.At) = detail::PlainDouble(number, t.Member->Form);
-          else
-            Store(*t.Member, *t.Ops, t.At, TObjectTextValue::Extended(number));
-        }))
-      KeepEntry(name, [&] { return TObjectTextValue::Extended(number); });
+  bool ApplyEntry(std::string_view key, const TEntryValue& value, const TEntryPlaces& at) {
+    return Guard(key, at, [&] {
+      const TTarget t = Target(key);
+      Store(*t.Member, *t.Ops, t.At, value);
+      TFrame& frame = frames_.back();
+      if (frame.Kind == TFrame::MapItem && t.At == &key_)
+        frame.Value = frame.Map->Insert(frame.Object, std::move(key_));
+    });
   }
 
   // A collection value: items of a collection, a pointer's or an optional
   // struct's one item, or a map's items of Key and Value.
-  void BeginCollection(std::string_view name, const TEntryPlaces& at) {
-    if (diverted_)
-      return Divert([&](detail::TCapture& c) { c.BeginCollection(std::string(name)); });
+  bool OpenCollection(std::string_view key, const TEntryPlaces& at) {
     TFrame entry;
     entry.Kind = TFrame::Entry;
-    entry.Name = std::string(name);
+    entry.Name = std::string(key);
     entry.Place = at.Value;
-    if (Guarded(name, at, [&] {
-          const TTarget t = Target(name);
-          switch (t.Ops->Kind) {
-            case TPlainKind::Collection:
-            case TPlainKind::Pointer:
-            case TPlainKind::Map:
-              break;
-            case TPlainKind::Optional:
-              if (t.Ops->Inner->Kind == TPlainKind::Struct) break;
-              [[fallthrough]];
-            default:
-              InvalidValue();
-          }
-          entry.Member = t.Member;
-          entry.Ops = t.Ops;
-          entry.Object = t.At;
-          // The value read is the value: what the member held goes.
-          t.Ops->Clear(t.At);
-        }) != TOutcome::Done) {
-      // Passed over: the entry's items go to a capture.
-      if (!failure_) BeginCapture(std::string(name));
-      return;
-    }
-    frames_.push_back(std::move(entry));
+    const bool begun = Guard(key, at, [&] {
+      const TTarget t = Target(key);
+      switch (t.Ops->Kind) {
+        case TPlainKind::Collection:
+        case TPlainKind::Pointer:
+        case TPlainKind::Map:
+          break;
+        case TPlainKind::Optional:
+          if (t.Ops->Inner->Kind == TPlainKind::Struct) break;
+          [[fallthrough]];
+        default:
+          InvalidValue();
+      }
+      entry.Member = t.Member;
+      entry.Ops = t.Ops;
+      entry.Object = t.At;
+      // The value read is the value: what the member held goes.
+      t.Ops->Clear(t.At);
+    });
+    if (begun) frames_.push_back(std::move(entry));
+    return begun;
   }
 
-  // The item index is not consulted, but kept with an item passed over.
-  void BeginItem(std::optional<std::int32_t> index) {
-    if (diverted_) return Divert([&](detail::TCapture& c) { c.BeginItem(index); });
-    OpenItem();
-  }
-  void EndItem() {
-    if (diverted_) return Divert([&](detail::TCapture& c) { c.EndItem(); });
-    frames_.pop_back();
-  }
-  void EndCollection() {
-    if (diverted_)
-      return Divert([&](detail::TCapture& c) {
-        if (c.EndCollection()) EndCapture();
-      });
-    frames_.pop_back();
-  }
-
- private:
   void OpenItem() {
     TFrame& list = frames_.back();
     const std::size_t index = list.Items++;
@@ -448,7 +344,8 @@ class TPlainSink {
     } else {
       // A pointer or an optional holds one item at most.
       if (ops.Kind != TPlainKind::Collection && index > 0) {
-        KeepAt(rtl::EReadError(std::string(rtl::msg::InvalidPropertyValue)), list.Place, {});
+        FailStep(rtl::EReadError(std::string(rtl::msg::InvalidPropertyValue)), list.Place, {},
+                 false);
         return;
       }
       item.Kind = TFrame::Struct;
@@ -458,6 +355,8 @@ class TPlainSink {
     }
     frames_.push_back(std::move(item));
   }
+  void CloseItem() { frames_.pop_back(); }
+  void CloseCollection() { frames_.pop_back(); }
 
   struct TFrame {
     enum TKind { Struct, Entry, MapItem };
@@ -505,86 +404,51 @@ class TPlainSink {
     return Resolve(*inner.Type(), item.Value, name.substr(head.size() + 1), hint);
   }
 
-  // True when the entry was passed over, for its caller to keep.
-  template <class Step>
-  bool Apply(std::string_view name, const TEntryPlaces& at, Step&& step) {
-    return Guarded(name, at, [&] {
-             const TTarget t = Target(name);
-             step(t);
-             TFrame& frame = frames_.back();
-             if (frame.Kind == TFrame::MapItem && t.At == &key_)
-               frame.Value = frame.Map->Insert(frame.Object, std::move(key_));
-           }) == TOutcome::Passed;
-  }
-
-  // Runs body for the entry name; a failure is kept, placed at the entry's
-  // name or value, unless the policy passes it over (an unknown name, a
-  // value of the wrong kind): then it is a warning.
-  enum class TOutcome : std::uint8_t { Done, Failed, Passed };
+  // Runs an entry's body; true when it succeeded. A failure is kept,
+  // placed at the entry's name or value, unless the policy passes it over
+  // (an unknown name, a value of the wrong kind): then it is a warning.
   template <class Body>
-  TOutcome Guarded(std::string_view name, const TEntryPlaces& at, Body&& body) {
+  bool Guard(std::string_view name, const TEntryPlaces& at, Body&& body) {
     try {
       body();
-      return TOutcome::Done;
+      return true;
     } catch (TNameFailure& f) {
-      return Caught(f.Failure, f.Unknown, at.Name, name);
+      Caught(f.Failure, f.Unknown, at.Name, name, true);
     } catch (rtl::Exception& e) {
-      return Caught(e,
-                    e.ClassName() == "EReadError" && e.Message() == rtl::msg::InvalidPropertyValue,
-                    at.Value, name);
+      Caught(e, e.ClassName() == "EReadError" && e.Message() == rtl::msg::InvalidPropertyValue,
+             at.Value, name, true);
+    }
+    return false;
+  }
+
+  // The failure of a block or an item rather than of an entry, placed at
+  // token: a warning when passable and the policy passes it over.
+  template <class E>
+  [[gnu::cold, gnu::noinline]] void FailStep(E failure, TTokenPlace token, std::string_view step,
+                                             bool passable) {
+    try {
+      throw std::move(failure);
+    } catch (rtl::Exception& e) {
+      Caught(e, passable, token, step, false);
     }
   }
 
-  // An entry's failure, placed at token: a warning when the policy passes
-  // it over, else the reading's failure.
-  [[gnu::cold, gnu::noinline]] TOutcome Caught(rtl::Exception& e, bool passable, TTokenPlace token,
-                                               std::string_view step) {
+  // A failure being handled, placed at token: a warning when the policy
+  // passes it over, else the reading's failure.
+  [[gnu::cold, gnu::noinline]] void Caught(rtl::Exception& e, bool passable, TTokenPlace token,
+                                           std::string_view step, bool entry) {
     if (passable && Passing()) {
-      Warn(e, token, step, true);
-      return TOutcome::Passed;
+      if (options_.Warnings) Warn(Locate(e, token, step, entry));
+      return;
     }
-    Fail(e, token, step, true);
-    return TOutcome::Failed;
-  }
-
-  bool Passing() const noexcept { return options_.Unknown != TUnknownPolicy::Fail; }
-
-  // Hands a step of a part passed over to its capture; after a failure,
-  // drops it. Out of line, so that the steps read as they always were.
-  template <class Step>
-  [[gnu::cold, gnu::noinline]] void Divert(Step&& step) {
-    if (capture_) step(*capture_);
-  }
-
-  // A part passed over: its steps go to a capture until it ends.
-  template <class... Args>
-  [[gnu::cold, gnu::noinline]] void BeginCapture(const Args&... begin) {
-    capture_ = std::make_unique<detail::TCapture>(begin...);
-    diverted_ = true;
-  }
-  [[gnu::cold, gnu::noinline]] void EndCapture() {
-    const bool entry = capture_->IsEntry();
-    TObjectTextNode part = capture_->Take();
-    capture_.reset();
-    diverted_ = false;
-    TKeptEntries* kept = KeptHere();
-    if (!kept) return;
-    if (entry)
-      kept->Properties.push_back(std::move(part.Properties.front()));
-    else
-      kept->Children.push_back(std::move(part));
-  }
-
-  // Keeps an entry passed over, as value() makes it.
-  template <class Value>
-  [[gnu::cold, gnu::noinline]] void KeepEntry(std::string_view name, Value&& value) {
-    if (TKeptEntries* kept = KeptHere()) kept->Properties.emplace_back(std::string(name), value());
+    Keep(e, Locate(e, token, step, entry));
+    frames_.clear();
   }
 
   // Under Keep, the TKeptEntries member of the innermost open block or item,
   // when its struct has one; a map's item keeps nothing.
   TKeptEntries* KeptHere() const {
-    if (options_.Unknown != TUnknownPolicy::Keep || frames_.empty()) return nullptr;
+    if (frames_.empty()) return nullptr;
     const TFrame& frame = frames_.back();
     if (frame.Kind != TFrame::Struct) return nullptr;
     for (std::size_t i = 0; i < frame.Type->Count; ++i) {
@@ -601,13 +465,8 @@ class TPlainSink {
   // The one failure of the reading: wrapped by the entry it failed in (when
   // entry) and by every entry with a collection value around it, placed at
   // token, its path that of the open frames and then step.
-  struct TLocated {
-    std::string Message;
-    rtl::TTextPlace Place;
-    bool Wrapped = false;
-  };
-  TLocated Locate(const rtl::Exception& e, TTokenPlace token, std::string_view step,
-                  bool entry) const {
+  detail::TLocated Locate(const rtl::Exception& e, TTokenPlace token, std::string_view step,
+                          bool entry) const {
     std::string message = e.Message();
     bool wrapped = entry;
     if (entry) message = Wrapped(frames_.size(), step, message);
@@ -630,42 +489,6 @@ class TPlainSink {
     }
     place.Path = JoinPath(std::move(path), step);
     return {std::move(message), std::move(place), wrapped};
-  }
-
-  // Reports the failure being handled as a warning; the reading goes on.
-  [[gnu::cold, gnu::noinline]] void Warn(const rtl::Exception& e, TTokenPlace token,
-                                         std::string_view step, bool entry) {
-    if (!options_.Warnings) return;
-    TLocated at = Locate(e, token, step, entry);
-    TReadWarning& warning = options_.Warnings->emplace_back();
-    warning.Message = std::move(at.Message);
-    warning.Line = at.Place.Line;
-    warning.Column = at.Place.Column;
-    warning.Path = std::move(at.Place.Path);
-  }
-
-  template <class E>
-  [[gnu::cold]] void Fail(E&& e, TTokenPlace token, std::string_view step, bool entry) {
-    TLocated at = Locate(e, token, step, entry);
-    std::string message = std::move(at.Message);
-    rtl::TTextPlace place = std::move(at.Place);
-    const bool wrapped = at.Wrapped;
-    const bool placed = place.Line > 0 || !place.Path.empty();
-    diverted_ = true;
-    capture_.reset();
-    if (wrapped) {
-      rtl::EReadError failure(std::move(message));
-      if (placed) failure.SetPlace(std::move(place));
-      failure_ = std::make_exception_ptr(std::move(failure));
-    } else {
-      std::decay_t<E> failure(std::forward<E>(e));
-      if (placed) failure.SetPlace(std::move(place));
-      failure_ = std::make_exception_ptr(std::move(failure));
-    }
-    frames_.clear();
-  }
-  void KeepAt(rtl::EReadError e, TTokenPlace token, std::string_view step) {
-    Fail(std::move(e), token, step, false);
   }
 
   // "Error reading %s%s%s: %s" of the entry name in the struct or map item
@@ -692,10 +515,6 @@ class TPlainSink {
   std::string name_;  // the root's: its object name, else its type's name
   std::vector<TFrame> frames_;
   std::string key_;  // a map item's key, until its entry is made
-  std::exception_ptr failure_;
-  bool diverted_ = false;  // failed, or passing a part over
-  const TReadOptions& options_;
-  std::unique_ptr<detail::TCapture> capture_;  // the part being passed over
 };
 
 // Hands a parsed block to the sink as the parser would have: entries in
@@ -704,8 +523,7 @@ void FeedEntries(TPlainSink& sink, const std::vector<TObjectTextProperty>& entri
 
 void FeedEntry(TPlainSink& sink, const TObjectTextProperty& entry) {
   if (entry.Value.Kind() != TValueKind::Collection) {
-    detail::TEntryValue value(entry.Value);
-    sink.Entry(entry.Name, value, {});
+    sink.Entry(entry.Name, TEntryValue(entry.Value), {});
     return;
   }
   sink.BeginCollection(entry.Name, {});
@@ -728,7 +546,7 @@ void FeedEntries(TPlainSink& sink, const std::vector<TObjectTextProperty>& entri
 // The parser bounds how deep a text's blocks nest; a tree's child blocks are
 // walked only when a policy passes them over, after its depth is checked.
 void FeedBlock(TPlainSink& sink, const TObjectTextNode& node) {
-  sink.BeginBlock(node.Kind, node.ObjectName, node.ClassName, {}, node.ChildPos);
+  sink.BeginBlock(detail::HeaderOf(node));
   FeedEntries(sink, node.Properties);
   if (sink.Failed()) return;
   sink.EndEntries();

@@ -13,11 +13,12 @@
 #include <objecttext/rtl/messages.h>
 
 namespace objecttext::detail {
-namespace {
 
-[[noreturn]] void InvalidValue() {
+void InvalidValue() {
   throw rtl::EReadError(std::string(rtl::msg::InvalidPropertyValue));
 }
+
+namespace {
 
 bool IsDefault(const rtl::TPropInfo& prop, std::int64_t v) {
   return prop.Default && *prop.Default == v;

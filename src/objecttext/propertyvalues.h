@@ -12,6 +12,10 @@
 
 namespace objecttext::detail {
 
+// Fails with "Invalid property value" (EReadError): a value of a kind the
+// property or member does not take, as every reading refuses it.
+[[noreturn]] void InvalidValue();
+
 // A tree's string in UTF-8, or in the code page (Windows-1252), without a
 // UTF-16 copy of one whose units are all below 256.
 std::string Utf8Of(const TStringUnits& units);

@@ -85,9 +85,7 @@ void Release(TTreePart<Consume, T>& part) {
   if constexpr (Consume) Free(part);
 }
 
-[[noreturn]] void InvalidValue() {
-  throw rtl::EReadError(std::string(rtl::msg::InvalidPropertyValue));
-}
+using detail::InvalidValue;
 
 // A failure of a name in an entry's path, telling the class of the object
 // whose property list it was looked up in: the token to show is then the
@@ -139,13 +137,7 @@ bool IsUnknown(const rtl::Exception& e, TTolerate where) {
   return false;
 }
 
-// Object paths: steps joined by ".", item indexes joined directly.
-std::string JoinPath(std::string path, std::string_view inner) {
-  if (inner.empty()) return path;
-  if (!path.empty() && inner.front() != '[') path += '.';
-  path += inner;
-  return path;
-}
+using detail::JoinPath;
 
 // The place of a failure seen from one step further out, the failure's own
 // message kept as its cause. Built only when a failure passes.
@@ -189,39 +181,6 @@ const rtl::TClassInfo& ComponentClass(const std::string& name) {
 
 using detail::TEntryValue;
 using TForm = detail::TEntryValue::TForm;
-
-// The value's integer: as it was read, or a tree's Integer or Int64.
-bool IntegerOf(const TEntryValue& value, std::int64_t& number) {
-  if (value.Form == TForm::Integer) {
-    number = value.Integer;
-    return true;
-  }
-  if (value.Form != TForm::Tree) return false;
-  const TValueKind kind = value.Tree->Kind();
-  if (kind != TValueKind::Integer && kind != TValueKind::Int64) return false;
-  number = value.Tree->Int();
-  return true;
-}
-
-// The value's integer when it fits 32 bits, as an integer property and the
-// design position take it.
-bool Int32Of(const TEntryValue& value, std::int32_t& number) {
-  std::int64_t n = 0;
-  if (!IntegerOf(value, n) || n < INT32_MIN || n > INT32_MAX) return false;
-  number = static_cast<std::int32_t>(n);
-  return true;
-}
-
-// The value's float without suffix: as it was read, or a tree's Extended.
-bool ExtendedOf(const TEntryValue& value, TExtended& number) {
-  if (value.Form == TForm::Extended) {
-    number = value.Extended;
-    return true;
-  }
-  if (value.Form != TForm::Tree || value.Tree->Kind() != TValueKind::Extended) return false;
-  number = value.Tree->ExtendedValue();
-  return true;
-}
 
 void ApplyProperty(TPersistent& instance, std::string_view name, const TEntryValue& value);
 
@@ -290,8 +249,7 @@ void ApplyValue(TPersistent& object, const rtl::TPropInfo& prop, const TEntryVal
   // made, so these are refused like every other value that is no
   // collection.
   rtl::TCollection* list = prop.GetCollection(object);
-  if (value.Form != TForm::Tree || value.Tree->Kind() != TValueKind::Collection || !list)
-    InvalidValue();
+  if (!value.Is(TValueKind::Collection) || !list) InvalidValue();
   ReadCollection(*list, value);
 }
 
@@ -310,23 +268,23 @@ inline void ApplyScalar(TPersistent& object, const rtl::TPropInfo& prop, const T
           prop.SetString(object, std::string(value.Ansi));
         return;
       }
-      if (value.Form != TForm::Tree || value.Tree->Kind() != TValueKind::String) InvalidValue();
+      if (!value.Is(TValueKind::String)) InvalidValue();
       prop.SetString(object, detail::AnsiOf(value.Tree->Units()));
       return;
     case rtl::TPropKind::Integer: {
       std::int32_t number = 0;
-      if (!Int32Of(value, number)) InvalidValue();
+      if (!value.Int32Of(number)) InvalidValue();
       prop.SetInteger(object, number);
       return;
     }
     case rtl::TPropKind::Double: {
       TExtended number;
       std::int64_t whole = 0;
-      if (ExtendedOf(value, number))
+      if (value.ExtendedOf(number))
         detail::CallSetter(site, prop.SetDouble, object, ToDouble(prop, number));
       // A whole double below 10^15 is written without a point, so a 64-bit
       // integer is taken too: otherwise such a value could not come back.
-      else if (IntegerOf(value, whole))
+      else if (value.IntegerOf(whole))
         prop.SetDouble(object, static_cast<double>(whole));
       else
         InvalidValue();
@@ -391,7 +349,7 @@ TPathEnd ResolvePath(TPersistent& instance, std::string_view path) {
 // The design position that a path ending in Left or Top names.
 void ApplyDesignPosition(TPersistent& object, std::string_view path, const TEntryValue& value) {
   std::int32_t position = 0;
-  if (!Int32Of(value, position)) InvalidValue();
+  if (!value.Int32Of(position)) InvalidValue();
   auto* component = static_cast<TComponent*>(&object);
   if (rtl::SameText(path.substr(path.rfind('.') + 1), "Left"))
     component->SetDesignLeft(position);
@@ -479,13 +437,13 @@ auto EntryToken(const TEntryPlaces& at) {
 // after it is only parsed, so that a syntax error further on still wins, as
 // when the whole block is parsed first. It is the grammar's sink (see
 // grammar.h) with the numbers and strings handed over as they are.
-class TReadingSink {
+class TReadingSink : public detail::TPassOver<TReadingSink> {
  public:
   // Reads into a new root, or into the caller's root when one is given; a
   // new root of class wanted or a class derived from it when that is given.
   explicit TReadingSink(const TReadOptions& options, TComponent* existing = nullptr,
                         const rtl::TClassInfo* wanted = nullptr)
-      : existing_(existing), wanted_(wanted), options_(options) {}
+      : TPassOver(options), existing_(existing), wanted_(wanted) {}
   TReadingSink(const TReadingSink&) = delete;
   TReadingSink& operator=(const TReadingSink&) = delete;
   ~TReadingSink() {
@@ -495,52 +453,44 @@ class TReadingSink {
 
   // What the reading made, once the parser is done with the text.
   std::unique_ptr<TComponent> Finish() {
-    if (failure_) std::rethrow_exception(failure_);  // the destructor abandons the reading
+    RethrowFailure();  // the destructor abandons the reading
     // A Loaded that fails abandons the reading too, as any failure does.
     for (TComponent* component : context_.Created) component->Loaded();
     finished_ = true;
     return std::move(root_);
   }
 
-  void BeginBlock(detail::THeader& header) {
-    BeginBlock(header.Kind, header.ObjectName, header.ClassName, header.At, header.ChildPos);
-  }
-  void BeginBlock(TNodeKind kind, const std::string& objectName, const std::string& className,
-                  const THeaderPlaces& at, std::optional<std::int32_t> childPos = {}) {
-    if (diverted_)
-      return Divert(
-          [&](detail::TCapture& c) { c.BeginBlock(kind, objectName, className, childPos); });
+  // Whether a tree's collection values come item by item: a policy may pass
+  // over a part of one, as it does of the text's.
+  bool Piecewise() const noexcept { return Passing(); }
+
+ private:
+  friend class TPassOver;
+
+  bool OpenBlock(const detail::THeader& header) {
     const bool root = frames_.empty();
     // Until the class is settled a failure is the class name's; after it,
     // the object name's.
     bool classSettled = false;
-    auto where = [&](const rtl::Exception&) { return classSettled ? at.ObjectName : at.ClassName; };
+    auto where = [&](const rtl::Exception&) {
+      return classSettled ? header.At.ObjectName : header.At.ClassName;
+    };
     // A child's own failures name it in the path; the root is no step of it.
-    const bool begun = Guard(
+    return Guard(
         where,
-        root                 ? std::string_view()
-        : objectName.empty() ? className
-                             : objectName,
+        root                        ? std::string_view()
+        : header.ObjectName.empty() ? header.ClassName
+                                    : header.ObjectName,
         [&] {
           if (root)
-            BeginRoot(objectName, className, classSettled);
+            BeginRoot(header.ObjectName, header.ClassName, classSettled);
           else
-            BeginChild(kind, objectName, className, classSettled);
+            BeginChild(header.Kind, header.ObjectName, header.ClassName, classSettled);
         },
         root ? TTolerate::None : TTolerate::Child);
-    // A child of an unknown class passed over: its steps go to a capture.
-    if (!begun && !failure_) BeginCapture(kind, objectName, className, childPos);
   }
 
-  void EndEntries() {
-    if (capture_) capture_->EndEntries();
-  }
-
-  void EndBlock() {
-    if (diverted_)
-      return Divert([&](detail::TCapture& c) {
-        if (c.EndBlock()) EndCapture();
-      });
+  void CloseBlock() {
     TFrame& block = frames_.back();
     if (frames_.size() == 1) {
       TReadingMarks::SetReading(*block.Component, false);
@@ -558,23 +508,15 @@ class TReadingSink {
   }
 
   // An entry: applied to the innermost instance, through its class's table.
-  // One that the policy passes over is kept.
-  void Entry(std::string_view key, const TEntryValue& value, const TEntryPlaces& at) {
-    if (diverted_) return Divert([&](detail::TCapture& c) { c.Entry(key, value.Take()); });
+  bool ApplyEntry(std::string_view key, const TEntryValue& value, const TEntryPlaces& at) {
     TFrame& frame = frames_.back();
-    Guard(
-        EntryToken(at), {}, [&] { ApplyEntry(*frame.Instance, *frame.Table, key, value); },
-        TTolerate::Entry, [&] { KeepEntry(key, value); });
+    return Guard(
+        EntryToken(at), {},
+        [&] { objecttext::ApplyEntry(*frame.Instance, *frame.Table, key, value); },
+        TTolerate::Entry);
   }
 
-  bool Failed() const noexcept { return failure_ != nullptr; }
-  // Whether a tree's collection values come item by item: a policy may pass
-  // over a part of one, as it does of the text's.
-  bool Piecewise() const noexcept { return options_.Unknown != TUnknownPolicy::Fail; }
-
-  void BeginCollection(std::string_view name, const TEntryPlaces& at) {
-    if (diverted_)
-      return Divert([&](detail::TCapture& c) { c.BeginCollection(std::string(name)); });
+  bool OpenCollection(std::string_view name, const TEntryPlaces& at) {
     TPersistent& instance = *frames_.back().Instance;
     frames_.emplace_back(TFrame::Entry, &instance);
     frames_.back().Name = name;
@@ -593,37 +535,24 @@ class TReadingSink {
         },
         TTolerate::Entry);
     // Passed over: the entry's items go to a capture.
-    if (!begun && !failure_) {
-      frames_.pop_back();
-      BeginCapture(std::string(name));
-    }
+    if (!begun && !Failed()) frames_.pop_back();
+    return begun;
   }
 
-  // The item index is not consulted, but kept with an item passed over.
-  void BeginItem(std::optional<std::int32_t> index) {
-    if (diverted_) return Divert([&](detail::TCapture& c) { c.BeginItem(index); });
-    OpenItem();
-  }
-
-  void EndItem() {
-    if (diverted_) return Divert([&](detail::TCapture& c) { c.EndItem(); });
-    frames_.pop_back();
-  }
+  void CloseItem() { frames_.pop_back(); }
 
   // The list's Update, told here, fails as the collection entry.
-  void EndCollection() {
-    if (diverted_)
-      return Divert([&](detail::TCapture& c) {
-        if (c.EndCollection()) EndCapture();
-      });
+  void CloseCollection() {
     rtl::TCollection& list = *frames_.back().Collection;
     const TTokenPlace at = frames_.back().At;
     frames_.pop_back();  // the list: its changes are told once, below, even should that fail
     Guard([at](const rtl::Exception&) { return at; }, {}, [&] { list.EndUpdate(); });
-    if (!failure_) frames_.pop_back();  // the entry
+    if (!Failed()) frames_.pop_back();  // the entry
   }
 
- private:
+  // What the innermost open object passes over, under Keep.
+  TKeptEntries* KeptHere() { return &detail::KeepFor(*frames_.back().Instance); }
+
   // Add runs the item class's constructor: a failure of it is the collection
   // entry's, placed at its value, as reading the tree's collection value
   // gives it.
@@ -640,13 +569,6 @@ class TReadingSink {
             TPropertyTable& table = TableOf(made->ClassType());
             frames_.emplace_back(TFrame::Item, made).Table = &table;
           });
-  }
-
-  // Hands a step of a part passed over to its capture; after a failure,
-  // drops it. Out of line, so that the steps read as they always were.
-  template <class Step>
-  [[gnu::cold, gnu::noinline]] void Divert(Step&& step) {
-    if (capture_) step(*capture_);
   }
 
   struct TFrame {
@@ -768,41 +690,40 @@ class TReadingSink {
     return path;
   }
 
-  // Runs one step; true when it succeeded. A failure is kept (Keep) placed
-  // at where(failure), its token; one that the policy lets the reading pass
-  // over, as `tolerate` says where it arose, is a warning instead, and then
-  // passed() runs. All of it out of the way of the steps that succeed.
-  struct TNothing {
-    void operator()() const noexcept {}
-  };
-  template <class Where, class Step, class Passed = TNothing>
+  // Runs one step; true when it succeeded. A failure is kept placed at
+  // where(failure), its token; one that the policy lets the reading pass
+  // over, as `tolerate` says where it arose, is a warning instead.
+  template <class Where, class Step>
   bool Guard(Where&& where, std::string_view step, Step&& body,
-             TTolerate tolerate = TTolerate::None, Passed&& passed = Passed{}) {
+             TTolerate tolerate = TTolerate::None) {
     try {
       body();
       return true;
     } catch (rtl::Exception& e) {
-      if (options_.Unknown != TUnknownPolicy::Fail && IsUnknown(e, tolerate)) {
-        Warn(e, where(e), step);
-        passed();
-      } else {
-        Keep(e, where(e), step);
-      }
+      Caught(e, where(e), step, tolerate);
       return false;
     }
+  }
+
+  // The failure being handled: a warning when the policy passes it over,
+  // else the reading's failure, and the open steps let go. Out of the way
+  // of the steps that succeed.
+  [[gnu::cold, gnu::noinline]] void Caught(rtl::Exception& e, TTokenPlace token,
+                                           std::string_view step, TTolerate tolerate) {
+    if (Passing() && IsUnknown(e, tolerate)) {
+      if (options_.Warnings) Warn(Locate(e, token, step));
+      return;
+    }
+    Keep(e, Locate(e, token, step));
+    Unwind();
   }
 
   // A failure's message and place as the reading reports it: wrapped by
   // every entry it is inside, as the failure would come out of the nested
   // calls of the tree's reading, and placed at token (none for a tree), its
   // path that of the open frames, then step, then its own.
-  struct TLocated {
-    std::string Message;
-    rtl::TTextPlace Place;
-    bool Wrapped = false;
-  };
-  TLocated Locate(const rtl::Exception& e, TTokenPlace token, std::string_view step) const {
-    TLocated at{e.Message(), PlaceThrough({}, e)};
+  detail::TLocated Locate(const rtl::Exception& e, TTokenPlace token, std::string_view step) const {
+    detail::TLocated at{e.Message(), PlaceThrough({}, e)};
     for (auto frame = frames_.rbegin(); frame != frames_.rend(); ++frame) {
       if (frame->Kind == TFrame::Entry) {
         at.Message = ErrorReadingMessage(*frame->Instance, frame->Name, at.Message);
@@ -813,66 +734,6 @@ class TReadingSink {
     at.Place.Line = token.Line;
     at.Place.Column = token.Column;
     return at;
-  }
-
-  // Reports the failure being handled as a warning; the reading goes on.
-  [[gnu::cold, gnu::noinline]] void Warn(const rtl::Exception& e, TTokenPlace token,
-                                         std::string_view step) {
-    if (!options_.Warnings) return;
-    TLocated at = Locate(e, token, step);
-    TReadWarning& warning = options_.Warnings->emplace_back();
-    warning.Message = std::move(at.Message);
-    warning.Line = at.Place.Line;
-    warning.Column = at.Place.Column;
-    warning.Path = std::move(at.Place.Path);
-  }
-
-  // Keeps an entry passed over with the object it was for.
-  [[gnu::cold, gnu::noinline]] void KeepEntry(std::string_view name, const TEntryValue& value) {
-    if (options_.Unknown != TUnknownPolicy::Keep) return;
-    detail::KeepFor(*frames_.back().Instance)
-        .Properties.emplace_back(std::string(name), value.Take());
-  }
-
-  // A part passed over: its steps go to a capture until it ends.
-  template <class... Args>
-  [[gnu::cold, gnu::noinline]] void BeginCapture(const Args&... begin) {
-    capture_ = std::make_unique<detail::TCapture>(begin...);
-    diverted_ = true;
-  }
-  [[gnu::cold, gnu::noinline]] void EndCapture() {
-    const bool entry = capture_->IsEntry();
-    TObjectTextNode part = capture_->Take();
-    capture_.reset();
-    diverted_ = false;
-    if (options_.Unknown != TUnknownPolicy::Keep) return;
-    TKeptEntries& kept = detail::KeepFor(*frames_.back().Instance);
-    if (entry)
-      kept.Properties.push_back(std::move(part.Properties.front()));
-    else
-      kept.Children.push_back(std::move(part));
-  }
-
-  // Keeps the failure being handled (see Locate), and lets go of the open
-  // steps. Out of the way of the steps that succeed.
-  [[gnu::cold, gnu::noinline]] void Keep(rtl::Exception& e, TTokenPlace token,
-                                         std::string_view step) {
-    TLocated at = Locate(e, token, step);
-    std::string message = std::move(at.Message);
-    const bool wrapped = at.Wrapped;
-    rtl::TTextPlace place = std::move(at.Place);
-    const bool placed = place.Line > 0 || !place.Path.empty();
-    diverted_ = true;
-    capture_.reset();
-    Unwind();
-    if (wrapped) {
-      rtl::EReadError failure(std::move(message));
-      if (placed) failure.SetPlace(std::move(place));
-      failure_ = std::make_exception_ptr(std::move(failure));
-    } else {
-      if (placed) e.SetPlace(std::move(place));
-      failure_ = std::current_exception();
-    }
   }
 
   // Lets go of the open steps, innermost first: lists tell their changes,
@@ -909,10 +770,6 @@ class TReadingSink {
   bool finished_ = false;
   TReadContext context_;
   std::vector<TFrame> frames_;
-  std::exception_ptr failure_;
-  bool diverted_ = false;  // failed, or passing a part over
-  TReadOptions options_;
-  std::unique_ptr<detail::TCapture> capture_;  // the part being passed over
 };
 
 // One entry; when piecewise, a collection value item by item, as the parser
@@ -945,7 +802,7 @@ void FeedEntry(TReadingSink& sink, TTreePart<Consume, TObjectTextProperty>& entr
 template <bool Consume>
 [[gnu::noinline]] bool FeedEntries(TReadingSink& sink, TTreePart<Consume, TObjectTextNode>& node) {
   // A tree keeps no places: its failures carry their paths alone.
-  sink.BeginBlock(node.Kind, node.ObjectName, node.ClassName, {}, node.ChildPos);
+  sink.BeginBlock(detail::HeaderOf(node));
   const bool piecewise = sink.Piecewise();
   for (TTreePart<Consume, TObjectTextProperty>& entry : node.Properties) {
     if (sink.Failed()) return false;
