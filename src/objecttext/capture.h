@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include <objecttext/kept.h>
@@ -226,5 +227,72 @@ class TPassOver {
   bool diverted_ = false;              // failed, or passing a part over
   std::unique_ptr<TCapture> capture_;  // the part being passed over
 };
+
+// A parsed block handed to a reading's sink as the grammar hands over a
+// text's: entries in order, a collection value item by item when piecewise
+// (else whole, as its entry's value), then the child blocks. A tree handed
+// over (Node not const) is freed part by part as it goes, so that the tree
+// and what is read from it are not both whole at once. Nothing after a
+// failure can fail first, so the walk stops there. What a level does besides
+// going deeper is out of line, so that the frames of nested levels stay small.
+// Frees a part of a tree handed over once it has been read. Out of line, so
+// that the empty part made for it takes no room in the frames of the walk.
+template <class T>
+[[gnu::noinline]] void FreePart(T& part) {
+  part = T{};
+}
+
+template <class Sink, class Entry>
+void FeedEntry(Sink& sink, Entry& entry, bool piecewise) {
+  constexpr bool kOwned = !std::is_const_v<Entry>;
+  if (piecewise && entry.Value.Kind() == TValueKind::Collection) {
+    sink.BeginCollection(entry.Name, {});
+    for (auto& item : entry.Value.Items()) {
+      if (sink.Failed()) return;
+      sink.BeginItem(item.Index);
+      for (auto& inner : item.Properties) {
+        if (sink.Failed()) return;
+        FeedEntry(sink, inner, true);
+      }
+      sink.EndItem();
+    }
+    sink.EndCollection();
+  } else if constexpr (kOwned) {
+    sink.Entry(entry.Name, TEntryValue(&entry.Value), {});
+    FreePart(entry.Value);
+  } else {
+    sink.Entry(entry.Name, TEntryValue(entry.Value), {});
+  }
+}
+
+// The header and entries of a block; false after a failure.
+template <class Sink, class Node>
+[[gnu::noinline]] bool FeedEntries(Sink& sink, Node& node, bool piecewise) {
+  sink.BeginBlock(HeaderOf(node));
+  for (auto& entry : node.Properties) {
+    if (sink.Failed()) return false;
+    FeedEntry(sink, entry, piecewise);
+  }
+  if (sink.Failed()) return false;
+  if constexpr (!std::is_const_v<Node>) FreePart(node.Properties);
+  sink.EndEntries();
+  return true;
+}
+
+template <class Sink>
+[[gnu::noinline]] void FeedEnd(Sink& sink) {
+  sink.EndBlock();
+}
+
+template <class Sink, class Node>
+void FeedBlock(Sink& sink, Node& node, bool piecewise) {
+  if (!FeedEntries(sink, node, piecewise)) return;
+  for (auto& child : node.Children) {
+    if (sink.Failed()) return;
+    FeedBlock(sink, child, piecewise);
+    if constexpr (!std::is_const_v<Node>) FreePart(child);
+  }
+  FeedEnd(sink);
+}
 
 }  // namespace objecttext::detail

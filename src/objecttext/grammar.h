@@ -202,26 +202,7 @@ inline bool TParser::PropertyEntry(Sink& sink, int depth) {
   }
   TEntryValue value(&entryTree_);
   Value(value, depth);
-  // Each form handed over from a call of its own, so that the sink's step,
-  // inline here, is made once for each form, knowing it.
-  TEntryValue typed;
-  switch (value.Form) {
-    case TEntryValue::TForm::Ansi:
-      typed.SetAnsi(value.Ansi);
-      sink.Entry(key, typed, at);
-      break;
-    case TEntryValue::TForm::Integer:
-      typed.SetInteger(value.Integer);
-      sink.Entry(key, typed, at);
-      break;
-    case TEntryValue::TForm::Extended:
-      typed.SetExtended(value.Extended);
-      sink.Entry(key, typed, at);
-      break;
-    case TEntryValue::TForm::Tree:
-      sink.Entry(key, value, at);
-      break;
-  }
+  sink.Entry(key, value, at);
   return true;
 }
 

@@ -517,46 +517,6 @@ class TPlainSink : public detail::TPassOver<TPlainSink> {
   std::string key_;  // a map item's key, until its entry is made
 };
 
-// Hands a parsed block to the sink as the parser would have: entries in
-// order, a collection value item by item, child blocks whole.
-void FeedEntries(TPlainSink& sink, const std::vector<TObjectTextProperty>& entries);
-
-void FeedEntry(TPlainSink& sink, const TObjectTextProperty& entry) {
-  if (entry.Value.Kind() != TValueKind::Collection) {
-    sink.Entry(entry.Name, TEntryValue(entry.Value), {});
-    return;
-  }
-  sink.BeginCollection(entry.Name, {});
-  for (const TObjectTextItem& item : entry.Value.Items()) {
-    if (sink.Failed()) return;
-    sink.BeginItem(item.Index);
-    FeedEntries(sink, item.Properties);
-    sink.EndItem();
-  }
-  sink.EndCollection();
-}
-
-void FeedEntries(TPlainSink& sink, const std::vector<TObjectTextProperty>& entries) {
-  for (const TObjectTextProperty& entry : entries) {
-    if (sink.Failed()) return;
-    FeedEntry(sink, entry);
-  }
-}
-
-// The parser bounds how deep a text's blocks nest; a tree's child blocks are
-// walked only when a policy passes them over, after its depth is checked.
-void FeedBlock(TPlainSink& sink, const TObjectTextNode& node) {
-  sink.BeginBlock(detail::HeaderOf(node));
-  FeedEntries(sink, node.Properties);
-  if (sink.Failed()) return;
-  sink.EndEntries();
-  for (const TObjectTextNode& child : node.Children) {
-    if (sink.Failed()) return;
-    FeedBlock(sink, child);
-  }
-  sink.EndBlock();
-}
-
 }  // namespace
 
 void ReadPlain(std::string_view text, const TPlainType& type, void* object,
@@ -572,7 +532,7 @@ void ReadPlain(const TObjectTextNode& node, const TPlainType& type, void* object
   if (options.Unknown != TUnknownPolicy::Fail && detail::NestsDeeper(node, MaxNestingDepth))
     throw rtl::EReadError(rtl::Format(rtl::msg::NestingTooDeep, {std::int64_t{MaxNestingDepth}}));
   TPlainSink sink(type, object, options);
-  FeedBlock(sink, node);
+  detail::FeedBlock(sink, node, true);
   sink.Finish();
 }
 

@@ -1,35 +1,29 @@
-// Reading: the reading sink the grammar drives, the kind table that applies
-// a value to a property, paths, child blocks and the places of failures.
-// Longer than the library's other files because the fast entry paths and
-// the general path share one failure handling that must stay in one place.
+// Reading components: the reading sink the grammar drives (or a walk over a
+// parsed tree), its blocks, collections and items, and the places of its
+// failures; what a value does to a property is propertyapply.h's.
 #include <objecttext/reader.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <string_view>
-#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
 #include <objecttext/kept.h>
 #include <objecttext/parser.h>
 #include <objecttext/rtl/ascii.h>
-#include <objecttext/rtl/codepage.h>
 #include <objecttext/rtl/exceptions.h>
 #include <objecttext/rtl/format.h>
 #include <objecttext/rtl/messages.h>
 #include <objecttext/rtl/registry.h>
 
 #include "objecttext/capture.h"
-#include "objecttext/extendedmath.h"
 #include "objecttext/grammar.h"
+#include "objecttext/propertyapply.h"
 #include "objecttext/propertytable.h"
-#include "objecttext/propertyvalues.h"
 #include "objecttext/treedepth.h"
 
 namespace objecttext {
@@ -47,6 +41,12 @@ class detail::TReadingMarks {
 
 namespace {
 
+using detail::BeginCollectionValue;
+using detail::EndUpdateQuietly;
+using detail::ErrorReadingMessage;
+using detail::IsNameFailure;
+using detail::PlaceThrough;
+using detail::TEntryValue;
 using detail::TPropertyTable;
 using detail::TReadingMarks;
 
@@ -66,41 +66,7 @@ struct TReadContext {
   }
 };
 
-// One reading serves two callers: one that keeps its tree (Consume false, the
-// tree is const) and one that hands it over (Consume true). The second frees
-// each part of the tree as soon as it has been applied, so that the tree
-// shrinks while the objects grow and the peak stays near the tree alone.
-template <bool Consume, class T>
-using TTreePart = std::conditional_t<Consume, T, const T>;
-
-// Frees a part of the tree that has been applied; a kept tree stays whole.
-// Out of line, so that the empty part made for it takes no room in the
-// frames of the recursive steps of a reading.
-template <class T>
-[[gnu::noinline]] void Free(T& part) {
-  part = T{};
-}
-template <bool Consume, class T>
-void Release(TTreePart<Consume, T>& part) {
-  if constexpr (Consume) Free(part);
-}
-
 using detail::InvalidValue;
-
-// A failure of a name in an entry's path, telling the class of the object
-// whose property list it was looked up in: the token to show is then the
-// entry's name, not its value.
-[[noreturn]] void FailName(std::string message, const TPersistent& object) {
-  rtl::EReadError failure(std::move(message));
-  rtl::TTextPlace place;
-  place.Class = &object.ClassType();
-  failure.SetPlace(std::move(place));
-  throw failure;
-}
-
-bool IsNameFailure(const rtl::Exception& e) {
-  return e.Place() && e.Place()->Class;
-}
 
 // Whether text is what pattern, with one "%s", makes of some argument.
 bool Matches(std::string_view pattern, std::string_view text) {
@@ -139,167 +105,12 @@ bool IsUnknown(const rtl::Exception& e, TTolerate where) {
 
 using detail::JoinPath;
 
-// The place of a failure seen from one step further out, the failure's own
-// message kept as its cause. Built only when a failure passes.
-rtl::TTextPlace PlaceThrough(std::string_view step, const rtl::Exception& inner) {
-  rtl::TTextPlace place = inner.Place().value_or(rtl::TTextPlace{});
-  if (place.Cause.empty()) place.Cause = inner.Message();
-  place.Path = JoinPath(std::string(step), place.Path);
-  return place;
-}
-
 // A registered component class, or EClassNotFound with the name as written.
 const rtl::TClassInfo& ComponentClass(const std::string& name) {
   const rtl::TClassInfo* cls = rtl::GetClass(name);
   if (!cls || !cls->IsComponentClass() || !cls->CreateComponent)
     throw rtl::EClassNotFound(rtl::Format(rtl::msg::ClassNotFound, {name}));
   return *cls;
-}
-
-// Nearest double of an extended value; one whose nearest double would be an
-// infinity overflows.
-[[gnu::always_inline]] inline double ToDouble(const TExtended& value) {
-  double d = 0;
-  if (detail::NearestNormalDouble(value, d) && !std::isinf(d)) return d;  // mostly, inline
-  d = value.ToDouble();
-  if (std::isinf(d)) throw rtl::EOverflow(std::string(rtl::msg::FloatOverflow));
-  return d;
-}
-
-// The double of a property that asks for exact numbers: the decimal read
-// rounded once, correctly, instead of its extended value rounded again.
-// Out of line: the common property takes the inline path.
-[[gnu::noinline]] double ToExactDouble(const TExtended& value) {
-  const double d = value.NearestDouble();
-  if (std::isinf(d)) throw rtl::EOverflow(std::string(rtl::msg::FloatOverflow));
-  return d;
-}
-
-[[gnu::always_inline]] inline double ToDouble(const rtl::TPropInfo& prop, const TExtended& value) {
-  return prop.Exact ? ToExactDouble(value) : ToDouble(value);
-}
-
-using detail::TEntryValue;
-using TForm = detail::TEntryValue::TForm;
-
-void ApplyProperty(TPersistent& instance, std::string_view name, const TEntryValue& value);
-
-// Tells a list its held-back changes while a failure is already on its way
-// out: that failure is the one to report, so what the list's Update throws
-// then is dropped.
-void EndUpdateQuietly(rtl::TCollection& list) noexcept {
-  try {
-    list.EndUpdate();
-  } catch (...) {
-  }
-}
-
-// Out of line, as is ThrowWrapped: what a failure builds would otherwise take
-// its room in the frame of every level of a tree's nested collections.
-[[gnu::noinline]] void PlaceInItem(rtl::Exception& e, int index) {
-  e.SetPlace(PlaceThrough("[" + std::to_string(index) + "]", e));
-}
-
-// A tree's collection value, whole; the items of one the caller hands over
-// (value.Owned) are freed as they are read, so that the tree shrinks while
-// the objects grow.
-void ReadCollection(rtl::TCollection& list, const TEntryValue& value) {
-  if (!list.ItemClass().CreateItem) InvalidValue();
-  list.BeginUpdate();
-  try {
-    std::vector<TObjectTextItem>& items = value.Slot().Items();  // changed only when owned
-    // An empty value keeps what the list holds; any item replaces it all.
-    if (!items.empty()) list.Clear();
-    for (TObjectTextItem& item : items) {
-      rtl::TCollectionItem* made = list.Add();  // the item index is not consulted
-      try {
-        for (TObjectTextProperty& entry : item.Properties)
-          ApplyProperty(*made, entry.Name,
-                        value.Owned ? TEntryValue(&entry.Value) : TEntryValue(entry.Value));
-      } catch (rtl::Exception& e) {
-        PlaceInItem(e, list.Count() - 1);
-        throw;
-      }
-      // Emptied in order, so nothing is erased; the shells go with the value.
-      if (value.Owned) Free(item);
-    }
-  } catch (...) {
-    EndUpdateQuietly(list);
-    throw;
-  }
-  list.EndUpdate();
-}
-
-void ApplyScalar(TPersistent& object, const rtl::TPropInfo& prop, const TEntryValue& value,
-                 unsigned site);
-void ApplyScalarApart(TPersistent& object, const rtl::TPropInfo& prop, const TEntryValue& value);
-
-// The value of an entry applied to the property prop of object: the one
-// place that says which values each kind of property takes, for a value as
-// the text's grammar read it and for a tree's value alike. A collection's
-// items are read from here, every other value out of line: this frame is one
-// of each level of a tree's nested collections, and stays small.
-void ApplyValue(TPersistent& object, const rtl::TPropInfo& prop, const TEntryValue& value) {
-  if (prop.Kind != rtl::TPropKind::Collection) {
-    ApplyScalarApart(object, prop, value);
-    return;
-  }
-  // nil, an identifier, True, False or Null would point the property at
-  // another list or at none; the property must keep the list its owner
-  // made, so these are refused like every other value that is no
-  // collection.
-  rtl::TCollection* list = prop.GetCollection(object);
-  if (!value.Is(TValueKind::Collection) || !list) InvalidValue();
-  ReadCollection(*list, value);
-}
-
-// ApplyValue for every kind but a collection; site is the place the setter
-// is called from (CallSetter).
-inline void ApplyScalar(TPersistent& object, const rtl::TPropInfo& prop, const TEntryValue& value,
-                        unsigned site) {
-  switch (prop.Kind) {
-    case rtl::TPropKind::String:
-      // A string in the code page as it stands in the text: a field takes
-      // its characters without a string made for them.
-      if (value.Form == TForm::Ansi) {
-        if (prop.AssignString)
-          detail::CallSetter(site, prop.AssignString, object, value.Ansi);
-        else
-          prop.SetString(object, std::string(value.Ansi));
-        return;
-      }
-      if (!value.Is(TValueKind::String)) InvalidValue();
-      prop.SetString(object, detail::AnsiOf(value.Tree->Units()));
-      return;
-    case rtl::TPropKind::Integer: {
-      std::int32_t number = 0;
-      if (!value.Int32Of(number)) InvalidValue();
-      prop.SetInteger(object, number);
-      return;
-    }
-    case rtl::TPropKind::Double: {
-      TExtended number;
-      std::int64_t whole = 0;
-      if (value.ExtendedOf(number))
-        detail::CallSetter(site, prop.SetDouble, object, ToDouble(prop, number));
-      // A whole double below 10^15 is written without a point, so a 64-bit
-      // integer is taken too: otherwise such a value could not come back.
-      else if (value.IntegerOf(whole))
-        prop.SetDouble(object, static_cast<double>(whole));
-      else
-        InvalidValue();
-      return;
-    }
-    case rtl::TPropKind::Object:
-      // A sub-object is never assigned; its properties are read through paths.
-      InvalidValue();
-    default:
-      if (value.Form == TForm::Tree)
-        detail::StoreValue(object, prop, *value.Tree);
-      else
-        detail::StoreValue(object, prop, value.Take());
-      return;
-  }
 }
 
 // Whether a header's class name is cls's, now or by a name it had before.
@@ -309,120 +120,6 @@ bool NamesClass(const rtl::TClassInfo& cls, std::string_view className) {
     if (rtl::SameText(className, former)) return true;
   return false;
 }
-
-// Out of line, for the frame of ApplyValue.
-[[gnu::noinline]] void ApplyScalarApart(TPersistent& object, const rtl::TPropInfo& prop,
-                                        const TEntryValue& value) {
-  ApplyScalar(object, prop, value, 0);
-}
-
-// Where an entry's path leads: the object that holds its last name and that
-// name's published property, or no property for the design position's two
-// names on a component. Fails for an unknown name and for a path that goes
-// through anything but a collection or a sub-object.
-struct TPathEnd {
-  TPersistent* Object;
-  const rtl::TPropInfo* Prop;
-};
-
-TPathEnd ResolvePath(TPersistent& instance, std::string_view path) {
-  TPersistent* current = &instance;
-  for (std::size_t dot = path.find('.'); dot != std::string_view::npos; dot = path.find('.')) {
-    std::string_view name = path.substr(0, dot);
-    const rtl::TPropInfo* prop = current->ClassType().FindProperty(name);
-    if (!prop) FailName(rtl::Format(rtl::msg::UnknownProperty, {name}), *current);
-    TPersistent* next = prop->Kind == rtl::TPropKind::Collection ? prop->GetCollection(*current)
-                        : prop->Kind == rtl::TPropKind::Object   ? prop->GetObject(*current)
-                                                                 : nullptr;
-    if (!next) FailName(std::string(rtl::msg::InvalidPropertyPath), *current);
-    current = next;
-    path.remove_prefix(dot + 1);
-  }
-  if (const rtl::TPropInfo* prop = current->ClassType().FindProperty(path)) return {current, prop};
-  // The design position travels as two unpublished integer properties.
-  if (dynamic_cast<TComponent*>(current) &&
-      (rtl::SameText(path, "Left") || rtl::SameText(path, "Top")))
-    return {current, nullptr};
-  FailName(rtl::Format(rtl::msg::UnknownProperty, {path}), *current);
-}
-
-// The design position that a path ending in Left or Top names.
-void ApplyDesignPosition(TPersistent& object, std::string_view path, const TEntryValue& value) {
-  std::int32_t position = 0;
-  if (!value.Int32Of(position)) InvalidValue();
-  auto* component = static_cast<TComponent*>(&object);
-  if (rtl::SameText(path.substr(path.rfind('.') + 1), "Left"))
-    component->SetDesignLeft(position);
-  else
-    component->SetDesignTop(position);
-}
-
-// The list that an entry with a collection value fills, held back from
-// telling its changes until EndUpdate; the checks of ApplyValue and
-// ReadCollection, made before any item is known.
-rtl::TCollection& BeginCollectionValue(TPersistent& instance, std::string_view path) {
-  const TPathEnd end = ResolvePath(instance, path);
-  if (!end.Prop || end.Prop->Kind != rtl::TPropKind::Collection) InvalidValue();
-  rtl::TCollection* list = end.Prop->GetCollection(*end.Object);
-  if (!list || !list->ItemClass().CreateItem) InvalidValue();
-  list->BeginUpdate();
-  return *list;
-}
-
-// "Error reading %s%s%s: %s" for a failure of the entry name on instance.
-std::string ErrorReadingMessage(const TPersistent& instance, std::string_view name,
-                                std::string_view message) {
-  const auto* component = dynamic_cast<const TComponent*>(&instance);
-  const std::string& who =
-      component && !component->Name().empty() ? component->Name() : instance.ClassName();
-  return rtl::Format(rtl::msg::ErrorReading, {who, ".", name, message});
-}
-
-// The failure of the entry name on instance, wrapped, with its path.
-[[noreturn, gnu::noinline]] void ThrowWrapped(const TPersistent& instance, std::string_view name,
-                                              const rtl::Exception& inner) {
-  rtl::EReadError failure(ErrorReadingMessage(instance, name, inner.Message()));
-  failure.SetPlace(PlaceThrough(name, inner));
-  throw failure;
-}
-
-// An entry applied to instance, the one way of every reading: the property
-// its path names, or the design position. A failure comes out wrapped as
-// the entry's.
-void ApplyProperty(TPersistent& instance, std::string_view name, const TEntryValue& value) {
-  try {
-    const TPathEnd end = ResolvePath(instance, name);
-    if (end.Prop)
-      ApplyValue(*end.Object, *end.Prop, value);
-    else
-      ApplyDesignPosition(*end.Object, name, value);
-  } catch (const rtl::Exception& e) {
-    ThrowWrapped(instance, name, e);
-  }
-}
-
-// ApplyProperty through the table of instance's class: a name found there
-// is applied straight away, any other (a path, the design position, an
-// unknown name) resolved.
-inline void ApplyEntry(TPersistent& instance, TPropertyTable& table, std::string_view name,
-                       const TEntryValue& value) {
-  const detail::TFound found = table.Find(name);
-  if (!found) {
-    ApplyProperty(instance, name, value);
-    return;
-  }
-  try {
-    if (found.Prop->Kind == rtl::TPropKind::Collection)
-      ApplyValue(instance, *found.Prop, value);
-    else
-      ApplyScalar(instance, *found.Prop, value, found.Site);
-  } catch (const rtl::Exception& e) {
-    ThrowWrapped(instance, name, e);
-  }
-}
-
-// A tree keeps no places.
-constexpr TEntryPlaces kTreePlaces{};
 
 // The token of an entry's failure: its name when a name of its path failed,
 // else its value.
@@ -511,8 +208,7 @@ class TReadingSink : public detail::TPassOver<TReadingSink> {
   bool ApplyEntry(std::string_view key, const TEntryValue& value, const TEntryPlaces& at) {
     TFrame& frame = frames_.back();
     return Guard(
-        EntryToken(at), {},
-        [&] { objecttext::ApplyEntry(*frame.Instance, *frame.Table, key, value); },
+        EntryToken(at), {}, [&] { detail::ApplyEntry(*frame.Instance, *frame.Table, key, value); },
         TTolerate::Entry);
   }
 
@@ -772,77 +468,9 @@ class TReadingSink : public detail::TPassOver<TReadingSink> {
   std::vector<TFrame> frames_;
 };
 
-// One entry; when piecewise, a collection value item by item, as the parser
-// hands it over, so that what a policy passes over inside it is the same
-// from the tree as from the text.
-template <bool Consume>
-void FeedEntry(TReadingSink& sink, TTreePart<Consume, TObjectTextProperty>& entry, bool piecewise) {
-  if (piecewise && entry.Value.Kind() == TValueKind::Collection) {
-    sink.BeginCollection(entry.Name, kTreePlaces);
-    for (TTreePart<Consume, TObjectTextItem>& item : entry.Value.Items()) {
-      if (sink.Failed()) return;
-      sink.BeginItem(item.Index);
-      for (TTreePart<Consume, TObjectTextProperty>& inner : item.Properties) {
-        if (sink.Failed()) return;
-        FeedEntry<Consume>(sink, inner, true);
-      }
-      sink.EndItem();
-    }
-    sink.EndCollection();
-  } else if constexpr (Consume) {
-    sink.Entry(entry.Name, TEntryValue(&entry.Value), kTreePlaces);
-    Free(entry.Value);
-  } else {
-    sink.Entry(entry.Name, TEntryValue(entry.Value), kTreePlaces);
-  }
-}
-
-// The header and entries of a block that FeedBlock hands over; false after
-// a failure.
-template <bool Consume>
-[[gnu::noinline]] bool FeedEntries(TReadingSink& sink, TTreePart<Consume, TObjectTextNode>& node) {
-  // A tree keeps no places: its failures carry their paths alone.
-  sink.BeginBlock(detail::HeaderOf(node));
-  const bool piecewise = sink.Piecewise();
-  for (TTreePart<Consume, TObjectTextProperty>& entry : node.Properties) {
-    if (sink.Failed()) return false;
-    FeedEntry<Consume>(sink, entry, piecewise);
-  }
-  Release<Consume, std::vector<TObjectTextProperty>>(node.Properties);
-  sink.EndEntries();
-  return true;
-}
-
-template <bool Consume>
-[[gnu::noinline]] void FedChild(TTreePart<Consume, TObjectTextNode>& child) {
-  Release<Consume, TObjectTextNode>(child);
-}
-
-[[gnu::noinline]] void FedBlock(TReadingSink& sink) {
-  sink.EndBlock();
-}
-
-// Hands a parsed block to the sink as the parser would have, entry by entry
-// (a collection value whole, or item by item when a policy may pass over a
-// part of it) and child by child; a tree handed over is freed
-// part by part as it goes, so that the tree and the objects made from it are
-// not both whole at once. Nothing after a failure can fail first, so the
-// walk stops there. What a block does besides its children is out of line,
-// so that the frame of each level of nested blocks stays small.
-template <bool Consume>
-void FeedBlock(TReadingSink& sink, TTreePart<Consume, TObjectTextNode>& node) {
-  if (!FeedEntries<Consume>(sink, node)) return;
-  for (TTreePart<Consume, TObjectTextNode>& child : node.Children) {
-    if (sink.Failed()) return;
-    FeedBlock<Consume>(sink, child);
-    FedChild<Consume>(child);
-  }
-  FedBlock(sink);
-}
-
-template <bool Consume>
-std::unique_ptr<TComponent> ReadNode(TTreePart<Consume, TObjectTextNode>& node,
-                                     const TReadOptions& options) {
+// A tree read, kept by the caller (Node const) or handed over.
+template <class Node>
+std::unique_ptr<TComponent> ReadNode(Node& node, const TReadOptions& options) {
   // Code may build a tree deeper than parsing allows and the walks below can
   // go: it is refused first, as parsing would refuse its text.
   if (detail::NestsDeeper(node, MaxNestingDepth))
@@ -850,7 +478,7 @@ std::unique_ptr<TComponent> ReadNode(TTreePart<Consume, TObjectTextNode>& node,
   // Naming lock first; the registry takes its own lock inside.
   std::lock_guard naming(rtl::NamingLock());
   TReadingSink sink(options);
-  FeedBlock<Consume>(sink, node);
+  detail::FeedBlock(sink, node, sink.Piecewise());
   return sink.Finish();
 }
 
@@ -894,16 +522,12 @@ std::unique_ptr<TComponent> ReadObjectText(std::string_view text, const rtl::TCl
 
 std::unique_ptr<TComponent> ReadObjectTextNode(const TObjectTextNode& node,
                                                const TReadOptions& options) {
-  return ReadNode<false>(node, options);
+  return ReadNode(node, options);
 }
 
 std::unique_ptr<TComponent> ReadObjectTextNode(TObjectTextNode&& node,
                                                const TReadOptions& options) {
-  return ReadNode<true>(node, options);
-}
-
-void ApplyObjectTextProperty(TPersistent& instance, const TObjectTextProperty& property) {
-  ApplyProperty(instance, property.Name, TEntryValue(property.Value));
+  return ReadNode(node, options);
 }
 
 }  // namespace objecttext
