@@ -211,7 +211,7 @@ inline bool TParser::PropertyEntry(Sink& sink, int depth) {
 // A string of narrow tokens, an integer and a float without suffix are
 // handed over as they were read; any other value is made at value's tree
 // value (TreeValue). The next token is scanned before the sink takes it.
-[[gnu::always_inline]] inline void TParser::Value(TEntryValue& value, int depth) {
+inline void TParser::Value(TEntryValue& value, int depth) {
   switch (lex_.Kind) {
     case TTokenKind::String:
       StringJoin(value);
@@ -240,7 +240,7 @@ inline bool TParser::PropertyEntry(Sink& sink, int depth) {
 // narrow part converted, so that a Unicode string property gets every
 // character. Most strings are one quoted run, whose inside is the value:
 // over a text that stays, handed over as it stands unless a "+" follows.
-[[gnu::always_inline]] inline void TParser::StringJoin(TEntryValue& value) {
+inline void TParser::StringJoin(TEntryValue& value) {
   bool wide = false;
   if (lex_.Stays() && lex_.IsOneRun()) {
     const std::string_view run = lex_.RunValue();

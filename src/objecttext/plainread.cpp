@@ -424,8 +424,7 @@ class TPlainSink : public detail::TPassOver<TPlainSink> {
   // The failure of a block or an item rather than of an entry, placed at
   // token: a warning when passable and the policy passes it over.
   template <class E>
-  [[gnu::cold, gnu::noinline]] void FailStep(E failure, TTokenPlace token, std::string_view step,
-                                             bool passable) {
+  void FailStep(E failure, TTokenPlace token, std::string_view step, bool passable) {
     try {
       throw std::move(failure);
     } catch (rtl::Exception& e) {
@@ -435,8 +434,8 @@ class TPlainSink : public detail::TPassOver<TPlainSink> {
 
   // A failure being handled, placed at token: a warning when the policy
   // passes it over, else the reading's failure.
-  [[gnu::cold, gnu::noinline]] void Caught(rtl::Exception& e, bool passable, TTokenPlace token,
-                                           std::string_view step, bool entry) {
+  void Caught(rtl::Exception& e, bool passable, TTokenPlace token, std::string_view step,
+              bool entry) {
     if (passable && Passing()) {
       if (options_.Warnings) Warn(Locate(e, token, step, entry));
       return;
@@ -458,7 +457,7 @@ class TPlainSink : public detail::TPassOver<TPlainSink> {
     }
     return nullptr;
   }
-  [[gnu::cold, gnu::noinline]] void DropKept() {
+  void DropKept() {
     if (TKeptEntries* kept = KeptHere()) *kept = {};
   }
 

@@ -123,7 +123,7 @@ namespace {
 // Out of line, for the frame of ApplyValue.
 [[gnu::noinline]] void ApplyScalarApart(TPersistent& object, const rtl::TPropInfo& prop,
                                         const TEntryValue& value) {
-  ApplyScalar(object, prop, value, 0);
+  ApplyScalar(object, prop, value);
 }
 
 // Where an entry's path leads: the object that holds its last name and that

@@ -81,17 +81,16 @@ double ToExactDouble(const TExtended& value);
   return prop.Exact ? ToExactDouble(value) : ToDouble(value);
 }
 
-// ApplyValue for every kind but a collection; site is the place the setter
-// is called from (CallSetter).
+// ApplyValue for every kind but a collection.
 inline void ApplyScalar(rtl::TPersistent& object, const rtl::TPropInfo& prop,
-                        const TEntryValue& value, unsigned site) {
+                        const TEntryValue& value) {
   switch (prop.Kind) {
     case rtl::TPropKind::String:
       // A string in the code page as it stands in the text: a field takes
       // its characters without a string made for them.
       if (value.Form == TEntryValue::TForm::Ansi) {
         if (prop.AssignString)
-          detail::CallSetter(site, prop.AssignString, object, value.Ansi);
+          prop.AssignString(object, value.Ansi);
         else
           prop.SetString(object, std::string(value.Ansi));
         return;
@@ -108,8 +107,7 @@ inline void ApplyScalar(rtl::TPersistent& object, const rtl::TPropInfo& prop,
     case rtl::TPropKind::Double: {
       TExtended number;
       std::int64_t whole = 0;
-      if (value.ExtendedOf(number))
-        detail::CallSetter(site, prop.SetDouble, object, ToDouble(prop, number));
+      if (value.ExtendedOf(number)) prop.SetDouble(object, ToDouble(prop, number));
       // A whole double below 10^15 is written without a point, so a 64-bit
       // integer is taken too: otherwise such a value could not come back.
       else if (value.IntegerOf(whole))
@@ -144,7 +142,7 @@ inline void ApplyEntry(rtl::TPersistent& instance, TPropertyTable& table, std::s
     if (found.Prop->Kind == rtl::TPropKind::Collection)
       ApplyValue(instance, *found.Prop, value);
     else
-      ApplyScalar(instance, *found.Prop, value, found.Site);
+      ApplyScalar(instance, *found.Prop, value);
   } catch (const rtl::Exception& e) {
     ThrowWrapped(instance, name, e);
   }

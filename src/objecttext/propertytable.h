@@ -68,56 +68,17 @@ inline TNameKey KeyOf(const char* p, std::size_t n) noexcept {
   return LoadFew(p, n) == k.Head;
 }
 
+// A property found by its name.
+struct TFound {
+  const rtl::TPropInfo* Prop = nullptr;
+  explicit operator bool() const noexcept { return Prop != nullptr; }
+};
+
 // The published properties of one class, for finding an entry's property by
 // name. Texts list an object's properties in the order its class declares
 // them, so the one after the last found is tried first, and the whole list
 // only when that is not it. Only the first property of each name is in the
 // table, so that a hit is always the property FindProperty gives.
-// How many places a setter is called from; see CallSetter.
-constexpr unsigned kSetterSites = 4;
-
-// A property found by its name, and the place its setter is called from.
-struct TFound {
-  const rtl::TPropInfo* Prop = nullptr;
-  unsigned Site = 0;
-  explicit operator bool() const noexcept { return Prop != nullptr; }
-};
-
-// An assembler statement of its own text, which assembles to nothing: it
-// keeps code that is otherwise the same apart, since a compiler merges the
-// same code in the branches of a test into one.
-#if defined(__GNUC__) || defined(__clang__)
-#define OBJECTTEXT_APART(text) __asm__ volatile(text)
-#else
-#define OBJECTTEXT_APART(text)
-#endif
-
-// setter(args...), called from the place numbered site. A setter is called
-// through a pointer, and the processor predicts where such a call goes from
-// the place it is made from and the branches before it. From one place, the
-// setters of an item's properties, called one after another, are each
-// predicted to be the one before, and mostly missed; the item's properties
-// in turn, each from a place of its own, are each predicted right. The
-// places are told apart by tests, not a jump table, whose own jump would be
-// predicted the same way. Where the compiler has no such statement the
-// places may merge into one, which is only slower.
-template <class Setter, class... Args>
-[[gnu::always_inline]] inline void CallSetter(unsigned site, Setter setter, Args&&... args) {
-  if (site == 0) {
-    setter(std::forward<Args>(args)...);
-    OBJECTTEXT_APART("");
-  } else if (site == 1) {
-    setter(std::forward<Args>(args)...);
-    OBJECTTEXT_APART(" ");
-  } else if (site == 2) {
-    setter(std::forward<Args>(args)...);
-    OBJECTTEXT_APART("  ");
-  } else {
-    setter(std::forward<Args>(args)...);
-    OBJECTTEXT_APART("   ");
-  }
-}
-
 class TPropertyTable {
  public:
   explicit TPropertyTable(const rtl::TClassInfo& cls) : class_(&cls) {
@@ -125,7 +86,6 @@ class TPropertyTable {
       if (cls.FindProperty(p.Name) != &p) continue;
       TEntry e;
       e.Prop = &p;
-      e.Site = static_cast<unsigned>(entries_.size() % kSetterSites);
       if (HasKey(p.Name.size())) {
         e.KeySize = p.Name.size();
         e.Key = KeyOf(p.Name.data(), e.KeySize);
@@ -156,7 +116,7 @@ class TPropertyTable {
     const TEntry& e = *next_;
     if (name.size() == e.KeySize && HaveKey(name.data(), e.KeySize, e.Key)) {
       next_ = e.Next;
-      return {e.Prop, e.Site};
+      return {e.Prop};
     }
     return Search(name);
   }
@@ -168,7 +128,6 @@ class TPropertyTable {
     // has, so that the expected entry's test fails and Search compares names.
     std::size_t KeySize = static_cast<std::size_t>(-1);
     const rtl::TPropInfo* Prop = nullptr;
-    unsigned Site = 0;             // the setter's call site (CallSetter)
     const TEntry* Next = nullptr;  // the one expected after this one
   };
 
@@ -179,7 +138,7 @@ class TPropertyTable {
       const TEntry& e = entries_[i];
       if (SameName(e.Prop->Name, name)) {
         next_ = e.Next;
-        return {e.Prop, e.Site};
+        return {e.Prop};
       }
     }
     return {};

@@ -799,22 +799,11 @@ TEST(Scan, PropertyTableFindsAsTheClass) {
   }
   for (int i = 0; i < 2000; ++i) queries.push_back(names[random() % names.size()]);
 
-  // The properties a name can find, in order: a name is found as its first
-  // property in any case.
-  std::vector<const rtl::TPropInfo*> findable;
-  for (const rtl::TPropInfo& p : cls.Properties)
-    if (cls.FindProperty(p.Name) == &p) findable.push_back(&p);
-
   objecttext::detail::TPropertyTable table(cls);
   for (const std::string& q : queries) {
     const TExactName exact(q);
     const objecttext::detail::TFound found = table.Find(exact.View());
     EXPECT_EQ(found.Prop, cls.FindProperty(exact.View())) << q;
-    // Properties in turn are called from places in turn.
-    if (found) {
-      const auto at = std::find(findable.begin(), findable.end(), found.Prop) - findable.begin();
-      EXPECT_EQ(found.Site, static_cast<std::size_t>(at) % objecttext::detail::kSetterSites) << q;
-    }
   }
 
   const rtl::TClassInfo none;
@@ -822,22 +811,6 @@ TEST(Scan, PropertyTableFindsAsTheClass) {
   for (const std::string& q : {std::string(), std::string("a"), names[7]}) {
     const TExactName exact(q);
     EXPECT_EQ(empty.Find(exact.View()).Prop, nullptr);
-  }
-}
-
-// Every place calls the setter once with the arguments, whatever the site.
-TEST(Scan, EverySetterPlaceCallsTheSetterOnce) {
-  static int calls = 0;
-  static int last = 0;
-  void (*setter)(int) = [](int v) {
-    ++calls;
-    last = v;
-  };
-  for (unsigned site = 0; site < 2 * objecttext::detail::kSetterSites; ++site) {
-    calls = 0;
-    objecttext::detail::CallSetter(site, setter, static_cast<int>(site) + 10);
-    EXPECT_EQ(calls, 1) << site;
-    EXPECT_EQ(last, static_cast<int>(site) + 10) << site;
   }
 }
 
