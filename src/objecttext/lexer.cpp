@@ -278,8 +278,7 @@ constexpr auto kPow10 = [] {
 // 8 more bytes and the byte order puts the first lowest, 8 at a time: the
 // n digits that begin a word, moved to its top n bytes with zeros below,
 // are the same number as a run of 8 digits.
-[[gnu::always_inline]] inline const char* GatherDigits(const char* p, const char* end,
-                                                       std::uint64_t& digits) {
+inline const char* GatherDigits(const char* p, const char* end, std::uint64_t& digits) {
   std::uint64_t sum = digits;  // a local: stores through a char pointer could change a member
   if constexpr (std::endian::native == std::endian::little) {
 #if defined(OBJECTTEXT_SCAN_WIDE)
@@ -338,7 +337,7 @@ constexpr std::ptrdiff_t kMaxGathered = 19;
 // of its digits. False, with nothing changed, for any other: the same token
 // as ScanLongNumber makes of it, which passes the same digits and stops at
 // the same blank.
-[[gnu::always_inline]] inline bool TLexer::ScanShortNumber(const char* start) {
+inline bool TLexer::ScanShortNumber(const char* start) {
   if constexpr (std::endian::native != std::endian::little) return false;
   const bool negative = *start == '-';
   const char* const whole = start + (negative ? 1 : 0);
@@ -387,7 +386,7 @@ void TLexer::ScanNumber() {
 }
 
 // Any number, a character at a time after its digits.
-[[gnu::noinline]] void TLexer::ScanLongNumber(const char* start) {
+void TLexer::ScanLongNumber(const char* start) {
   const char* const end = data_ + blockEnd_;
   Decimal = {};
   Suffix = 0;

@@ -64,7 +64,7 @@ void ApplyProperty(rtl::TPersistent& instance, std::string_view name, const TEnt
 
 // Nearest double of an extended value; one whose nearest double would be an
 // infinity overflows.
-[[gnu::always_inline]] inline double ToDouble(const TExtended& value) {
+inline double ToDouble(const TExtended& value) {
   double d = 0;
   if (detail::NearestNormalDouble(value, d) && !std::isinf(d)) return d;  // mostly, inline
   d = value.ToDouble();
@@ -77,7 +77,7 @@ void ApplyProperty(rtl::TPersistent& instance, std::string_view name, const TEnt
 // Out of line: the common property takes the inline path.
 double ToExactDouble(const TExtended& value);
 
-[[gnu::always_inline]] inline double ToDouble(const rtl::TPropInfo& prop, const TExtended& value) {
+inline double ToDouble(const rtl::TPropInfo& prop, const TExtended& value) {
   return prop.Exact ? ToExactDouble(value) : ToDouble(value);
 }
 

@@ -25,7 +25,7 @@ inline bool SameBytes(const char* a, const char* b, std::size_t n) noexcept {
 // SameText, settled without a loop when the case is the same too, as it
 // mostly is. Always inline: called once per entry, the call would cost more
 // than the compare.
-[[gnu::always_inline]] inline bool SameName(std::string_view a, std::string_view b) noexcept {
+inline bool SameName(std::string_view a, std::string_view b) noexcept {
   if (a.size() != b.size()) return false;
   return SameBytes(a.data(), b.data(), a.size()) || rtl::SameText(a, b);
 }
@@ -57,8 +57,7 @@ inline TNameKey KeyOf(const char* p, std::size_t n) noexcept {
 
 // Whether the n bytes at p have that key: KeyOf(p, n) == k, with the second
 // word compared only where it holds bytes.
-[[gnu::always_inline]] inline bool HaveKey(const char* p, std::size_t n,
-                                           const TNameKey& k) noexcept {
+inline bool HaveKey(const char* p, std::size_t n, const TNameKey& k) noexcept {
   if (n >= 8)
     return LoadWord<std::uint64_t>(p) == k.Head && LoadWord<std::uint64_t>(p + n - 8) == k.Tail;
   if (n >= 4) {
@@ -108,7 +107,7 @@ class TPropertyTable {
   const rtl::TClassInfo* Class() const noexcept { return class_; }
 
   // The property of that name, or null; a path with dots never is one.
-  [[gnu::always_inline]] TFound Find(std::string_view name) noexcept {
+  TFound Find(std::string_view name) noexcept {
     // The expected one: the same size and, mostly, the same bytes, compared
     // with the key kept in the entry, so no name is looked up through its
     // property. A name in another case is left to Search, whose first
