@@ -87,6 +87,14 @@ inline std::string JoinPath(std::string path, std::string_view inner) {
   return path;
 }
 
+// The step of an item in an object path: its index in brackets.
+inline std::string IndexStep(std::int64_t index) {
+  std::string step(1, '[');
+  step += std::to_string(index);
+  step += ']';
+  return step;
+}
+
 // A failure's message and place as a reading reports it: wrapped by every
 // entry it is inside (Wrapped then), placed at its token, its path that of
 // the reading's open steps.
@@ -242,27 +250,41 @@ template <class T>
   part = T{};
 }
 
+template <class Sink, class Step>
+[[gnu::noinline]] void FeedStep(Sink&, const Step& step) {
+  step();
+}
+
+// An entry whose value is handed over whole. Out of line, as is every step
+// of the sink's below: the frame of FeedEntry is one of each level of nested
+// collections.
 template <class Sink, class Entry>
-void FeedEntry(Sink& sink, Entry& entry, bool piecewise) {
-  constexpr bool kOwned = !std::is_const_v<Entry>;
-  if (piecewise && entry.Value.Kind() == TValueKind::Collection) {
-    sink.BeginCollection(entry.Name, {});
-    for (auto& item : entry.Value.Items()) {
-      if (sink.Failed()) return;
-      sink.BeginItem(item.Index);
-      for (auto& inner : item.Properties) {
-        if (sink.Failed()) return;
-        FeedEntry(sink, inner, true);
-      }
-      sink.EndItem();
-    }
-    sink.EndCollection();
-  } else if constexpr (kOwned) {
+[[gnu::noinline]] void FeedValue(Sink& sink, Entry& entry) {
+  if constexpr (std::is_const_v<Entry>) {
+    sink.Entry(entry.Name, TEntryValue(entry.Value), {});
+  } else {
     sink.Entry(entry.Name, TEntryValue(&entry.Value), {});
     FreePart(entry.Value);
-  } else {
-    sink.Entry(entry.Name, TEntryValue(entry.Value), {});
   }
+}
+
+template <class Sink, class Entry>
+void FeedEntry(Sink& sink, Entry& entry, bool piecewise) {
+  if (!piecewise || entry.Value.Kind() != TValueKind::Collection) {
+    FeedValue(sink, entry);
+    return;
+  }
+  FeedStep(sink, [&] { sink.BeginCollection(entry.Name, {}); });
+  for (auto& item : entry.Value.Items()) {
+    if (sink.Failed()) return;
+    FeedStep(sink, [&] { sink.BeginItem(item.Index); });
+    for (auto& inner : item.Properties) {
+      if (sink.Failed()) return;
+      FeedEntry(sink, inner, true);
+    }
+    FeedStep(sink, [&] { sink.EndItem(); });
+  }
+  FeedStep(sink, [&] { sink.EndCollection(); });
 }
 
 // The header and entries of a block; false after a failure.
@@ -279,11 +301,6 @@ template <class Sink, class Node>
   return true;
 }
 
-template <class Sink>
-[[gnu::noinline]] void FeedEnd(Sink& sink) {
-  sink.EndBlock();
-}
-
 template <class Sink, class Node>
 void FeedBlock(Sink& sink, Node& node, bool piecewise) {
   if (!FeedEntries(sink, node, piecewise)) return;
@@ -292,7 +309,7 @@ void FeedBlock(Sink& sink, Node& node, bool piecewise) {
     FeedBlock(sink, child, piecewise);
     if constexpr (!std::is_const_v<Node>) FreePart(child);
   }
-  FeedEnd(sink);
+  FeedStep(sink, [&] { sink.EndBlock(); });
 }
 
 }  // namespace objecttext::detail

@@ -115,11 +115,15 @@ class TParser {
   TObjectTextValue Binary();
   template <class Sink>
   void Collection(Sink& sink, std::string_view key, const TEntryPlaces& at, int depth);
+  template <class Sink>
+  void CollectionHead(Sink& sink, std::string_view key, const TEntryPlaces& at, int depth);
+  template <class Sink>
+  void CollectionEnd(Sink& sink);
   TObjectTextValue CollectionValue(int depth);
   template <class Sink>
   void Item(Sink& sink, int depth);
   template <class Sink>
-  bool ItemEntries(Sink& sink, int depth);
+  bool ItemEntries(Sink& sink, int depth, bool head);
 
   TLexer lex_;
   // The tree being built, or only the collections inside lists when a
@@ -261,17 +265,30 @@ inline void TParser::StringJoin(TEntryValue& value) {
 // collection = "<" {item} ">"
 //
 // key and at are taken before any item, which may leave entries of its own
-// in left_.
+// in left_. The sink's steps are out of line (CollectionHead, CollectionEnd,
+// and ItemEntries for an item's), so that the frames of this rule and Item,
+// one of each per level of nested collections, stay small.
 template <class Sink>
 [[gnu::noinline]] void TParser::Collection(Sink& sink, std::string_view key, const TEntryPlaces& at,
                                            int depth) {
-  CheckLevel(depth + 1);
-  sink.BeginCollection(key, at);
-  lex_.Next();
+  CollectionHead(sink, key, at, depth);
   while (!lex_.IsChar('>')) {
     if (!lex_.IsWord("item")) FailExpected("item");
     Item(sink, depth + 1);
   }
+  CollectionEnd(sink);
+}
+
+template <class Sink>
+[[gnu::noinline]] void TParser::CollectionHead(Sink& sink, std::string_view key,
+                                               const TEntryPlaces& at, int depth) {
+  CheckLevel(depth + 1);
+  sink.BeginCollection(key, at);
+  lex_.Next();
+}
+
+template <class Sink>
+[[gnu::noinline]] void TParser::CollectionEnd(Sink& sink) {
   lex_.Next();
   sink.EndCollection();
 }
@@ -282,18 +299,24 @@ template <class Sink>
 // value is a collection, which is read from this small frame.
 template <class Sink>
 [[gnu::noinline]] void TParser::Item(Sink& sink, int depth) {
-  lex_.Next();
-  sink.BeginItem(lex_.IsChar('[') ? ItemIndex() : std::nullopt);
-  while (!ItemEntries(sink, depth)) Collection(sink, left_.Key, left_.At, depth);
-  sink.EndItem();
-  lex_.Next();
+  if (ItemEntries(sink, depth, true)) return;
+  do {
+    Collection(sink, left_.Key, left_.At, depth);
+  } while (!ItemEntries(sink, depth, false));
 }
 
-// An item's entries up to its "end" (true) or to an entry left in left_.
+// An item's head when head is true, then its entries up to its "end"
+// (true, past it) or to an entry left in left_ (false).
 template <class Sink>
-[[gnu::noinline, gnu::flatten]] bool TParser::ItemEntries(Sink& sink, int depth) {
+[[gnu::noinline, gnu::flatten]] bool TParser::ItemEntries(Sink& sink, int depth, bool head) {
+  if (head) {
+    lex_.Next();
+    sink.BeginItem(lex_.IsChar('[') ? ItemIndex() : std::nullopt);
+  }
   while (!lex_.IsWord("end"))
     if (!PropertyEntry(sink, depth)) return false;
+  sink.EndItem();
+  lex_.Next();
   return true;
 }
 

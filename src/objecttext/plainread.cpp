@@ -484,7 +484,7 @@ class TPlainSink : public detail::TPassOver<TPlainSink> {
       if (frame.Kind == TFrame::Entry)
         path = JoinPath(std::move(path), frame.Name);
       else
-        path.append(1, '[').append(std::to_string(frame.Index)).append(1, ']');
+        path += detail::IndexStep(static_cast<std::int64_t>(frame.Index));
     }
     place.Path = JoinPath(std::move(path), step);
     return {std::move(message), std::move(place), wrapped};

@@ -62,7 +62,7 @@ namespace {
 // Out of line, as is ThrowWrapped: what a failure builds would otherwise take
 // its room in the frame of every level of a tree's nested collections.
 [[gnu::noinline]] void PlaceInItem(rtl::Exception& e, int index) {
-  e.SetPlace(PlaceThrough("[" + std::to_string(index) + "]", e));
+  e.SetPlace(PlaceThrough(IndexStep(index), e));
 }
 
 // A tree's collection value, whole; the items of one the caller hands over

@@ -379,7 +379,7 @@ class TReadingSink : public detail::TPassOver<TReadingSink> {
         case TFrame::List:
           break;
         case TFrame::Item:  // the item just added, last in the list of the frame before
-          path += "[" + std::to_string(frames_[i - 1].Collection->Count() - 1) + "]";
+          path += detail::IndexStep(frames_[i - 1].Collection->Count() - 1);
           break;
       }
     }
