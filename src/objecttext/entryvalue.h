@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -113,7 +114,10 @@ struct TEntryValue {
   }
 
   // The tree value of an owned Tree, for the sink to take or fill.
-  TObjectTextValue& Slot() const { return *const_cast<TObjectTextValue*>(Tree); }
+  TObjectTextValue& Slot() const {
+    assert(Form == TForm::Tree);
+    return *const_cast<TObjectTextValue*>(Tree);
+  }
 
   // The value as the tree holds it: made, taken when owned, else copied.
   TObjectTextValue Take() const {
