@@ -202,6 +202,38 @@ TEST_F(Robust, UsersThrowsComeOutTheSameFromTextAndTree) {
   }
 }
 
+// An item constructor's throw under every policy: a policy that may pass
+// parts over has a tree's collections handed over item by item, as the text
+// gives them, and the throw is no part it passes over; each reading reports
+// it as the collection entry's failure, the same from text and tree.
+TEST_F(Robust, AnItemConstructorsThrowIsOneFailureUnderEveryPolicy) {
+  const std::string text = Lines({"object P: TPlan", "  Steps = <", "    item", "      A = 1",
+                                  "    end", "    item", "      A = 2", "    end>", "end"});
+  const TObjectTextNode tree = ParseObjectText(text);
+  for (const TUnknownPolicy policy :
+       {TUnknownPolicy::Fail, TUnknownPolicy::Skip, TUnknownPolicy::Keep}) {
+    SCOPED_TRACE(static_cast<int>(policy));
+    std::vector<TReadWarning> warnings;
+    TReadOptions options;
+    options.Unknown = policy;
+    options.Warnings = &warnings;
+    auto run = [&](const std::function<void()>& read) {
+      throwAt = TThrowAt::Constructor;
+      stepsMade = 0;
+      TOutcome outcome = OutcomeOf(read);
+      throwAt = TThrowAt::Nowhere;
+      return outcome;
+    };
+    const TOutcome kept = run([&] { ReadObjectTextNode(tree, options); });
+    EXPECT_EQ(kept.Kind, "EReadError");
+    EXPECT_EQ(kept.Message, "Error reading P.Steps: no second step");
+    EXPECT_EQ(kept.Path, "Steps");
+    ExpectSame(kept, run([&] { ReadObjectTextNode(TObjectTextNode(tree), options); }), 0);
+    ExpectSame(kept, run([&] { ReadObjectText(text, options); }), 2);
+    EXPECT_TRUE(warnings.empty());
+  }
+}
+
 // An item's destructor tells its collection, whose Update may throw: that
 // cannot pass through the destructor, and must not end the program.
 TEST_F(Robust, AnItemGoesWhateverUpdateThrows) {
