@@ -73,10 +73,13 @@ void Store(const TPlainMember& m, const TPlainOps& ops, void* at, const TEntryVa
   switch (ops.Kind) {
     case TPlainKind::String: {
       auto& s = *static_cast<std::string*>(at);
-      if (v.Form == TForm::Ansi)
+      if (v.Form == TForm::Ansi) {
         // The text's Windows-1252 bytes.
-        s = m.Windows1252 || IsAscii(v.Ansi) ? std::string(v.Ansi) : rtl::AnsiToUtf8(v.Ansi);
-      else if (v.Is(TValueKind::String))
+        if (m.Windows1252 || IsAscii(v.Ansi))
+          s.assign(v.Ansi);
+        else
+          s = rtl::AnsiToUtf8(v.Ansi);
+      } else if (v.Is(TValueKind::String))
         s = m.Windows1252 ? detail::AnsiOf(v.Tree->Units()) : detail::Utf8Of(v.Tree->Units());
       else
         InvalidValue();
