@@ -7,10 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <objecttext/parser.h>
 #include <objecttext/rtl/codepage.h>
@@ -134,9 +135,10 @@ class TParser {
   std::string ansi_;
   std::u16string units_;
   // The names of entries read as strings, one per level: a collection inside
-  // a list reads its entries while the list's entry still needs its name. A
-  // deque: each name stays put as levels are added.
-  std::deque<std::string> names_;
+  // a list reads its entries while the list's entry still needs its name.
+  // Each on the heap, so that it stays put as levels are added, and none
+  // made for a text without such names.
+  std::vector<std::unique_ptr<std::string>> names_;
   // Where an entry's other value is made, one for all entries, so that
   // none makes and frees one of its own. The entries of a collection inside
   // a list use it too, but are done with it before the list's own value is

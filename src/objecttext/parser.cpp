@@ -117,8 +117,9 @@ std::int64_t TParser::BracketNumber() {
 
 // The entry's name up to and past its "=", read into the name of its level.
 std::string_view TParser::EntryName(int depth) {
-  while (names_.size() <= static_cast<std::size_t>(depth)) names_.emplace_back();
-  std::string& name = names_[static_cast<std::size_t>(depth)];
+  while (names_.size() <= static_cast<std::size_t>(depth))
+    names_.push_back(std::make_unique<std::string>());
+  std::string& name = *names_[static_cast<std::size_t>(depth)];
   if (lex_.Kind != TTokenKind::Ident) Fail(rtl::msg::IdentifierExpected);
   name.assign(lex_.Text.substr(0, MaxNameLength));  // Identifier, without a string of its own
   lex_.Next();
