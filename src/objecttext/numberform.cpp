@@ -1,3 +1,6 @@
+// Numbers to text: the 15-digit form, the shortest exact digits and their
+// layout. One file, past the others' length, because the three forms share
+// one decimal type and its digit writers, each proved against the others.
 #include "objecttext/numberform.h"
 
 #include <array>
