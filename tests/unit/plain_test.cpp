@@ -487,6 +487,25 @@ TEST(Plain, ValuesTheTextDoesNotCarryFailToBeWritten) {
   EXPECT_EQ(Read<TAll>(Write(ansi)).Ansi, ansi.Ansi);
 }
 
+// A UTF-8 member takes a string of the text's own bytes as they are while
+// they are ASCII, and converted from Windows-1252 once one is not: a byte
+// above 127 at each place of strings of every length up to two words.
+TEST(Plain, ABytePastAsciiAnywhereInAStringIsConverted) {
+  for (std::size_t length = 1; length <= 17; ++length) {
+    const std::string ascii(length, 'a');
+    auto text = [](const std::string& value) {
+      return "object TAll\r\n  Title = '" + value + "'\r\nend\r\n";
+    };
+    EXPECT_EQ(Read<TAll>(text(ascii)).Title, ascii);
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string ansi = ascii, utf8 = ascii;
+      ansi[at] = '\xE9';
+      utf8.replace(at, 1, "\xC3\xA9");
+      EXPECT_EQ(Read<TAll>(text(ansi)).Title, utf8) << length << " " << at;
+    }
+  }
+}
+
 TEST(Plain, TrackDataTextRoundTripsThroughThePlainStruct) {
   const std::string text = testing_fixtures::SampleObjectText();
   const auto plain = Read<plaintest::TTrackData>(text);
