@@ -22,6 +22,31 @@ bool SameFloat(Float a, Float b, TPlainOption::TKind form) {
 
 }  // namespace
 
+bool NearestDecimalNormalDouble(const TExtended& value, double& out) {
+  // An exact value rounds as itself.
+  if (value.Rounding == 0) return NearestNormalDouble(value, out);
+  // Below 2^63 (rounded up to it), the decimal has a bit fewer.
+  if (value.Exponent < 16383 - 1022 || value.Exponent > 16383 + 1023 ||
+      (value.Significand == TExtended::kLeadingBit && value.Rounding > 0))
+    return false;
+  // The decimal lies strictly inside one unit of the 64 bits, from s to
+  // s + 1: never on a half of the 53, so the half bit alone rounds it.
+  const std::uint64_t s = value.Significand - static_cast<std::uint64_t>(value.Rounding > 0);
+  std::uint64_t m = (s >> 11) + ((s >> 10) & 1);
+  std::uint64_t biased = value.Exponent - (16383 - 1023);
+  if (m == std::uint64_t{1} << 53) {
+    m >>= 1;
+    ++biased;
+  }
+  std::uint64_t bits = std::uint64_t{value.Negative} << 63;
+  if (biased >= 0x7FF)
+    bits |= std::uint64_t{0x7FF} << 52;
+  else
+    bits |= (biased << 52) | (m & ((std::uint64_t{1} << 52) - 1));
+  std::memcpy(&out, &bits, sizeof out);
+  return true;
+}
+
 char* WritePlainDouble(char* out, double value, TPlainOption::TKind form) {
   if (!std::isfinite(value)) return nullptr;
   return form == TPlainOption::Digits15 ? WriteNumber(out, value) : WriteShortestNumber(out, value);
@@ -38,7 +63,7 @@ double PlainDouble(const TExtended& value, TPlainOption::TKind form) {
   if (form == TPlainOption::Digits15) {
     if (NearestNormalDouble(value, d) && !std::isinf(d)) return d;
     d = value.ToDouble();
-  } else {
+  } else if (!NearestDecimalNormalDouble(value, d)) {
     d = value.NearestDouble();
   }
   if (std::isinf(d)) throw rtl::EOverflow(std::string(rtl::msg::FloatOverflow));

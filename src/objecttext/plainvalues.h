@@ -24,6 +24,12 @@ char* WritePlainSingle(char* out, float value, TPlainOption::TKind form);
 double PlainDouble(const TExtended& value, TPlainOption::TKind form);
 float PlainSingle(const TExtended& value, TPlainOption::TKind form);
 
+// The double nearest the decimal that value was read from (its Rounding
+// tells on which side of value that lies), when the result is a normal
+// double or overflows; false, with out untouched, when the general
+// rounding is needed. The same bits as TExtended::NearestDouble.
+bool NearestDecimalNormalDouble(const TExtended& value, double& out);
+
 // An integer member's value, and the same stored (the range checked by the
 // caller).
 std::int64_t PlainInteger(const TPlainOps& ops, const void* at);

@@ -23,6 +23,7 @@
 #include "edge_values.h"
 #include "objecttext/numberform.h"
 #include "objecttext/numberread.h"
+#include "objecttext/plainvalues.h"
 
 using namespace edgevalues;
 using namespace objecttext;
@@ -240,6 +241,40 @@ TEST(ExactNumbers, MillionsOfRandomValuesComeBackBitForBit) {
 }
 
 // A smaller sample through whole objects, read back by both readers.
+// The short rounding of a read value to its double, where the result is a
+// normal double or overflows, against the general one: the same bits for
+// either side of the decimal and an exact value, at the halves of the 53
+// bits and next to them, at a carry into a new top bit, at 2^63 itself, and
+// at both ends of the normal range; random significands in between.
+TEST(ExactNumbers, ShortRoundingToADoubleAgreesWithTheGeneralOne) {
+  std::vector<std::uint64_t> significands;
+  for (const std::uint64_t top :
+       {TExtended::kLeadingBit, ~std::uint64_t{0} << 11, std::uint64_t{0xB504F333F9DE6484}})
+    for (const std::uint64_t low : {0x000, 0x001, 0x3FF, 0x400, 0x401, 0x7FF, 0xBFF, 0xC00, 0xC01})
+      significands.push_back((top & ~std::uint64_t{0x7FF}) | low);
+  significands.push_back(~std::uint64_t{0});
+  std::mt19937_64 rng(53);
+  for (int i = 0; i < 2000; ++i) significands.push_back(rng() | TExtended::kLeadingBit);
+  std::vector<std::uint16_t> exponents{16383 - 1023, 16383 - 1022, 16383 - 1021, 16383,
+                                       16383 + 5,    16383 + 1022, 16383 + 1023, 16383 + 1024};
+  int shortened = 0;
+  for (const std::uint64_t significand : significands)
+    for (const std::uint16_t exponent : exponents)
+      for (const std::int8_t rounding : {-1, 0, 1})
+        for (const bool negative : {false, true}) {
+          const TExtended v{significand, exponent, negative, rounding};
+          double shortRounded = 0;
+          if (!detail::NearestDecimalNormalDouble(v, shortRounded)) continue;
+          ++shortened;
+          const double general = v.NearestDouble();
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(shortRounded),
+                    std::bit_cast<std::uint64_t>(general))
+              << std::hex << significand << " " << std::dec << exponent << " " << int{rounding};
+        }
+  // Only 2^63 from above and the ends beyond the normal range go the long way.
+  EXPECT_EQ(shortened, static_cast<int>(significands.size() * 6 * 3 * 2 - 2 * 6));
+}
+
 TEST_F(ExactObjects, RandomValuesInItemsComeBack) {
   std::mt19937_64 rng(2027);
   TEdges object(nullptr);
