@@ -57,7 +57,8 @@ using TForm = detail::TEntryValue::TForm;
 
 // Eight bytes at a time, the last word and a short string's two halves
 // overlapping: nearly every string value is checked, and the byte loop
-// took 3 % of reading the plain track data.
+// took 3 % of reading the plain track data (ObjectText_ReadPlain/100000
+// 3 to 4 % faster without it).
 bool IsAscii(std::string_view s) {
   const char* p = s.data();
   const std::size_t n = s.size();

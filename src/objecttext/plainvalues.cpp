@@ -22,6 +22,9 @@ bool SameFloat(Float a, Float b, TPlainOption::TKind form) {
 
 }  // namespace
 
+// Most doubles read for a plain member: the general rounding's steps took
+// a tenth of reading the plain track data (ObjectText_ReadPlain/100000 6 to
+// 9 % faster without them).
 bool NearestDecimalNormalDouble(const TExtended& value, double& out) {
   // An exact value rounds as itself.
   if (value.Rounding == 0) return NearestNormalDouble(value, out);
