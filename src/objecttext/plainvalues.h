@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <objecttext/export.h>
 #include <objecttext/extended.h>
 #include <objecttext/plain.h>
 
@@ -27,8 +28,9 @@ float PlainSingle(const TExtended& value, TPlainOption::TKind form);
 // The double nearest the decimal that value was read from (its Rounding
 // tells on which side of value that lies), when the result is a normal
 // double or overflows; false, with out untouched, when the general
-// rounding is needed. The same bits as TExtended::NearestDouble.
-bool NearestDecimalNormalDouble(const TExtended& value, double& out);
+// rounding is needed. The same bits as TExtended::NearestDouble, which the
+// tests check, hence exported.
+OBJECTTEXT_API bool NearestDecimalNormalDouble(const TExtended& value, double& out);
 
 // An integer member's value, and the same stored (the range checked by the
 // caller).
