@@ -42,9 +42,9 @@ OBJECTTEXT_API std::unique_ptr<rtl::TComponent> ReadObjectText(std::string_view 
 
 // The same into a root the caller made and keeps: the text's class must be
 // the root's, by its name or a former one (else "Object text of class %s
-// cannot be read into a %s", EReadError); a header name renames it. Entries are applied to it as they
-// come; on failure it keeps those applied before, and every child component
-// the reading made is freed.
+// cannot be read into a %s", EReadError); a header name renames it. Entries
+// are applied to it as they come; on failure it keeps those applied before,
+// and every child component the reading made is freed.
 OBJECTTEXT_API void ReadObjectText(TTextSource& source, rtl::TComponent& root,
                                    const TReadOptions& options = {});
 
