@@ -195,14 +195,14 @@ class TPlainWriter {
   // by the struct that holds its member and the member's name, as a
   // component's property is: an infinity or a NaN, an enumeration or set
   // value without a name, a string that is not UTF-8.
-  [[noreturn, gnu::cold]] void FailNotFinite(const TPlainMember& m, double v) const {
+  [[noreturn]] void FailNotFinite(const TPlainMember& m, double v) const {
     const std::string_view value = std::isnan(v) ? "NAN" : v < 0 ? "-INF" : "INF";
     throw rtl::EConvertError(rtl::Format(rtl::msg::NotFiniteNumber, {owner_->Name, m.Name, value}));
   }
-  [[noreturn, gnu::cold]] void FailUnnamed(const TPlainMember& m, std::int64_t v) const {
+  [[noreturn]] void FailUnnamed(const TPlainMember& m, std::int64_t v) const {
     throw rtl::EConvertError(rtl::Format(rtl::msg::UnnamedValue, {owner_->Name, m.Name, v}));
   }
-  [[noreturn, gnu::cold]] void FailNotUtf8(const TPlainMember& m) const {
+  [[noreturn]] void FailNotUtf8(const TPlainMember& m) const {
     throw rtl::EConvertError(rtl::Format(rtl::msg::NotUtf8, {owner_->Name, m.Name}));
   }
 
