@@ -472,41 +472,47 @@ TEST_P(EvolutionPolicy, EachTextUnderEachPolicyFromTextAndTree) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(OldAndNew, EvolutionPolicy, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<TRow>& info) {
-                           std::string name;
-                           for (const char* c = info.param.What; *c; ++c)
-                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                           return name;
-                         });
+// A row's test name: the letters and digits of what it reads.
+std::string RowName(const ::testing::TestParamInfo<TRow>& info) {
+  std::string name;
+  for (const char* c = info.param.What; *c; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(OldAndNew, EvolutionPolicy, ::testing::ValuesIn(kRows), RowName);
+
+// The head of a drawing whose collections are passed over: a collection
+// entry of an unknown property inside a known item, one of the wrong kind,
+// and one that holds collections; then a known property.
+const std::string kCollectionsPassedOver = Lines({
+    "object Drawing: TDrawing",
+    "  Marks = <",
+    "    item",
+    "      Tags = <",
+    "        item",
+    "          A = 1",
+    "        end>",
+    "      X = 4",
+    "    end>",
+    "  Title = <>",
+    "  Extra = <",
+    "    item",
+    "      Inner = <",
+    "        item",
+    "          B = 'b'",
+    "        end>",
+    "    end",
+    "    item",
+    "    end>",
+    "  Weight = 5",
+});
 
 // Collections passed over whole, nested, and what follows them read on: a
 // collection entry of an unknown property inside a known item, one of the
 // wrong kind, and one that holds collections.
 TEST(EvolutionCapture, CollectionsPassedOverEndWhereTheyEnd) {
-  const std::string text = Lines({
-      "object Drawing: TDrawing",
-      "  Marks = <",
-      "    item",
-      "      Tags = <",
-      "        item",
-      "          A = 1",
-      "        end>",
-      "      X = 4",
-      "    end>",
-      "  Title = <>",
-      "  Extra = <",
-      "    item",
-      "      Inner = <",
-      "        item",
-      "          B = 'b'",
-      "        end>",
-      "    end",
-      "    item",
-      "    end>",
-      "  Weight = 5",
-      "end",
-  });
+  const std::string text = kCollectionsPassedOver + Lines({"end"});
   const std::string written = Lines({
       "object Drawing: TDrawing",
       "  Weight = 5",
@@ -674,47 +680,21 @@ TEST_P(EvolutionPlainPolicy, EachTextUnderEachPolicyFromTextAndTree) {
     CheckPlainRow<p1::TDrawing>(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(OldAndNew, EvolutionPlainPolicy, ::testing::ValuesIn(kPlainRows),
-                         [](const ::testing::TestParamInfo<TRow>& info) {
-                           std::string name;
-                           for (const char* c = info.param.What; *c; ++c)
-                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(OldAndNew, EvolutionPlainPolicy, ::testing::ValuesIn(kPlainRows), RowName);
 
 // One text read by a component class and by a plain struct of the same
 // names and kinds: the same warnings, and under keep the same text back.
 TEST(EvolutionPlain, TheComponentAndThePlainReadingWarnAndKeepAlike) {
-  const std::string text = Lines({
-      "object Drawing: TDrawing",
-      "  Marks = <",
-      "    item",
-      "      Tags = <",
-      "        item",
-      "          A = 1",
-      "        end>",
-      "      X = 4",
-      "    end>",
-      "  Title = <>",
-      "  Extra = <",
-      "    item",
-      "      Inner = <",
-      "        item",
-      "          B = 'b'",
-      "        end>",
-      "    end",
-      "    item",
-      "    end>",
-      "  Weight = 5",
-      "  Layers = (1 2)",
-      "  Pen.Width = 2",
-      "  object Ruler1: TRuler",
-      "    Pos = 3",
-      "    object Inner: TInner",
-      "    end",
-      "  end",
-      "end",
-  });
+  const std::string text = kCollectionsPassedOver + Lines({
+                                                        "  Layers = (1 2)",
+                                                        "  Pen.Width = 2",
+                                                        "  object Ruler1: TRuler",
+                                                        "    Pos = 3",
+                                                        "    object Inner: TInner",
+                                                        "    end",
+                                                        "  end",
+                                                        "end",
+                                                    });
   for (const TUnknownPolicy policy : {TUnknownPolicy::Skip, TUnknownPolicy::Keep}) {
     std::vector<TReadWarning> componentWarnings;
     v2::Register();
