@@ -24,6 +24,7 @@
 #include "objecttext/numberform.h"
 #include "objecttext/numberread.h"
 #include "objecttext/plainvalues.h"
+#include "support/same_writing.h"
 
 using namespace edgevalues;
 using namespace objecttext;
@@ -84,21 +85,10 @@ TEST(ExactNumbers, ShortestFormsKeepTheLayoutOfTheNumberForm) {
 // two with their neighbours, and random bits beyond the range.
 TEST(ExactNumbers, ShortestDigitsAgreeWithTheLibrary) {
   std::mt19937_64 rng(20270103);
-  int checked = 0;
-  auto check = [&checked](double v) {
-    char own[kMaxNumberLength];
-    char library[kMaxNumberLength];
-    const std::string a(own, WriteShortestNumber(own, v));
-    const std::string b(library, detail::WriteShortestNumberByLibrary(library, v));
-    ASSERT_EQ(a, b) << std::hexfloat << v;
-    ++checked;
-  };
-  auto withNeighbours = [&check](double v) {
-    check(v);
-    check(std::nextafter(v, 0.0));
-    check(std::nextafter(v, 2 * v));
-    check(-v);
-  };
+  testsupport::TSameWriting same(static_cast<char* (*)(char*, double)>(WriteShortestNumber),
+                                 detail::WriteShortestNumberByLibrary);
+  auto check = [&same](double v) { same.Check(v); };
+  auto withNeighbours = [&same](double v) { same.WithNeighbours(v); };
   std::uniform_real_distribution<double> unit(1.0, 10.0);
   std::uniform_int_distribution<int> decade(-6, 16);
   std::uniform_int_distribution<int> digits(1, 17);
@@ -114,7 +104,7 @@ TEST(ExactNumbers, ShortestDigitsAgreeWithTheLibrary) {
   }
   for (int p = -6; p <= 16; ++p) withNeighbours(std::pow(10.0, p));
   for (int p = -20; p <= 52; ++p) withNeighbours(std::ldexp(1.0, p));
-  EXPECT_GT(checked, 1'000'000);  // the loops above ran
+  EXPECT_GT(same.Checked(), 1'000'000);  // the loops above ran
 }
 
 // Decimals just either side of a half between two doubles (or singles): the

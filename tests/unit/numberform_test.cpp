@@ -1,5 +1,6 @@
 #include "objecttext/numberform.h"
 #include "extended_value.h"
+#include "support/same_writing.h"
 
 #include <gtest/gtest.h>
 
@@ -221,21 +222,10 @@ TEST(NumberForm, AgreesWithExactPrintingOnRandomValues) {
 // their neighbours.
 TEST(NumberForm, DoublesAgreeWithTheExactPath) {
   std::mt19937_64 rng(19700101);
-  int checked = 0;
-  auto check = [&checked](double v) {
-    char fast[objecttext::kMaxNumberLength];
-    char exact[objecttext::kMaxNumberLength];
-    const std::string a(fast, objecttext::WriteNumber(fast, v));
-    const std::string b(exact, objecttext::detail::WriteNumberExactly(exact, v));
-    ASSERT_EQ(a, b) << std::hexfloat << v;
-    ++checked;
-  };
-  auto withNeighbours = [&check](double v) {
-    check(v);
-    check(std::nextafter(v, 0.0));
-    check(std::nextafter(v, 2 * v));
-    check(-v);
-  };
+  testsupport::TSameWriting same(static_cast<char* (*)(char*, double)>(objecttext::WriteNumber),
+                                 objecttext::detail::WriteNumberExactly);
+  auto check = [&same](double v) { same.Check(v); };
+  auto withNeighbours = [&same](double v) { same.WithNeighbours(v); };
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   std::uniform_int_distribution<int> decade(-6, 16);
   for (int i = 0; i < 60000; ++i) {
@@ -253,7 +243,7 @@ TEST(NumberForm, DoublesAgreeWithTheExactPath) {
   const double halves[] = {123456789012344.5, 12345678901234.25, 1125899906842625.0,
                            0.5 * 0x1p-17,     999999999999999.5, 99999999999999.95};
   for (double v : halves) withNeighbours(v);
-  EXPECT_GT(checked, 400000);  // the loops above ran
+  EXPECT_GT(same.Checked(), 400000);  // the loops above ran
 }
 
 class CommaDecimalPoint : public std::numpunct<char> {
