@@ -16,6 +16,7 @@
 #include <objecttext/rtl/registry.h>
 #include <objecttext/writer.h>
 #include "every_kind.h"
+#include "support/write_failure.h"
 
 using namespace everykind;
 using namespace objecttext;
@@ -134,16 +135,7 @@ TEST_F(Kinds, ValuesWithoutTextFailToBeWritten) {
   for (const Case& c : cases) {
     TEveryKind object(nullptr);
     c.set(object);
-    using Write = std::function<void()>;
-    for (const Write& write :
-         {Write([&] { ClassesToString(object); }), Write([&] { BuildObjectTextNode(object); })}) {
-      try {
-        write();
-        ADD_FAILURE() << c.message;
-      } catch (const rtl::EConvertError& e) {
-        EXPECT_EQ(e.Message(), c.message);
-      }
-    }
+    testsupport::ExpectBothWritersRefuse(object, c.message);
   }
 }
 

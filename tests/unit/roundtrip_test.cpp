@@ -29,6 +29,7 @@
 #include "extended_value.h"
 #include "objecttext/numberform.h"
 #include "objecttext/numberread.h"
+#include "support/write_failure.h"
 
 using namespace edgevalues;
 using namespace objecttext;
@@ -366,16 +367,7 @@ TEST_F(RoundTrip, NonFiniteNumbersFailWhenWritten) {
   for (const Case& c : cases) {
     TEdges object(nullptr);
     c.set(object);
-    using Write = std::function<void()>;
-    for (const Write& write :
-         {Write([&] { ClassesToString(object); }), Write([&] { BuildObjectTextNode(object); })}) {
-      try {
-        write();
-        ADD_FAILURE() << c.message;
-      } catch (const rtl::EConvertError& e) {
-        EXPECT_EQ(e.Message(), c.message);
-      }
-    }
+    testsupport::ExpectBothWritersRefuse(object, c.message);
   }
 }
 
