@@ -117,25 +117,33 @@ constexpr auto kScaledPow5 = [] {
   return {q, static_cast<std::uint16_t>(lsb + 16446), negative, rounding};
 }
 
+// The double of a rounded 53-bit significand m (up to 2^53, a carry out of
+// the top bit) and a biased exponent of the normal range; an exponent past
+// it, after the carry, is an infinity.
+inline double NormalDouble(bool negative, std::uint64_t m, std::uint64_t biased) {
+  if (m == std::uint64_t{1} << 53) {
+    m >>= 1;
+    ++biased;
+  }
+  std::uint64_t bits = std::uint64_t{negative} << 63;
+  if (biased >= 0x7FF)
+    bits |= std::uint64_t{0x7FF} << 52;
+  else
+    bits |= (biased << 52) | (m & ((std::uint64_t{1} << 52) - 1));
+  double out;
+  std::memcpy(&out, &bits, sizeof out);
+  return out;
+}
+
 // The nearest double of v when v lies within the normal doubles: then 11
 // bits go, rounded here without the general path's steps. False otherwise.
 inline bool NearestNormalDouble(const TExtended& v, double& out) {
   if (v.Exponent >= 16383 - 1022 && v.Exponent <= 16383 + 1023) {
     std::uint64_t m = v.Significand >> 11;
-    std::uint64_t biased = v.Exponent - (16383 - 1023);
     // The half bit, and anything below it or an odd m: computed, not branched on.
     m += (v.Significand >> 10) & 1 &
          static_cast<std::uint64_t>((v.Significand & 0x3FF) != 0 || (m & 1) != 0);
-    if (m == std::uint64_t{1} << 53) {
-      m >>= 1;
-      ++biased;
-    }
-    std::uint64_t bits = (std::uint64_t{v.Negative} << 63);
-    if (biased >= 0x7FF)
-      bits |= std::uint64_t{0x7FF} << 52;
-    else
-      bits |= (biased << 52) | (m & ((std::uint64_t{1} << 52) - 1));
-    std::memcpy(&out, &bits, sizeof out);
+    out = NormalDouble(v.Negative, m, v.Exponent - (16383 - 1023));
     return true;
   }
   return false;

@@ -35,18 +35,7 @@ bool NearestDecimalNormalDouble(const TExtended& value, double& out) {
   // The decimal lies strictly inside one unit of the 64 bits, from s to
   // s + 1: never on a half of the 53, so the half bit alone rounds it.
   const std::uint64_t s = value.Significand - static_cast<std::uint64_t>(value.Rounding > 0);
-  std::uint64_t m = (s >> 11) + ((s >> 10) & 1);
-  std::uint64_t biased = value.Exponent - (16383 - 1023);
-  if (m == std::uint64_t{1} << 53) {
-    m >>= 1;
-    ++biased;
-  }
-  std::uint64_t bits = std::uint64_t{value.Negative} << 63;
-  if (biased >= 0x7FF)
-    bits |= std::uint64_t{0x7FF} << 52;
-  else
-    bits |= (biased << 52) | (m & ((std::uint64_t{1} << 52) - 1));
-  std::memcpy(&out, &bits, sizeof out);
+  out = NormalDouble(value.Negative, (s >> 11) + ((s >> 10) & 1), value.Exponent - (16383 - 1023));
   return true;
 }
 
