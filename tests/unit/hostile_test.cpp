@@ -14,6 +14,7 @@
 #include <objecttext/rtl/exceptions.h>
 #include <objecttext/rtl/format.h>
 #include <objecttext/rtl/messages.h>
+#include "support/sanitizers.h"
 #include "trackdata/UTTrackData.h"
 
 using namespace objecttext;
@@ -21,17 +22,7 @@ namespace msg = rtl::msg;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+constexpr bool kSanitized = testsupport::kAddressSanitizer;
 
 // Size of the huge-text case in megabytes: 100, or 16 under the sanitizers,
 // which make it several times slower; TRACKDEMO_HOSTILE_MB overrides both.

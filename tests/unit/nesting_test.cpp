@@ -23,6 +23,7 @@
 #include <objecttext/rtl/messages.h>
 #include <objecttext/rtl/registry.h>
 #include <objecttext/writer.h>
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -30,17 +31,7 @@ using objecttext::MaxNestingDepth;
 using objecttext::TObjectTextNode;
 using objecttext::TObjectTextValue;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+constexpr bool kSanitized = testsupport::kAddressSanitizer || testsupport::kThreadSanitizer;
 
 #if defined(__OPTIMIZE__)
 constexpr bool kOptimized = true;
