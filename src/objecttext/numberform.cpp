@@ -281,16 +281,21 @@ void SetShortest(Decimal& d, Float magnitude) {
 
 // The shortest digits of a double of at least 1e-5 and below 1e15 that is no
 // power of two, without std::to_chars (which with the parse of its text took
-// about half of a plain write's time): false outside that range. Such a double x is m * 2^-r with
-// 3 <= r <= 69; with k = 17 - E for its decimal exponent E, x * 10^k is
-// m * 10^k / 2^r, exact in 128 bits, of 17 digits before its point. A decimal
-// reads back as x when it lies within half an ulp, 10^k / 2^(r+1) in those
-// units, inclusive when m is even (a tie reads as the even neighbour). Off
-// the powers of two that half-ulp is the same on both sides, so of the
-// decimals of n digits some reads back exactly when the nearest one does,
-// and then every longer length does too: the digits are the nearest n-digit
-// decimal, ties to even, for the smallest n whose nearest reads back. That
-// is what std::to_chars gives (shortest, then nearest, then even), as a
+// about half of a plain write's time): false outside that range. Such a
+// double x is m * 2^-r with 3 <= r <= 69; with k = 17 - E for its decimal
+// exponent E, x * 10^k is m * 10^k / 2^r, exact in 128 bits, of 17 digits
+// before its point. A decimal reads back as x when it lies within half an
+// ulp of it. In units of 2^-(r+1) x * 10^k is 2m * 10^k and that half-ulp
+// 10^k, so the decimals in those units that read back are the integers from
+// zlo to zhi, the bounds (2m -+ 10^k) 10^k over 2^(r+1). (No decimal of 17
+// digits or fewer lies on a bound in this range, as such a midpoint has more
+// digits; so whether m is even, which decides a tie, never matters.) The
+// half-ulp is below 11.2 in units of the 17th digit, so the bounds hold at
+// most one multiple of 100 and at most three of 10; off the powers of two
+// they lie the same distance either side of x, so the nearest decimal of a
+// length reads back when any of its length does. The digits are the nearest
+// decimal, ties to even, of the smallest length that has one within the
+// bounds: what std::to_chars gives (shortest, then nearest, then even), as a
 // test checks on a million doubles.
 bool ShortestInRange(Decimal& d, double magnitude) {
   if (!(magnitude >= 1e-5 && magnitude < 1e15)) return false;
@@ -311,108 +316,61 @@ bool ShortestInRange(Decimal& d, double magnitude) {
     return k <= 19 ? Multiply(m, kPow10[static_cast<std::size_t>(k)])
                    : Multiply(m * kPow10[static_cast<std::size_t>(k - 19)], kPow10[19]);
   };
+  // The low word of x >> n, for 1 <= n <= 127 and a result below 2^64.
+  auto shifted = [](TUint128 x, int n) {
+    return n < 64 ? (x.Low >> n) | (x.High << (64 - n)) : x.High >> (n - 64);
+  };
   TUint128 scaled = scale(17 - e);
-  std::uint64_t t = ShiftRight(scaled, r).Low;  // the integer part, below 10^18
+  std::uint64_t t = shifted(scaled, r);  // the integer part, below 10^18
   if (t >= kPow10[17]) {
     ++e;
     scaled = scale(17 - e);
-    t = ShiftRight(scaled, r).Low;
+    t = shifted(scaled, r);
   }
-  // The decimal t + delta lies within the half-ulp when
-  // |delta * 2^r - below| * 2 <= 10^k (< for an odd m), below being the
-  // fraction of x * 10^k over 2^r: above t for
-  // delta <= (10^k + 2 below) / 2^(r+1), below it for
-  // -delta <= (10^k - 2 below) / 2^(r+1). Both bounds once, then each length
-  // is two comparisons; down is -1 when not even t itself reads back. (In
-  // this range no decimal of 17 digits lies exactly half an ulp away, as
-  // such a midpoint has more digits; the odd m's strict bound is kept all
-  // the same, as the rule reads.)
-  const std::uint64_t strict = (m & 1) != 0 ? 1 : 0;
-  std::int64_t up = 0;
-  std::int64_t down = -1;
-  bool exact = false;  // x * 10^k is t
-  bool next = false;   // t + 1 is the nearest 17 digits: past half, or at half and t odd
-  const int k = 17 - e;
-  if (r <= 61 && k <= 19) {
-    // The common case in 64 bits: 10^k is whole units of 2^(r+1) and a
-    // rest, each bound those units and the floor of the rest plus or minus
-    // 2 below, which lies within (-2^(r+1) - 1, 2^(r+2)).
-    const std::uint64_t below = scaled.Low & ((std::uint64_t{1} << r) - 1);
-    const std::uint64_t ten = kPow10[static_cast<std::size_t>(k)];
-    const auto units = static_cast<std::int64_t>(ten >> (r + 1));
-    const std::uint64_t rest = ten & ((std::uint64_t{2} << r) - 1);
-    up = units + (static_cast<std::int64_t>(rest + 2 * below - strict) >> (r + 1));
-    down = units +
-           ((static_cast<std::int64_t>(rest) - static_cast<std::int64_t>(2 * below + strict)) >>
-            (r + 1));
-    const std::uint64_t half = std::uint64_t{1} << (r - 1);
-    exact = below == 0;
-    next = (below > half) | ((below == half) & ((t & 1) != 0));
-  } else {
-    const TUint128 below =
-        r >= 64 ? TUint128{scaled.High & ((std::uint64_t{1} << (r - 64)) - 1), scaled.Low}
-                : TUint128{0, scaled.Low & ((std::uint64_t{1} << r) - 1)};
-    const TUint128 half = ShiftLeft(TUint128{0, 1}, r - 1);
-    exact = below.High == 0 && below.Low == 0;
-    const TUint128 ulps = pow10(k);
-    const TUint128 twice = ShiftLeft(below, 1);
-    TUint128 sum{ulps.High + twice.High, ulps.Low + twice.Low};
-    sum.High += sum.Low < ulps.Low ? 1 : 0;
-    const std::uint64_t sumBorrow = sum.Low < strict ? 1 : 0;
-    sum = {sum.High - sumBorrow, sum.Low - strict};
-    up = static_cast<std::int64_t>(ShiftRight(sum, r + 1).Low);
-    // twice.Low is even: adding strict cannot carry.
-    const bool under =
-        ulps.High != twice.High ? ulps.High < twice.High : ulps.Low < twice.Low + strict;
-    if (!under) {
-      TUint128 diff{ulps.High - twice.High, ulps.Low - twice.Low};
-      diff.High -= ulps.Low < twice.Low ? 1 : 0;
-      const std::uint64_t borrow = diff.Low < strict ? 1 : 0;
-      diff = {diff.High - borrow, diff.Low - strict};
-      down = static_cast<std::int64_t>(ShiftRight(diff, r + 1).Low);
-    }
-    auto less = [](TUint128 a, TUint128 c) {
-      return (a.High < c.High) | ((a.High == c.High) & (a.Low < c.Low));
-    };
-    next = less(half, below) | (!less(below, half) & ((t & 1) != 0));
-  }
+  // The fraction of x * 10^k in 64 bits, the lowest set when bits below
+  // those are: enough to tell it from a half and from zero.
+  const std::uint64_t part =
+      r <= 64 ? scaled.Low << (64 - r)
+              : (scaled.High << (128 - r)) | (scaled.Low >> (r - 64)) |
+                    ((scaled.Low & ((std::uint64_t{1} << (r - 64)) - 1)) != 0 ? 1 : 0);
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+  const bool exact = part == 0;  // x * 10^k is t
+  // The bounds, from 2 x * 10^k -+ 10^k; the lower one lies above 2^(r+1),
+  // far above 10^k.
+  const TUint128 ten = pow10(17 - e);
+  const TUint128 twice{(scaled.High << 1) | (scaled.Low >> 63), scaled.Low << 1};
+  TUint128 upper{twice.High + ten.High, twice.Low + ten.Low};
+  upper.High += upper.Low < ten.Low ? 1 : 0;
+  TUint128 lower{twice.High - ten.High, twice.Low - ten.Low};
+  lower.High -= twice.Low < ten.Low ? 1 : 0;
+  const std::uint64_t zhi = shifted(upper, r + 1);
+  const std::uint64_t zlo = shifted(lower, r + 1) + 1;
   // Bitwise rather than short-circuit operators here: the branches they
   // would take go either way by turns.
-  auto readsBack = [up, down](std::int64_t delta) { return (delta <= up) & (-delta <= down); };
-  // The nearest of 17 - j digits, as t + delta, ties to even.
-  std::uint64_t q = t;
-  std::uint64_t p = 1;
-  auto nearest = [&] {
-    q /= 10;
-    p *= 10;
-    const std::uint64_t rest = t - q * p;
-    const bool rounds = (2 * rest > p) | ((2 * rest == p) & (!exact | ((q & 1) != 0)));
-    return static_cast<std::int64_t>((q + (rounds ? 1 : 0)) * p) - static_cast<std::int64_t>(t);
+  // 17 digits: t, or t + 1 past the half or at it for an odd t.
+  const std::uint64_t best17 = t + ((part > kHalf) | ((part == kHalf) & ((t & 1) != 0)));
+  if ((best17 < zlo) | (best17 > zhi)) return false;  // never so; to_chars decides
+  // 16 digits: the nearest multiple of 10, halves to an even tenth.
+  const std::uint64_t tenth = t / 10;
+  const std::uint64_t last = t - tenth * 10;
+  const std::uint64_t best16 =
+      (tenth + ((last > 5) | ((last == 5) & (!exact | ((tenth & 1) != 0))))) * 10;
+  const bool has16 = (best16 >= zlo) & (best16 <= zhi);
+  // 15 digits and fewer: the one multiple of the power of ten, if any.
+  std::uint64_t best15 = zhi / 100 * 100;
+  const bool has15 = best15 >= zlo;
+  auto pick = [](bool which, std::uint64_t a, std::uint64_t c) {  // which ? a : c, by masks
+    const std::uint64_t mask = std::uint64_t{0} - static_cast<std::uint64_t>(which);
+    return (a & mask) | (c & ~mask);
   };
-  // 17 digits: t, or t + 1.
-  if (!readsBack(next ? 1 : 0)) return false;  // never so for 17 digits; to_chars decides
-  // 16 and 15 digits without a branch, as most doubles that are no short
-  // decimal have 16 or 17 by turns; then fewer while the nearest still reads
-  // back. Each length's nearest is the shorter one's when it ends in 0, which
-  // then reads back too: the last that does has no trailing zeros, but when
-  // it rounded up to the next power of ten.
-  const std::int64_t delta16 = nearest();
-  const std::int64_t delta15 = nearest();
-  const bool has16 = readsBack(delta16);
-  const bool has15 = has16 & readsBack(delta15);
-  auto pick = [](bool which, std::int64_t a, std::int64_t b) {  // which ? a : b, by masks
-    const std::int64_t mask = -static_cast<std::int64_t>(which);
-    return (a & mask) | (b & ~mask);
-  };
-  std::uint64_t best =
-      t + static_cast<std::uint64_t>(pick(has15, delta15, pick(has16, delta16, next ? 1 : 0)));
-  const int dropped = static_cast<int>(has16) + static_cast<int>(has15);
-  int count = 17 - dropped;
-  if (dropped == 2) {
-    for (; count > 1; --count) {
-      const std::int64_t delta = nearest();
-      if (!readsBack(delta)) break;
-      best = t + static_cast<std::uint64_t>(delta);
+  std::uint64_t best = pick(has15, best15, pick(has16, best16, best17));
+  int count = 17 - static_cast<int>(has16) - static_cast<int>(has15);
+  if (has15) {
+    for (std::size_t j = 3; count > 1; ++j) {
+      const std::uint64_t shorter = zhi / kPow10[j] * kPow10[j];
+      if (shorter < zlo) break;
+      best = shorter;
+      --count;
     }
   }
   if (best >= kPow10[17]) {
