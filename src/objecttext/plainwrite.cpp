@@ -63,12 +63,12 @@ class THeads {
   static constexpr std::size_t kSlot = 64;
 
   THeads(const TPlainType& type, int level)
-      : text_(new char[(type.Count + 2) * kSlot]),
-        lengths_(type.Count + 2, 0),
-        defaults_(type.Defaults()) {
+      : text_(new char[(type.Count + 2) * kSlot]), lengths_(type.Count + 2, 0) {
     const auto indent = static_cast<std::size_t>(level) * 2;
+    defaults_.reserve(type.Count);
     for (std::size_t i = 0; i < type.Count; ++i) {
       const TPlainMember& m = type.Members[i];
+      defaults_.push_back(m.Address(const_cast<void*>(type.Defaults())));
       // What a reading kept has no name and is never an entry of its own.
       if (m.Kept || indent + m.Name.size() + 3 > kSlot) continue;
       char* d = Fill(i, indent);
@@ -89,7 +89,9 @@ class THeads {
   }
 
   std::size_t Length(std::size_t i) const { return lengths_[i]; }
-  const void* Defaults() const { return defaults_; }
+  // Member i of the default-made object, found once rather than for every
+  // object written: one call through the member's Address less each time.
+  const void* Default(std::size_t i) const { return defaults_[i]; }
   std::size_t ItemHead() const { return lengths_.size() - 2; }  // the slots of the item lines
   std::size_t ItemEnd() const { return lengths_.size() - 1; }
 
@@ -110,7 +112,7 @@ class THeads {
 
   std::unique_ptr<char[]> text_;
   std::vector<std::size_t> lengths_;
-  const void* defaults_;
+  std::vector<const void*> defaults_;
 };
 
 class TPlainWriter {
@@ -143,7 +145,7 @@ class TPlainWriter {
       // Through Address, not an offset: a member of a virtual base lies
       // where the whole object puts it, which a derived object may change.
       const void* const at = m.Address(const_cast<void*>(object));
-      const void* const was = m.Address(const_cast<void*>(heads.Defaults()));
+      const void* const was = heads.Default(i);
       if (heads.Length(i) != 0 && Line(m, at, was, heads, i)) continue;
       Entry(m, m.Name, *m.Ops, at, was, level);
     }
