@@ -514,6 +514,12 @@ namespace {
 template <class Float>
 char* WriteShortest(char* out, Float value, bool byLibrary = false) {
   const bool negative = std::signbit(value);
+  detail::Decimal d;
+  // The common range first: it holds no zero, infinity or NaN.
+  if constexpr (std::is_same_v<Float, double>) {
+    if (!byLibrary && detail::ShortestInRange(d, std::fabs(value)))
+      return detail::WriteDecimal(out, negative, d);
+  }
   if (value == 0) {
     // "-0" would be the integer 0: the point keeps it a float, and its sign.
     const std::string_view text = negative ? "-0.0" : "0";
@@ -522,13 +528,7 @@ char* WriteShortest(char* out, Float value, bool byLibrary = false) {
   }
   if (char* end = detail::WriteSpecial(out, negative, std::isnan(value), std::isinf(value), false))
     return end;
-  detail::Decimal d;
-  if constexpr (std::is_same_v<Float, double>) {
-    if (byLibrary || !detail::ShortestInRange(d, std::fabs(value)))
-      detail::SetShortest(d, std::fabs(value));
-  } else {
-    detail::SetShortest(d, std::fabs(value));
-  }
+  detail::SetShortest(d, std::fabs(value));
   return detail::WriteDecimal(out, negative, d);
 }
 
