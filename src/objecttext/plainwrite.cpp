@@ -33,15 +33,20 @@ namespace {
 using namespace detail::layout;
 using detail::TTextBuffer;
 
+// Whether two doubles of a member in form are written alike.
+bool SameDouble(TPlainOption::TKind form, const void* at, const void* was) {
+  if (form != TPlainOption::Digits15)
+    return std::memcmp(at, was, sizeof(double)) == 0;  // -0 is no 0
+  return *static_cast<const double*>(at) == *static_cast<const double*>(was);
+}
+
 // SamePlain, with the commonest kinds of members compared here, inline.
 bool SameAsDefault(const TPlainMember& m, const TPlainOps& ops, const void* at, const void* was) {
   switch (ops.Kind) {
     case TPlainKind::String:
       return *static_cast<const std::string*>(at) == *static_cast<const std::string*>(was);
     case TPlainKind::Double:
-      if (m.Form != TPlainOption::Digits15)
-        return std::memcmp(at, was, sizeof(double)) == 0;  // -0 is no 0
-      return *static_cast<const double*>(at) == *static_cast<const double*>(was);
+      return SameDouble(m.Form, at, was);
     default:
       return detail::SamePlain(ops, at, was, m.Form);
   }
@@ -174,7 +179,7 @@ class TPlainWriter {
         return true;
       }
       case TPlainKind::Double: {
-        if (SameAsDefault(m, *m.Ops, at, was)) return true;
+        if (SameDouble(m.Form, at, was)) return true;
         const double v = *static_cast<const double*>(at);
         char* const end = detail::WritePlainDouble(
             heads.Put(out_.Room(THeads::kSlot + kMaxNumberLength + 2), i), v, m.Form);
