@@ -93,20 +93,30 @@ class THeads {
     }
   }
 
+  // The slots as plain pointers, for a walk to hold in locals: each
+  // character written through the text buffer's cursor might, for all the
+  // compiler knows, change the members of this object, which it would then
+  // load again for every line.
+  struct TSlots {
+    const char* Text;
+    const std::size_t* Lengths;
+    // Member i of the default-made object, found once rather than for every
+    // object written: one call through the member's Address less each time.
+    const void* const* Defaults;
+
+    // Copies slot i to d, which has room for kSlot, and returns the end.
+    char* Put(char* d, std::size_t i) const {
+      const char* const slot = Text + i * kSlot;
+      std::memcpy(d, slot, 32);  // most heads are short: half a slot
+      if (Lengths[i] > 32) std::memcpy(d + 32, slot + 32, 32);
+      return d + Lengths[i];
+    }
+  };
+  TSlots Slots() const { return {text_.get(), lengths_.data(), defaults_.data()}; }
+
   std::size_t Length(std::size_t i) const { return lengths_[i]; }
-  // Member i of the default-made object, found once rather than for every
-  // object written: one call through the member's Address less each time.
-  const void* Default(std::size_t i) const { return defaults_[i]; }
   std::size_t ItemHead() const { return lengths_.size() - 2; }  // the slots of the item lines
   std::size_t ItemEnd() const { return lengths_.size() - 1; }
-
-  // Copies slot i to d, which has room for kSlot, and returns the end.
-  char* Put(char* d, std::size_t i) const {
-    const char* const slot = text_.get() + i * kSlot;
-    std::memcpy(d, slot, 32);  // most heads are short: half a slot
-    if (lengths_[i] > 32) std::memcpy(d + 32, slot + 32, 32);
-    return d + lengths_[i];
-  }
 
  private:
   char* Fill(std::size_t i, std::size_t blanks) {
@@ -145,13 +155,16 @@ class TPlainWriter {
     owner_ = &type;
     const void* const outerKept = kept_;
     kept_ = nullptr;
-    for (std::size_t i = 0; i < type.Count; ++i) {
-      const TPlainMember& m = type.Members[i];
+    const THeads::TSlots slots = heads.Slots();
+    const TPlainMember* const members = type.Members;
+    const std::size_t count = type.Count;
+    for (std::size_t i = 0; i < count; ++i) {
+      const TPlainMember& m = members[i];
       // Through Address, not an offset: a member of a virtual base lies
       // where the whole object puts it, which a derived object may change.
       const void* const at = m.Address(const_cast<void*>(object));
-      const void* const was = heads.Default(i);
-      if (heads.Length(i) != 0 && Line(m, at, was, heads, i)) continue;
+      const void* const was = slots.Defaults[i];
+      if (slots.Lengths[i] != 0 && Line(m, at, was, slots, i)) continue;
       Entry(m, m.Name, *m.Ops, at, was, level);
     }
     if (kept_) AppendKept(out_, *static_cast<const TKeptEntries*>(kept_), level, root);
@@ -162,7 +175,7 @@ class TPlainWriter {
   // The commonest entries, a short quotable string and a double, with their
   // head from its slot, all through one room check; false for the others,
   // which Entry writes.
-  bool Line(const TPlainMember& m, const void* at, const void* was, const THeads& heads,
+  bool Line(const TPlainMember& m, const void* at, const void* was, THeads::TSlots heads,
             std::size_t i) {
     switch (m.Ops->Kind) {
       case TPlainKind::String: {
@@ -299,14 +312,16 @@ class TPlainWriter {
     outer.swap(path_);  // an item's entries start a path of their own
     const THeads& heads = Heads(type, level + 2);
     const bool lines = heads.Length(heads.ItemHead()) != 0;
+    const THeads::TSlots slots = heads.Slots();
+    const std::size_t itemHead = heads.ItemHead(), itemEnd = heads.ItemEnd();
     for (std::size_t i = 0; i < n; ++i) {
       if (lines)
-        out_.Commit(heads.Put(out_.Room(THeads::kSlot), heads.ItemHead()));
+        out_.Commit(slots.Put(out_.Room(THeads::kSlot), itemHead));
       else
         AppendItemHead(out_, level, std::nullopt);
       Members(type, ops.At(at, i), level + 2, heads);
       if (lines)
-        out_.Commit(heads.Put(out_.Room(THeads::kSlot), heads.ItemEnd()));
+        out_.Commit(slots.Put(out_.Room(THeads::kSlot), itemEnd));
       else
         AppendItemEnd(out_, level);
     }
