@@ -5,6 +5,7 @@
 
 #include <array>
 #include <bit>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -284,16 +285,15 @@ void SetShortest(Decimal& d, Float magnitude) {
 // about half of a plain write's time): false outside that range. Such a
 // double x is m * 2^-r with 3 <= r <= 69; with k = 17 - E for its decimal
 // exponent E, x * 10^k is m * 10^k / 2^r, exact in 128 bits, of 17 digits
-// before its point. A decimal reads back as x when it lies within half an
-// ulp of it. In units of 2^-(r+1) x * 10^k is 2m * 10^k and that half-ulp
-// 10^k, so the decimals in those units that read back are the integers from
-// zlo to zhi, the bounds (2m -+ 10^k) 10^k over 2^(r+1). (No decimal of 17
-// digits or fewer lies on a bound in this range, as such a midpoint has more
-// digits; so whether m is even, which decides a tie, never matters.) The
-// half-ulp is below 11.2 in units of the 17th digit, so the bounds hold at
-// most one multiple of 100 and at most three of 10; off the powers of two
-// they lie the same distance either side of x, so the nearest decimal of a
-// length reads back when any of its length does. The digits are the nearest
+// before its point. A decimal c (in units of its 17th digit) reads back as
+// x when it lies within half an ulp of it, that is when c * 2^(r+1) lies
+// within (2m -+ 1) * 10^k: for the integers from zlo to zhi. No c lies on a
+// bound, so whether m is even, which decides a tie, never matters: in this
+// range k <= r, and c * 2^(r+1-k) = (2m -+ 1) * 5^k would make an even
+// number odd. The half-ulp is below 11.2 units, so the bounds hold at most
+// one multiple of 100 and at most three of 10; off the powers of two they lie
+// the same distance either side of x, so the nearest decimal of a length
+// reads back when any of its length does. The digits are the nearest
 // decimal, ties to even, of the smallest length that has one within the
 // bounds: what std::to_chars gives (shortest, then nearest, then even), as a
 // test checks on a million doubles.
@@ -327,12 +327,12 @@ bool ShortestInRange(Decimal& d, double magnitude) {
     scaled = scale(17 - e);
     t = shifted(scaled, r);
   }
-  // The fraction of x * 10^k in 64 bits, the lowest set when bits below
-  // those are: enough to tell it from a half and from zero.
+  // The fraction of x * 10^k in 64 bits, exactly: past 64 bits (r > 64, so
+  // x < 2^-11, E <= -3 and k >= 20) the bits cut off are zeros, as m * 10^k
+  // is a multiple of 2^k and r - 64 <= 5.
+  assert(r <= 64 || (scaled.Low & ((std::uint64_t{1} << (r - 64)) - 1)) == 0);
   const std::uint64_t part =
-      r <= 64 ? scaled.Low << (64 - r)
-              : (scaled.High << (128 - r)) | (scaled.Low >> (r - 64)) |
-                    ((scaled.Low & ((std::uint64_t{1} << (r - 64)) - 1)) != 0 ? 1 : 0);
+      r <= 64 ? scaled.Low << (64 - r) : (scaled.High << (128 - r)) | (scaled.Low >> (r - 64));
   constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
   const bool exact = part == 0;  // x * 10^k is t
   // The bounds, from 2 x * 10^k -+ 10^k; the lower one lies above 2^(r+1),
