@@ -167,6 +167,9 @@ class TPassOver {
   void RethrowFailure() const {
     if (failure_) std::rethrow_exception(failure_);
   }
+  // Whether the steps go to the reading itself: no failure yet, and no part
+  // being passed over.
+  bool Direct() const noexcept { return !diverted_; }
   bool Passing() const noexcept { return options_.Unknown != TUnknownPolicy::Fail; }
   bool Keeping() const noexcept { return options_.Unknown == TUnknownPolicy::Keep; }
 

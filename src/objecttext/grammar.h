@@ -125,6 +125,8 @@ class TParser {
   void Item(Sink& sink, int depth);
   template <class Sink>
   bool ItemEntries(Sink& sink, int depth, bool head);
+  template <class Sink>
+  void OfferLines(Sink& sink);
 
   TLexer lex_;
   // The tree being built, or only the collections inside lists when a
@@ -181,9 +183,25 @@ template <class Sink>
 // The property entries of an object block.
 template <class Sink>
 [[gnu::noinline, gnu::flatten]] void TParser::BlockEntries(Sink& sink, int depth) {
-  while (!AtBlockWord())
+  for (;;) {
+    OfferLines(sink);
+    if (AtBlockWord()) break;
     if (!PropertyEntry(sink, depth)) Collection(sink, left_.Key, left_.At, depth);
+  }
   sink.EndEntries();
+}
+
+// A sink that reads whole entry lines itself (TakeLines) is offered the
+// text at the current token before each entry, when the text stays in
+// memory; the lexer goes on after what it read, which the grammar would
+// have read alike.
+template <class Sink>
+[[gnu::always_inline]] inline void TParser::OfferLines(Sink& sink) {
+  if constexpr (requires { sink.TakeLines(std::string_view{}); }) {
+    if (!lex_.Stays() || lex_.Kind != TTokenKind::Ident) return;
+    if (const TTakenLines taken = sink.TakeLines(lex_.RestOfBlock()); taken.Feeds != 0)
+      lex_.ResumeAfter(taken);
+  }
 }
 
 // property entry = identifier {"." identifier} "=" value
@@ -315,8 +333,11 @@ template <class Sink>
     lex_.Next();
     sink.BeginItem(lex_.IsChar('[') ? ItemIndex() : std::nullopt);
   }
-  while (!lex_.IsWord("end"))
+  for (;;) {
+    OfferLines(sink);
+    if (lex_.IsWord("end")) break;
     if (!PropertyEntry(sink, depth)) return false;
+  }
   sink.EndItem();
   lex_.Next();
   return true;

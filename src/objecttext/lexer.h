@@ -48,6 +48,16 @@ rtl::TTextPlace TextPlace(TTokenPlace at);
 
 enum class TTokenKind { End, Ident, String, Integer, Float, Char };
 
+// Whole lines that a sink read itself from the current token on (see
+// TLexer::RestOfBlock): where the line break (CR LF or LF) that ends the
+// last of them begins, where that last line began, and how many line feeds
+// they held (0: none read).
+struct TTakenLines {
+  const char* LineEnd = nullptr;
+  const char* LastLine = nullptr;
+  std::int64_t Feeds = 0;
+};
+
 // Scans tokens over blocks of the text. The current token is the only one
 // scanned; the next is scanned on Next(). Grammar rules that read characters
 // directly (binary values, dotted identifier values) use the raw access.
@@ -124,6 +134,24 @@ class OBJECTTEXT_API TLexer {
   }
   // The token before the last SkipAssign: valid while the text stays (Stays).
   std::string_view Taken() const { return taken_; }
+
+  // The bytes from the current token to the end of its block, for a sink
+  // that reads the lines it can predict itself; only while the text stays.
+  std::string_view RestOfBlock() const {
+    assert(Stays());
+    return {data_ + tokenStart_, blockEnd_ - tokenStart_};
+  }
+  // Goes on after the lines a sink read from RestOfBlock, as though their
+  // last token had just been scanned: at the line break that ends them, then
+  // onto the token after it, with the lines and columns they would have.
+  void ResumeAfter(const TTakenLines& taken) {
+    assert(taken.Feeds > 0 && taken.LineEnd >= data_ + tokenStart_ &&
+           taken.LineEnd < data_ + blockEnd_ && (*taken.LineEnd == '\n' || *taken.LineEnd == '\r'));
+    line_ += taken.Feeds - 1;
+    if (taken.Feeds > 1) lineStart_ = taken.LastLine - data_;
+    pos_ = static_cast<std::size_t>(taken.LineEnd - data_);
+    Next();
+  }
 
   // The current token's place, while it is the current one.
   TTokenPlace Place() const { return {Line, ColumnAt(tokenStart_)}; }

@@ -27,6 +27,7 @@
 
 #include "objecttext/capture.h"
 #include "objecttext/grammar.h"
+#include "objecttext/plainlines.h"
 #include "objecttext/plainvalues.h"
 #include "objecttext/propertyvalues.h"
 #include "objecttext/treedepth.h"
@@ -55,34 +56,6 @@ using detail::JoinPath;
 using detail::TEntryValue;
 using TForm = detail::TEntryValue::TForm;
 
-// Eight bytes at a time, the last word and a short string's two halves
-// overlapping: nearly every string value is checked, and the byte loop
-// took 3 % of reading the plain track data (ObjectText_ReadPlain/100000
-// 3 to 4 % faster without it).
-bool IsAscii(std::string_view s) {
-  const char* p = s.data();
-  const std::size_t n = s.size();
-  std::uint64_t high = 0;
-  if (n >= 8) {
-    for (std::size_t i = 0; i + 8 < n; i += 8) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, p + i, sizeof word);
-      high |= word;
-    }
-    std::uint64_t last = 0;
-    std::memcpy(&last, p + n - 8, sizeof last);
-    high |= last;
-  } else if (n >= 4) {
-    std::uint32_t first = 0, last = 0;
-    std::memcpy(&first, p, sizeof first);
-    std::memcpy(&last, p + n - 4, sizeof last);
-    high = first | last;
-  } else {
-    for (std::size_t i = 0; i < n; ++i) high |= static_cast<unsigned char>(p[i]);
-  }
-  return (high & 0x8080808080808080u) == 0;
-}
-
 int FindName(const TPlainOps& ops, std::string_view name) {
   for (std::size_t i = 0; i < ops.NameCount; ++i)
     if (rtl::SameText(ops.Names[i], name)) return static_cast<int>(i);
@@ -97,13 +70,9 @@ void Store(const TPlainMember& m, const TPlainOps& ops, void* at, const TEntryVa
   switch (ops.Kind) {
     case TPlainKind::String: {
       auto& s = *static_cast<std::string*>(at);
-      if (v.Form == TForm::Ansi) {
-        // The text's Windows-1252 bytes.
-        if (m.Windows1252 || IsAscii(v.Ansi))
-          s.assign(v.Ansi);
-        else
-          s = rtl::AnsiToUtf8(v.Ansi);
-      } else if (v.Is(TValueKind::String))
+      if (v.Form == TForm::Ansi)
+        detail::AssignAnsi(s, v.Ansi, m.Windows1252);
+      else if (v.Is(TValueKind::String))
         s = m.Windows1252 ? detail::AnsiOf(v.Tree->Units()) : detail::Utf8Of(v.Tree->Units());
       else
         InvalidValue();
@@ -286,6 +255,16 @@ class TPlainSink : public detail::TPassOver<TPlainSink> {
       : TPassOver(options), type_(type), object_(object) {}
 
   void Finish() { RethrowFailure(); }
+
+  // The grammar's offer of the lines from an entry's name on: the short way
+  // (plainlines.h) reads what it can into the innermost struct, when the
+  // steps go to this reading and not to a part passed over or a map's item.
+  detail::TTakenLines TakeLines(std::string_view rest) {
+    if (!Direct() || frames_.empty()) return {};
+    TFrame& frame = frames_.back();
+    if (frame.Kind != TFrame::Struct) return {};
+    return detail::ReadLines(PlanOf(*frame.Type), *frame.Type, frame.Object, frame.Hint, rest);
+  }
 
  private:
   friend class TPassOver;
@@ -536,8 +515,25 @@ class TPlainSink : public detail::TPassOver<TPlainSink> {
     return rtl::Format(rtl::msg::ErrorReading, {who, ".", name, inner});
   }
 
+  // The short way's plan of each struct type met, made once per reading.
+  const detail::TLinePlan& PlanOf(const TPlainType& type) {
+    if (&type == lastType_) return *lastPlan_;
+    auto found = std::find_if(plans_.begin(), plans_.end(),
+                              [&](const auto& plan) { return plan.first == &type; });
+    if (found == plans_.end()) {
+      plans_.emplace_back(&type, std::make_unique<detail::TLinePlan>(type));
+      found = plans_.end() - 1;
+    }
+    lastType_ = &type;
+    lastPlan_ = found->second.get();
+    return *lastPlan_;
+  }
+
   const TPlainType& type_;
   void* object_;
+  std::vector<std::pair<const TPlainType*, std::unique_ptr<detail::TLinePlan>>> plans_;
+  const TPlainType* lastType_ = nullptr;
+  const detail::TLinePlan* lastPlan_ = nullptr;
   std::string name_;  // the root's: its object name, else its type's name
   std::vector<TFrame> frames_;
   std::string key_;  // a map item's key, until its entry is made

@@ -1,0 +1,359 @@
+// The plain reading's short way through the lines the writer lays out: a
+// struct's entries, one a line in the order of its description, read
+// straight into its members, past the lexer's tokens and the grammar's
+// rules, as long as they hold nothing the general path would read in
+// another way. Internal to plainread.cpp.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cassert>
+#include <cfloat>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <objecttext/plain.h>
+#include <objecttext/rtl/ascii.h>
+#include <objecttext/rtl/codepage.h>
+#include <objecttext/tree.h>
+
+#include "objecttext/bytes.h"
+#include "objecttext/extendedmath.h"
+#include "objecttext/lexer.h"
+#include "objecttext/plainvalues.h"
+#include "objecttext/scan.h"
+
+namespace objecttext::detail {
+
+// Whether a string's bytes are all ASCII: eight at a time, the last word and
+// a short string's two halves overlapping. Nearly every string value is
+// checked; the byte loop took 3 % of reading the plain track data.
+inline bool IsAscii(std::string_view s) {
+  const char* p = s.data();
+  const std::size_t n = s.size();
+  std::uint64_t high = 0;
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) high |= LoadWord<std::uint64_t>(p + i);
+    high |= LoadWord<std::uint64_t>(p + n - 8);
+  } else if (n >= 4) {
+    high = LoadWord<std::uint32_t>(p) | LoadWord<std::uint32_t>(p + n - 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) high |= static_cast<unsigned char>(p[i]);
+  }
+  return (high & 0x8080808080808080u) == 0;
+}
+
+// A string member given the text's Windows-1252 bytes: kept as they are, or
+// as UTF-8.
+inline void AssignAnsi(std::string& s, std::string_view ansi, bool windows1252) {
+  if (windows1252 || IsAscii(ansi))
+    s.assign(ansi);
+  else
+    s = rtl::AnsiToUtf8(ansi);
+}
+
+// The double a member reads from the decimal digits * 10^-fraction (no more
+// than 19 digits): PlainDouble of the extended value the grammar makes of
+// it. In the exact form that is the correctly rounded double, which one
+// division gives when the digits and the power of ten are both exact doubles
+// and the arithmetic is the double's own.
+inline double DecimalDouble(bool negative, std::uint64_t digits, int fraction,
+                            TPlainOption::TKind form) {
+  static constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if constexpr (std::numeric_limits<double>::is_iec559 && FLT_EVAL_METHOD == 0) {
+    if (form == TPlainOption::Exact && digits != 0 && digits <= std::uint64_t{1} << 53 &&
+        fraction <= 22) {
+      const double d = static_cast<double>(digits) / kPow10[fraction];
+      return negative ? -d : d;
+    }
+  }
+  return PlainDouble(ExtendedFromDigits(negative, digits, -fraction), form);
+}
+
+// How the short way reads a member's value; None: it leaves the member's
+// entries to the general path.
+enum class TLineKind : std::uint8_t { None, String, Int32, Int64, Double, Bool };
+
+// A struct's members as the short way matches them: each one's exact name
+// and " = ", in description order, and the kind of its value.
+class TLinePlan {
+ public:
+  explicit TLinePlan(const TPlainType& type);
+
+  struct THead {
+    std::string Text;  // the name and " = "
+    // The first 16 bytes of Text, zero-padded, and a mask of those that count.
+    std::uint64_t Bytes[2] = {0, 0};
+    std::uint64_t Mask[2] = {0, 0};
+    TLineKind Kind = TLineKind::None;
+  };
+  std::vector<THead> Heads;
+};
+
+// The short way over rest, the text of the current block from the current
+// token on, which is an identifier, for the struct type at object.
+//
+// Takes: from the member at hint on (the one the general path looks at
+// first), one line per member while the line is exactly that member's name
+// (in its case), " = ", a value of the member's kind in the one form below,
+// and a line break (CR LF or LF), and the next line is spaces and the first character of an
+// identifier, all within rest. The values: a string, one quoted run with no
+// quote, CR, LF or code 0 inside; an integer of 1 to 18 digits after an
+// optional "-", within 32 bits for such a member; a double, the same or with
+// a point between digits, 19 digits at most; a bool, True or False in any
+// case. Each is stored as Store stores the value the grammar reads from it,
+// and hint moved on as FindMember moves it.
+//
+// Leaves: the first line that is any other, untouched, and everything after
+// it, to the general path, which reads it with its own failures, places and
+// policy: another member or order, a name in another case, a dotted or
+// unknown name, other blanks (CR, tabs, two spaces, a blank line, trailing
+// blanks), a value of another kind or form (joins, escapes, exponents,
+// suffixes, more digits, out of range), the last line of the block or of the
+// text, a line before one that does not begin with an identifier.
+//
+// Returns the lines it read (none: Feeds 0); the lexer resumes after them
+// (TLexer::ResumeAfter).
+TTakenLines ReadLines(const TLinePlan& plan, const TPlainType& type, void* object,
+                      std::size_t& hint, std::string_view rest);
+
+// ---- the parts ----
+
+inline TLinePlan::TLinePlan(const TPlainType& type) {
+  Heads.resize(type.Count);
+  for (std::size_t i = 0; i < type.Count; ++i) {
+    const TPlainMember& m = type.Members[i];
+    THead& head = Heads[i];
+    const std::string_view name = m.Name;
+    // A name the lexer reads as one identifier, which the grammar does not
+    // take for the end of a block, and which it does not cut.
+    bool word = !name.empty() && name.size() <= MaxNameLength && IsIdentStart(name[0]) && !m.Kept;
+    for (char c : name) word = word && IsIdentChar(c);
+    for (std::string_view blockWord : {"end", "object", "inherited", "inline"})
+      word = word && !rtl::SameText(name, blockWord);
+    if (!word) continue;
+    const TPlainOps& ops = *m.Ops;
+    switch (ops.Kind) {
+      case TPlainKind::String:
+        head.Kind = TLineKind::String;
+        break;
+      case TPlainKind::Int32:
+        head.Kind = TLineKind::Int32;
+        break;
+      case TPlainKind::Int64:
+        head.Kind = TLineKind::Int64;
+        break;
+      case TPlainKind::Double:
+        head.Kind = TLineKind::Double;
+        break;
+      case TPlainKind::Bool:
+        head.Kind = TLineKind::Bool;
+        break;
+      default:
+        continue;
+    }
+    head.Text = std::string(name) + " = ";
+    char bytes[16] = {};
+    unsigned char mask[16] = {};
+    for (std::size_t k = 0; k < 16 && k < head.Text.size(); ++k) {
+      bytes[k] = head.Text[k];
+      mask[k] = 0xFF;
+    }
+    std::memcpy(head.Bytes, bytes, sizeof bytes);
+    std::memcpy(head.Mask, mask, sizeof mask);
+  }
+}
+
+namespace lines {
+
+// Whether the head is at p, before end.
+inline bool HeadAt(const TLinePlan::THead& head, const char* p, const char* end) {
+  const std::size_t n = head.Text.size();
+  if (static_cast<std::size_t>(end - p) < n) return false;
+  if (n <= 16 && end - p >= 16) {
+    const auto first = LoadWord<std::uint64_t>(p);
+    const auto second = LoadWord<std::uint64_t>(p + 8);
+    return (((first ^ head.Bytes[0]) & head.Mask[0]) | ((second ^ head.Bytes[1]) & head.Mask[1])) ==
+           0;
+  }
+  return std::memcmp(p, head.Text.data(), n) == 0;
+}
+
+// The digits at p, before end: how many, and their value (of the first 19).
+struct TDigits {
+  const char* End;
+  std::uint64_t Value;
+  int Count;
+};
+// Eight at a time where the block has eight more bytes and the byte order
+// puts the first lowest: the n digits that begin a word, moved to its top n
+// bytes, are the number of a run of eight.
+inline TDigits Digits(const char* p, const char* end) {
+  static constexpr auto kPow10 = [] {
+    std::array<std::uint64_t, 9> powers{};
+    powers[0] = 1;
+    for (std::size_t k = 1; k < powers.size(); ++k) powers[k] = powers[k - 1] * 10;
+    return powers;
+  }();
+  std::uint64_t value = 0;
+  const char* q = p;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end - q >= 8 && q - p < 20) {
+      const auto word = LoadWord<std::uint64_t>(q);
+      const std::uint64_t stops = scan::plain::NonDigits(word);
+      const int n = stops == 0 ? 8 : std::countr_zero(stops) / 8;
+      if (n == 0) break;
+      value = value * kPow10[static_cast<std::size_t>(n)] +
+              scan::plain::EightDigitsValue((word & 0x0F0F0F0F0F0F0F0F) << (64 - 8 * n));
+      q += n;
+      if (n != 8) break;
+    }
+  }
+  while (q != end && IsDigit(*q) && q - p < 20) {
+    value = value * 10 + static_cast<std::uint64_t>(*q - '0');
+    ++q;
+  }
+  return {q, value, static_cast<int>(q - p)};
+}
+
+// The length of the line break at p, before end: CR LF or LF alone; 0 for
+// none (a CR alone is a blank inside a line).
+inline std::size_t LineBreak(const char* p, const char* end) {
+  if (p != end && *p == '\n') return 1;
+  return end - p >= 2 && IsCrLf(p) ? 2 : 0;
+}
+
+// A value read from one line, before it is stored.
+struct TValue {
+  std::string_view Ansi;
+  std::int64_t Integer = 0;
+  double Double = 0;
+  bool Bool = false;
+};
+
+// The value of kind at p, before end: where it ends, or null when it is not
+// in the one form. A line break must follow, which the caller checks.
+inline const char* ReadValue(TLineKind kind, TPlainOption::TKind form, const char* p,
+                             const char* end, TValue& value) {
+  switch (kind) {
+    case TLineKind::String: {
+      if (p == end || *p != '\'') return nullptr;
+      const char* const close = scan::SkipQuoted(p + 1, end);
+      if (close == end || *close != '\'') return nullptr;
+      value.Ansi = std::string_view(p + 1, static_cast<std::size_t>(close - p - 1));
+      return close + 1;
+    }
+    case TLineKind::Int32:
+    case TLineKind::Int64:
+    case TLineKind::Double: {
+      const bool negative = p != end && *p == '-';
+      const TDigits whole = Digits(p + (negative ? 1 : 0), end);
+      if (whole.Count == 0) return nullptr;
+      if (whole.End == end || *whole.End != '.') {
+        // An integer: a double takes it as it is.
+        if (whole.Count > 18) return nullptr;
+        const auto n = static_cast<std::int64_t>(whole.Value);
+        value.Integer = negative ? -n : n;
+        if (kind == TLineKind::Int32 && (value.Integer < INT32_MIN || value.Integer > INT32_MAX))
+          return nullptr;
+        value.Double = static_cast<double>(value.Integer);
+        return whole.End;
+      }
+      if (kind != TLineKind::Double) return nullptr;
+      const TDigits fraction = Digits(whole.End + 1, end);
+      if (fraction.Count == 0 || whole.Count + fraction.Count > 19) return nullptr;
+      static constexpr auto kPow10 = [] {
+        std::array<std::uint64_t, 20> powers{};
+        powers[0] = 1;
+        for (std::size_t k = 1; k < powers.size(); ++k) powers[k] = powers[k - 1] * 10;
+        return powers;
+      }();
+      const std::uint64_t digits =
+          whole.Value * kPow10[static_cast<std::size_t>(fraction.Count)] + fraction.Value;
+      value.Double = DecimalDouble(negative, digits, fraction.Count, form);
+      return fraction.End;
+    }
+    case TLineKind::Bool: {
+      const char* q = p;
+      while (q != end && IsIdentChar(*q)) ++q;
+      const std::string_view word(p, static_cast<std::size_t>(q - p));
+      if (rtl::SameText(word, "True"))
+        value.Bool = true;
+      else if (rtl::SameText(word, "False"))
+        value.Bool = false;
+      else
+        return nullptr;
+      return q;
+    }
+    case TLineKind::None:
+      break;
+  }
+  return nullptr;
+}
+
+inline void Store(TLineKind kind, const TPlainMember& m, void* at, const TValue& value) {
+  switch (kind) {
+    case TLineKind::String:
+      AssignAnsi(*static_cast<std::string*>(at), value.Ansi, m.Windows1252);
+      return;
+    case TLineKind::Int32:
+    case TLineKind::Int64:
+      SetPlainInteger(*m.Ops, at, value.Integer);
+      return;
+    case TLineKind::Double:
+      *static_cast<double*>(at) = value.Double;
+      return;
+    case TLineKind::Bool:
+      *static_cast<bool*>(at) = value.Bool;
+      return;
+    case TLineKind::None:
+      break;
+  }
+  assert(false);
+}
+
+}  // namespace lines
+
+inline TTakenLines ReadLines(const TLinePlan& plan, const TPlainType& type, void* object,
+                             std::size_t& hint, std::string_view rest) {
+  assert(plan.Heads.size() == type.Count && (type.Count == 0 || hint < type.Count));
+  assert(!rest.empty() && IsIdentStart(rest.front()));
+  TTakenLines taken;
+  if (type.Count == 0) return taken;
+  const char* p = rest.data();
+  const char* const end = p + rest.size();
+  const char* line = nullptr;  // where the line at p begins, after the first
+  std::size_t i = hint;
+  for (;;) {
+    const TLinePlan::THead& head = plan.Heads[i];
+    if (head.Kind == TLineKind::None || !lines::HeadAt(head, p, end)) break;
+    const TPlainMember& m = type.Members[i];
+    lines::TValue value;
+    const char* const stop = lines::ReadValue(head.Kind, m.Form, p + head.Text.size(), end, value);
+    if (!stop) break;
+    const std::size_t lineBreak = lines::LineBreak(stop, end);
+    if (lineBreak == 0) break;
+    // The next token must be an identifier: no "+" joining a string to
+    // what follows, no token that fails before the entry is applied.
+    const char* const next = scan::SkipSpaces(stop + lineBreak, end);
+    if (next == end || !IsIdentStart(*next)) break;
+    lines::Store(head.Kind, m, m.Address(object), value);
+    taken.LineEnd = stop;
+    taken.LastLine = line;
+    ++taken.Feeds;
+    line = stop + lineBreak;
+    p = next;
+    i = i + 1 == type.Count ? 0 : i + 1;
+  }
+  hint = i;
+  return taken;
+}
+
+}  // namespace objecttext::detail
