@@ -97,32 +97,46 @@ class TLinePlan {
   std::vector<THead> Heads;
 };
 
-// The short way over rest, the text of the current block from the current
-// token on, which is an identifier, for the struct type at object.
+// Where the short way stands in the text of the current block: At, the
+// first character of a token, an identifier, before End; Line, where the
+// line of At begins when that line is not the lexer's current one; Taken,
+// the lines read so far, for the lexer to resume after (TLexer::ResumeAfter).
+struct TLineRun {
+  const char* At;
+  const char* End;
+  const char* Line = nullptr;
+  TTakenLines Taken;
+};
+
+// The short way for the struct type at object, from run.At on.
 //
 // Takes: from the member at hint on (the one the general path looks at
 // first), one line per member while the line is exactly that member's name
 // (in its case), " = ", a value of the member's kind in the one form below,
-// and a line break (CR LF or LF), and the next line is spaces and the first character of an
-// identifier, all within rest. The values: a string, one quoted run with no
-// quote, CR, LF or code 0 inside; an integer of 1 to 18 digits after an
-// optional "-", within 32 bits for such a member; a double, the same or with
-// a point between digits, 19 digits at most; a bool, True or False in any
-// case. Each is stored as Store stores the value the grammar reads from it,
-// and hint moved on as FindMember moves it.
+// and a line break (CR LF or LF), and the next line is spaces and the first
+// character of an identifier, all before run.End. The values: a string, one
+// quoted run with no quote, CR, LF or code 0 inside; an integer of 1 to 18
+// digits after an optional "-", within 32 bits for such a member; a double,
+// the same or with a point between digits, 19 digits at most; a bool, True
+// or False in any case. Each is stored as Store stores the value the grammar
+// reads from it, and hint moved on as FindMember moves it.
 //
 // Leaves: the first line that is any other, untouched, and everything after
 // it, to the general path, which reads it with its own failures, places and
 // policy: another member or order, a name in another case, a dotted or
-// unknown name, other blanks (CR, tabs, two spaces, a blank line, trailing
-// blanks), a value of another kind or form (joins, escapes, exponents,
-// suffixes, more digits, out of range), the last line of the block or of the
-// text, a line before one that does not begin with an identifier.
-//
-// Returns the lines it read (none: Feeds 0); the lexer resumes after them
-// (TLexer::ResumeAfter).
-TTakenLines ReadLines(const TLinePlan& plan, const TPlainType& type, void* object,
-                      std::size_t& hint, std::string_view rest);
+// unknown name, other blanks (tabs, two spaces, a blank line, trailing
+// blanks, a CR alone), a value of another kind or form (joins, escapes,
+// exponents, suffixes, more digits, out of range), the last line of the
+// block or of the text, a line before one that does not begin with an
+// identifier.
+void ReadLines(const TLinePlan& plan, const TPlainType& type, void* object, std::size_t& hint,
+               TLineRun& run);
+
+// The end of one item and the head of the next at run.At: a line "end" and
+// a line "item", each alone with its line break, before a line that begins
+// with an identifier. True, run moved past them, when they are there; the
+// caller then ends the one item and begins the other as the grammar would.
+bool NextItem(TLineRun& run);
 
 // ---- the parts ----
 
@@ -321,17 +335,43 @@ inline void Store(TLineKind kind, const TPlainMember& m, void* at, const TValue&
 
 }  // namespace lines
 
-inline TTakenLines ReadLines(const TLinePlan& plan, const TPlainType& type, void* object,
-                             std::size_t& hint, std::string_view rest) {
+namespace lines {
+
+// Takes the line ending at stop, its break lineBreak long, before next.
+inline void Take(TLineRun& run, const char* stop, std::size_t lineBreak, const char* next) {
+  run.Taken.LineEnd = stop;
+  run.Taken.LastLine = run.Line;
+  ++run.Taken.Feeds;
+  run.Line = stop + lineBreak;
+  run.At = next;
+}
+
+// The line at p a word alone before its break: the next line's first
+// character, when that begins an identifier, else null; stop and lineBreak
+// the break's place and length.
+template <std::size_t N>
+inline const char* WordLine(const char* p, const char* end, const char (&word)[N],
+                            const char*& stop, std::size_t& lineBreak) {
+  constexpr std::size_t n = N - 1;
+  if (static_cast<std::size_t>(end - p) < n || std::memcmp(p, word, n) != 0) return nullptr;
+  stop = p + n;
+  lineBreak = LineBreak(stop, end);
+  if (lineBreak == 0) return nullptr;
+  const char* const next = scan::SkipSpaces(stop + lineBreak, end);
+  return next != end && IsIdentStart(*next) ? next : nullptr;
+}
+
+}  // namespace lines
+
+inline void ReadLines(const TLinePlan& plan, const TPlainType& type, void* object,
+                      std::size_t& hint, TLineRun& run) {
   assert(plan.Heads.size() == type.Count && (type.Count == 0 || hint < type.Count));
-  assert(!rest.empty() && IsIdentStart(rest.front()));
-  TTakenLines taken;
-  if (type.Count == 0) return taken;
-  const char* p = rest.data();
-  const char* const end = p + rest.size();
-  const char* line = nullptr;  // where the line at p begins, after the first
+  assert(run.At < run.End && IsIdentStart(*run.At));
+  if (type.Count == 0) return;
+  const char* const end = run.End;
   std::size_t i = hint;
   for (;;) {
+    const char* const p = run.At;
     const TLinePlan::THead& head = plan.Heads[i];
     if (head.Kind == TLineKind::None || !lines::HeadAt(head, p, end)) break;
     const TPlainMember& m = type.Members[i];
@@ -345,15 +385,24 @@ inline TTakenLines ReadLines(const TLinePlan& plan, const TPlainType& type, void
     const char* const next = scan::SkipSpaces(stop + lineBreak, end);
     if (next == end || !IsIdentStart(*next)) break;
     lines::Store(head.Kind, m, m.Address(object), value);
-    taken.LineEnd = stop;
-    taken.LastLine = line;
-    ++taken.Feeds;
-    line = stop + lineBreak;
-    p = next;
+    lines::Take(run, stop, lineBreak, next);
     i = i + 1 == type.Count ? 0 : i + 1;
   }
   hint = i;
-  return taken;
+}
+
+inline bool NextItem(TLineRun& run) {
+  const char* stop = nullptr;
+  std::size_t lineBreak = 0;
+  const char* const item = lines::WordLine(run.At, run.End, "end", stop, lineBreak);
+  if (!item) return false;
+  const char* endStop = stop;
+  const std::size_t endBreak = lineBreak;
+  const char* const next = lines::WordLine(item, run.End, "item", stop, lineBreak);
+  if (!next) return false;
+  lines::Take(run, endStop, endBreak, item);
+  lines::Take(run, stop, lineBreak, next);
+  return true;
 }
 
 }  // namespace objecttext::detail

@@ -5,6 +5,7 @@
 #include <objecttext/plain.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -257,13 +258,24 @@ class TPlainSink : public detail::TPassOver<TPlainSink> {
   void Finish() { RethrowFailure(); }
 
   // The grammar's offer of the lines from an entry's name on: the short way
-  // (plainlines.h) reads what it can into the innermost struct, when the
-  // steps go to this reading and not to a part passed over or a map's item.
+  // (plainlines.h) reads what it can into the innermost struct, and from
+  // item to item of a collection of structs, when the steps go to this
+  // reading and not to a part passed over or a map's item.
   detail::TTakenLines TakeLines(std::string_view rest) {
-    if (!Direct() || frames_.empty()) return {};
-    TFrame& frame = frames_.back();
-    if (frame.Kind != TFrame::Struct) return {};
-    return detail::ReadLines(PlanOf(*frame.Type), *frame.Type, frame.Object, frame.Hint, rest);
+    detail::TLineRun run{rest.data(), rest.data() + rest.size()};
+    while (Direct() && !frames_.empty()) {
+      TFrame& frame = frames_.back();
+      if (frame.Kind != TFrame::Struct) break;
+      detail::ReadLines(PlanOf(*frame.Type), *frame.Type, frame.Object, frame.Hint, run);
+      // A pointer's or an optional's one item stays with the grammar, which
+      // refuses a second.
+      const std::size_t n = frames_.size();
+      if (n < 2 || frames_[n - 2].Kind != TFrame::Entry ||
+          frames_[n - 2].Ops->Kind != TPlainKind::Collection || !detail::NextItem(run))
+        break;
+      NextItemFrame();
+    }
+    return run.Taken;
   }
 
  private:
@@ -360,6 +372,17 @@ class TPlainSink : public detail::TPassOver<TPlainSink> {
       item.Who = item.Type->Name;
     }
     frames_.push_back(std::move(item));
+  }
+  // The next item of a collection of structs in the frame of the one before,
+  // as CloseItem and OpenItem would make it: only its index, object and
+  // hint differ.
+  void NextItemFrame() {
+    TFrame& list = frames_[frames_.size() - 2];
+    TFrame& item = frames_.back();
+    assert(list.Ops->Kind == TPlainKind::Collection && item.Kind == TFrame::Struct);
+    item.Index = list.Items++;
+    item.Object = list.Ops->Append(list.Object);
+    item.Hint = 0;
   }
   void CloseItem() { frames_.pop_back(); }
   void CloseCollection() { frames_.pop_back(); }
