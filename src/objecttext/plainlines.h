@@ -102,8 +102,8 @@ class TLinePlan {
 // line of At begins when that line is not the lexer's current one; Taken,
 // the lines read so far, for the lexer to resume after (TLexer::ResumeAfter).
 struct TLineRun {
-  const char* At;
-  const char* End;
+  const char* At = nullptr;
+  const char* End = nullptr;
   const char* Line = nullptr;
   TTakenLines Taken;
 };

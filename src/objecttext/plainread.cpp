@@ -262,7 +262,9 @@ class TPlainSink : public detail::TPassOver<TPlainSink> {
   // item to item of a collection of structs, when the steps go to this
   // reading and not to a part passed over or a map's item.
   detail::TTakenLines TakeLines(std::string_view rest) {
-    detail::TLineRun run{rest.data(), rest.data() + rest.size()};
+    detail::TLineRun run;
+    run.At = rest.data();
+    run.End = rest.data() + rest.size();
     while (Direct() && !frames_.empty()) {
       TFrame& frame = frames_.back();
       if (frame.Kind != TFrame::Struct) break;
