@@ -50,11 +50,9 @@ enum class TTokenKind { End, Ident, String, Integer, Float, Char };
 
 // Whole lines that a sink read itself from the current token on (see
 // TLexer::RestOfBlock): where the line break (CR LF or LF) that ends the
-// last of them begins, where that last line began, and how many line feeds
-// they held (0: none read).
+// last of them begins, and how many line feeds they held (0: none read).
 struct TTakenLines {
   const char* LineEnd = nullptr;
-  const char* LastLine = nullptr;
   std::int64_t Feeds = 0;
 };
 
@@ -143,12 +141,13 @@ class OBJECTTEXT_API TLexer {
   }
   // Goes on after the lines a sink read from RestOfBlock, as though their
   // last token had just been scanned: at the line break that ends them, then
-  // onto the token after it, with the lines and columns they would have.
+  // onto the token after it, with the lines and columns it would have. The
+  // line break sets where its line begins, so no token is placed from the
+  // line start left here.
   void ResumeAfter(const TTakenLines& taken) {
     assert(taken.Feeds > 0 && taken.LineEnd >= data_ + tokenStart_ &&
            taken.LineEnd < data_ + blockEnd_ && (*taken.LineEnd == '\n' || *taken.LineEnd == '\r'));
     line_ += taken.Feeds - 1;
-    if (taken.Feeds > 1) lineStart_ = taken.LastLine - data_;
     pos_ = static_cast<std::size_t>(taken.LineEnd - data_);
     Next();
   }

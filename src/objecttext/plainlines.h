@@ -88,30 +88,30 @@ class TLinePlan {
   explicit TLinePlan(const TPlainType& type);
 
   struct THead {
-    std::string Text;  // the name and " = "
+    std::string Text;  // the name and " = "; empty for a name no line matches
     // The first 16 bytes of Text, zero-padded, and a mask of those that count.
     std::uint64_t Bytes[2] = {0, 0};
     std::uint64_t Mask[2] = {0, 0};
     TLineKind Kind = TLineKind::None;
   };
   std::vector<THead> Heads;
+  // No two names are the same but for case: a line's exact name then names
+  // the member FindMember finds, wherever it looks first.
+  bool Distinct = true;
 };
 
 // Where the short way stands in the text of the current block: At, the
-// first character of a token, an identifier, before End; Line, where the
-// line of At begins when that line is not the lexer's current one; Taken,
-// the lines read so far, for the lexer to resume after (TLexer::ResumeAfter).
+// first character of a token, an identifier, before End; Taken, the lines
+// read so far, for the lexer to resume after (TLexer::ResumeAfter).
 struct TLineRun {
   const char* At = nullptr;
   const char* End = nullptr;
-  const char* Line = nullptr;
   TTakenLines Taken;
 };
 
 // The short way for the struct type at object, from run.At on.
 //
-// Takes: from the member at hint on (the one the general path looks at
-// first), one line per member while the line is exactly that member's name
+// Takes: one line per entry while the line is exactly the name of a member
 // (in its case), " = ", a value of the member's kind in the one form below,
 // and a line break (CR LF or LF), and the next line is spaces and the first
 // character of an identifier, all before run.End. The values: a string, one
@@ -119,16 +119,17 @@ struct TLineRun {
 // digits after an optional "-", within 32 bits for such a member; a double,
 // the same or with a point between digits, 19 digits at most; a bool, True
 // or False in any case. Each is stored as Store stores the value the grammar
-// reads from it, and hint moved on as FindMember moves it.
+// reads from it. The member is the one FindMember finds from hint on,
+// mostly the one at hint; hint moves on as FindMember moves it.
 //
 // Leaves: the first line that is any other, untouched, and everything after
 // it, to the general path, which reads it with its own failures, places and
-// policy: another member or order, a name in another case, a dotted or
-// unknown name, other blanks (tabs, two spaces, a blank line, trailing
-// blanks, a CR alone), a value of another kind or form (joins, escapes,
-// exponents, suffixes, more digits, out of range), the last line of the
-// block or of the text, a line before one that does not begin with an
-// identifier.
+// policy: a name in another case, a dotted or unknown name, a member of
+// another kind (or, when two names differ only in case, not at hint),
+// other blanks (tabs, two spaces, a blank line, trailing blanks, a CR
+// alone), a value of another kind or form (joins, escapes, exponents,
+// suffixes, more digits, out of range), the last line of the block or of
+// the text, a line before one that does not begin with an identifier.
 void ReadLines(const TLinePlan& plan, const TPlainType& type, void* object, std::size_t& hint,
                TLineRun& run);
 
@@ -146,15 +147,26 @@ inline TLinePlan::TLinePlan(const TPlainType& type) {
     const TPlainMember& m = type.Members[i];
     THead& head = Heads[i];
     const std::string_view name = m.Name;
+    for (std::size_t k = 0; k < i; ++k)
+      if (rtl::SameText(name, type.Members[k].Name)) Distinct = false;
     // A name the lexer reads as one identifier, which the grammar does not
-    // take for the end of a block, and which it does not cut.
+    // take for the end of a block, and which it does not cut; the others
+    // never match a line.
     bool word = !name.empty() && name.size() <= MaxNameLength && IsIdentStart(name[0]) && !m.Kept;
     for (char c : name) word = word && IsIdentChar(c);
     for (std::string_view blockWord : {"end", "object", "inherited", "inline"})
       word = word && !rtl::SameText(name, blockWord);
     if (!word) continue;
-    const TPlainOps& ops = *m.Ops;
-    switch (ops.Kind) {
+    head.Text = std::string(name) + " = ";
+    char bytes[16] = {};
+    unsigned char mask[16] = {};
+    for (std::size_t k = 0; k < 16 && k < head.Text.size(); ++k) {
+      bytes[k] = head.Text[k];
+      mask[k] = 0xFF;
+    }
+    std::memcpy(head.Bytes, bytes, sizeof bytes);
+    std::memcpy(head.Mask, mask, sizeof mask);
+    switch (m.Ops->Kind) {
       case TPlainKind::String:
         head.Kind = TLineKind::String;
         break;
@@ -171,17 +183,8 @@ inline TLinePlan::TLinePlan(const TPlainType& type) {
         head.Kind = TLineKind::Bool;
         break;
       default:
-        continue;
+        break;  // its lines are the general path's
     }
-    head.Text = std::string(name) + " = ";
-    char bytes[16] = {};
-    unsigned char mask[16] = {};
-    for (std::size_t k = 0; k < 16 && k < head.Text.size(); ++k) {
-      bytes[k] = head.Text[k];
-      mask[k] = 0xFF;
-    }
-    std::memcpy(head.Bytes, bytes, sizeof bytes);
-    std::memcpy(head.Mask, mask, sizeof mask);
   }
 }
 
@@ -190,7 +193,7 @@ namespace lines {
 // Whether the head is at p, before end.
 inline bool HeadAt(const TLinePlan::THead& head, const char* p, const char* end) {
   const std::size_t n = head.Text.size();
-  if (static_cast<std::size_t>(end - p) < n) return false;
+  if (n == 0 || static_cast<std::size_t>(end - p) < n) return false;
   if (n <= 16 && end - p >= 16) {
     const auto first = LoadWord<std::uint64_t>(p);
     const auto second = LoadWord<std::uint64_t>(p + 8);
@@ -337,25 +340,23 @@ inline void Store(TLineKind kind, const TPlainMember& m, void* at, const TValue&
 
 namespace lines {
 
-// Takes the line ending at stop, its break lineBreak long, before next.
-inline void Take(TLineRun& run, const char* stop, std::size_t lineBreak, const char* next) {
+// Takes the line whose break begins at stop, before next.
+inline void Take(TLineRun& run, const char* stop, const char* next) {
   run.Taken.LineEnd = stop;
-  run.Taken.LastLine = run.Line;
   ++run.Taken.Feeds;
-  run.Line = stop + lineBreak;
   run.At = next;
 }
 
 // The line at p a word alone before its break: the next line's first
-// character, when that begins an identifier, else null; stop and lineBreak
-// the break's place and length.
+// character, when that begins an identifier, else null; stop where the
+// break begins.
 template <std::size_t N>
 inline const char* WordLine(const char* p, const char* end, const char (&word)[N],
-                            const char*& stop, std::size_t& lineBreak) {
+                            const char*& stop) {
   constexpr std::size_t n = N - 1;
   if (static_cast<std::size_t>(end - p) < n || std::memcmp(p, word, n) != 0) return nullptr;
   stop = p + n;
-  lineBreak = LineBreak(stop, end);
+  const std::size_t lineBreak = LineBreak(stop, end);
   if (lineBreak == 0) return nullptr;
   const char* const next = scan::SkipSpaces(stop + lineBreak, end);
   return next != end && IsIdentStart(*next) ? next : nullptr;
@@ -372,9 +373,17 @@ inline void ReadLines(const TLinePlan& plan, const TPlainType& type, void* objec
   std::size_t i = hint;
   for (;;) {
     const char* const p = run.At;
-    const TLinePlan::THead& head = plan.Heads[i];
-    if (head.Kind == TLineKind::None || !lines::HeadAt(head, p, end)) break;
-    const TPlainMember& m = type.Members[i];
+    // Mostly the member at the hint; after members left out, one further on.
+    std::size_t at = i;
+    if (!lines::HeadAt(plan.Heads[at], p, end)) {
+      if (!plan.Distinct) break;
+      do at = at + 1 == type.Count ? 0 : at + 1;
+      while (at != i && !lines::HeadAt(plan.Heads[at], p, end));
+      if (at == i) break;
+    }
+    const TLinePlan::THead& head = plan.Heads[at];
+    if (head.Kind == TLineKind::None) break;
+    const TPlainMember& m = type.Members[at];
     lines::TValue value;
     const char* const stop = lines::ReadValue(head.Kind, m.Form, p + head.Text.size(), end, value);
     if (!stop) break;
@@ -385,23 +394,21 @@ inline void ReadLines(const TLinePlan& plan, const TPlainType& type, void* objec
     const char* const next = scan::SkipSpaces(stop + lineBreak, end);
     if (next == end || !IsIdentStart(*next)) break;
     lines::Store(head.Kind, m, m.Address(object), value);
-    lines::Take(run, stop, lineBreak, next);
-    i = i + 1 == type.Count ? 0 : i + 1;
+    lines::Take(run, stop, next);
+    i = at + 1 == type.Count ? 0 : at + 1;
   }
   hint = i;
 }
 
 inline bool NextItem(TLineRun& run) {
-  const char* stop = nullptr;
-  std::size_t lineBreak = 0;
-  const char* const item = lines::WordLine(run.At, run.End, "end", stop, lineBreak);
+  const char* endStop = nullptr;
+  const char* const item = lines::WordLine(run.At, run.End, "end", endStop);
   if (!item) return false;
-  const char* endStop = stop;
-  const std::size_t endBreak = lineBreak;
-  const char* const next = lines::WordLine(item, run.End, "item", stop, lineBreak);
+  const char* itemStop = nullptr;
+  const char* const next = lines::WordLine(item, run.End, "item", itemStop);
   if (!next) return false;
-  lines::Take(run, endStop, endBreak, item);
-  lines::Take(run, stop, lineBreak, next);
+  lines::Take(run, endStop, item);
+  lines::Take(run, itemStop, next);
   return true;
 }
 

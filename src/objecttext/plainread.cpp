@@ -574,6 +574,14 @@ void ReadPlain(std::string_view text, const TPlainType& type, void* object,
   sink.Finish();
 }
 
+void detail::ReadPlainPieces(TTextSource& source, const TPlainType& type, void* object,
+                             const TReadOptions& options) {
+  TPlainSink sink(type, object, options);
+  detail::TParser parser(source);
+  parser.Run(sink);
+  sink.Finish();
+}
+
 void ReadPlain(const TObjectTextNode& node, const TPlainType& type, void* object,
                const TReadOptions& options) {
   if (options.Unknown != TUnknownPolicy::Fail && detail::NestsDeeper(node, MaxNestingDepth))

@@ -1,6 +1,7 @@
 // What the plain writer and reader share: the number forms of a member's
 // doubles and singles, one call each way, and the sameness of two values of
-// a described member type. Internal to plainwrite.cpp and plainread.cpp.
+// a described member type; and the reading over a source in pieces, for
+// the tests. Internal to plainwrite.cpp and plainread.cpp.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +9,9 @@
 
 #include <objecttext/export.h>
 #include <objecttext/extended.h>
+#include <objecttext/parser.h>
 #include <objecttext/plain.h>
+#include <objecttext/readoptions.h>
 
 namespace objecttext::detail {
 
@@ -31,6 +34,12 @@ float PlainSingle(const TExtended& value, TPlainOption::TKind form);
 // rounding is needed. The same bits as TExtended::NearestDouble, which the
 // tests check, hence exported.
 OBJECTTEXT_API bool NearestDecimalNormalDouble(const TExtended& value, double& out);
+
+// ReadPlain over a source that hands the text over in pieces: the general
+// path alone, which takes no short way through the lines (plainlines.h), so
+// the tests compare the two readings of one text. Exported for them.
+OBJECTTEXT_API void ReadPlainPieces(TTextSource& source, const TPlainType& type, void* object,
+                                    const TReadOptions& options = {});
 
 // An integer member's value, and the same stored (the range checked by the
 // caller).
