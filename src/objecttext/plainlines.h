@@ -203,6 +203,23 @@ inline bool HeadAt(const TLinePlan::THead& head, const char* p, const char* end)
   return std::memcmp(p, head.Text.data(), n) == 0;
 }
 
+// The member after hint whose head is at p, before end, searched as
+// FindMember searches; hint when there is none, or when names that differ
+// only in case could make the exact one not the first that FindMember
+// takes. Out of line: the loop that calls it mostly finds the member at
+// hint.
+[[gnu::noinline]] inline std::size_t HeadFurtherOn(const TLinePlan& plan, std::size_t hint,
+                                                   const char* p, const char* end) {
+  // The line that ends an item or block, the one most often met here, names
+  // no member.
+  if (!plan.Distinct || (end - p >= 4 && std::memcmp(p, "end", 3) == 0 && !IsIdentChar(p[3])))
+    return hint;
+  const std::size_t n = plan.Heads.size();
+  for (std::size_t at = hint + 1 == n ? 0 : hint + 1; at != hint; at = at + 1 == n ? 0 : at + 1)
+    if (HeadAt(plan.Heads[at], p, end)) return at;
+  return hint;
+}
+
 // The digits at p, before end: how many, and their value (of the first 19).
 struct TDigits {
   const char* End;
@@ -375,12 +392,8 @@ inline void ReadLines(const TLinePlan& plan, const TPlainType& type, void* objec
     const char* const p = run.At;
     // Mostly the member at the hint; after members left out, one further on.
     std::size_t at = i;
-    if (!lines::HeadAt(plan.Heads[at], p, end)) {
-      if (!plan.Distinct) break;
-      do at = at + 1 == type.Count ? 0 : at + 1;
-      while (at != i && !lines::HeadAt(plan.Heads[at], p, end));
-      if (at == i) break;
-    }
+    if (!lines::HeadAt(plan.Heads[at], p, end) && (at = lines::HeadFurtherOn(plan, i, p, end)) == i)
+      break;
     const TLinePlan::THead& head = plan.Heads[at];
     if (head.Kind == TLineKind::None) break;
     const TPlainMember& m = type.Members[at];
