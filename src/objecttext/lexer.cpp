@@ -255,8 +255,16 @@ void TLexer::AppendParts(std::string& out) const {
 
 namespace {
 
+// Per byte of word, zero when it is a digit: a digit is 0x30 to 0x39, so its
+// high half is 3, and adding 6 leaves that high half 3 only for 0 to 9. A
+// byte of 0xFA or more carries into the next byte's sum, but it is no digit
+// itself, so every byte before the first non-digit is judged right.
+std::uint64_t NonDigits(std::uint64_t word) {
+  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
+  return ((word & kHigh) | (((word + 0x0606060606060606) & kHigh) >> 4)) ^ 0x3333333333333333;
+}
+
 using scan::plain::EightDigitsValue;
-using scan::plain::NonDigits;
 
 constexpr auto kPow10 = [] {
   std::array<std::uint64_t, 17> p{};

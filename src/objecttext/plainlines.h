@@ -6,7 +6,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cassert>
 #include <cfloat>
 #include <cstddef>
@@ -226,30 +225,9 @@ struct TDigits {
   std::uint64_t Value;
   int Count;
 };
-// Eight at a time where the block has eight more bytes and the byte order
-// puts the first lowest: the n digits that begin a word, moved to its top n
-// bytes, are the number of a run of eight.
 inline TDigits Digits(const char* p, const char* end) {
-  static constexpr auto kPow10 = [] {
-    std::array<std::uint64_t, 9> powers{};
-    powers[0] = 1;
-    for (std::size_t k = 1; k < powers.size(); ++k) powers[k] = powers[k - 1] * 10;
-    return powers;
-  }();
   std::uint64_t value = 0;
   const char* q = p;
-  if constexpr (std::endian::native == std::endian::little) {
-    while (end - q >= 8 && q - p < 20) {
-      const auto word = LoadWord<std::uint64_t>(q);
-      const std::uint64_t stops = scan::plain::NonDigits(word);
-      const int n = stops == 0 ? 8 : std::countr_zero(stops) / 8;
-      if (n == 0) break;
-      value = value * kPow10[static_cast<std::size_t>(n)] +
-              scan::plain::EightDigitsValue((word & 0x0F0F0F0F0F0F0F0F) << (64 - 8 * n));
-      q += n;
-      if (n != 8) break;
-    }
-  }
   while (q != end && IsDigit(*q) && q - p < 20) {
     value = value * 10 + static_cast<std::uint64_t>(*q - '0');
     ++q;

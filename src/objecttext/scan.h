@@ -217,15 +217,6 @@ inline TDigitRuns DigitRuns(const char* p) {
   return {whole, static_cast<int>(SkipDigits(after, p + 16) - after)};
 }
 
-// Per byte of word, zero when it is a digit: a digit is 0x30 to 0x39, so its
-// high half is 3, and adding 6 leaves that high half 3 only for 0 to 9. A
-// byte of 0xFA or more carries into the next byte's sum, but it is no digit
-// itself, so every byte before the first non-digit is judged right.
-constexpr std::uint64_t NonDigits(std::uint64_t word) {
-  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
-  return ((word & kHigh) | (((word + 0x0606060606060606) & kHigh) >> 4)) ^ 0x3333333333333333;
-}
-
 // The number that 8 digit values make, one per byte, the first in the lowest
 // byte: pairs, then pairs of pairs, then the two halves, each step one
 // multiplication that adds a lane times its weight to the lane above it; no
