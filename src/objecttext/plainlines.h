@@ -1,8 +1,8 @@
 // The plain reading's short way through the lines the writer lays out: a
-// struct's entries, one a line in the order of its description, read
-// straight into its members, past the lexer's tokens and the grammar's
-// rules, as long as they hold nothing the general path would read in
-// another way. Internal to plainread.cpp.
+// struct's entries, one a line, read straight into its members, and the
+// items of a collection of structs one after the other, past the lexer's
+// tokens and the grammar's rules, as long as the lines hold nothing the
+// general path would read in another way. Internal to plainread.cpp.
 #pragma once
 
 #include <array>
