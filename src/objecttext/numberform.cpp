@@ -280,71 +280,92 @@ void SetShortest(Decimal& d, Float magnitude) {
   d.Count = ParseScientific(buf, r.ptr, d.Text + 1, d.Exponent);
 }
 
-// The shortest digits of a double of at least 1e-5 and below 1e15 that is no
-// power of two, without std::to_chars (which with the parse of its text took
-// about half of a plain write's time): false outside that range. Such a
-// double x is m * 2^-r with 3 <= r <= 69; with k = 17 - E for its decimal
-// exponent E, x * 10^k is m * 10^k / 2^r, exact in 128 bits, of 17 digits
-// before its point. A decimal c (in units of its 17th digit) reads back as
-// x when it lies within half an ulp of it, that is when c * 2^(r+1) lies
-// within (2m -+ 1) * 10^k: for the integers from zlo to zhi. No c lies on a
-// bound, so whether m is even, which decides a tie, never matters: in this
-// range k <= r, and c * 2^(r+1-k) = (2m -+ 1) * 5^k would make an even
-// number odd. The half-ulp is below 11.2 units, so the bounds hold at most
-// one multiple of 100 and at most three of 10; off the powers of two they lie
-// the same distance either side of x, so the nearest decimal of a length
-// reads back when any of its length does. The digits are the nearest
-// decimal, ties to even, of the smallest length that has one within the
-// bounds: what std::to_chars gives (shortest, then nearest, then even), as a
-// test checks on a million doubles.
+// The shortest digits' scale for each binary exponent of their range, the
+// doubles of 2^-17 to 2^50 (from below 1e-5 to above 1e15). A double x of
+// the biased exponent b is m * 2^-r with r = 1075 - b, or with its
+// significand at the top of a word (2^63 <= m' < 2^64) m' * 2^-(r+11). For a
+// decimal exponent e one short of x's at most (10^(e-1) <= x < 10^(e+1)) and
+// k = 17 - e, x * 10^k in 64.64 fixed point is m' * Scale with
+// Scale = 10^k * 2^(53-r) = 5^k * 2^(k+53-r), an integer (k + 53 > r here)
+// below 2^61 (x * 10^k < 10^18), exact. Exponent is e for x = 2^(b-1023):
+// x's own exponent is e or e + 1, the scale of e + 1 being Scale / 10.
+struct TBinade {
+  std::uint64_t Scale;
+  int Exponent;
+};
+constexpr int kFirstBinade = 1006;  // 2^-17
+constexpr auto kBinades = [] {
+  std::array<TBinade, 1073 - kFirstBinade> binades{};
+  for (int biased = kFirstBinade; biased < 1073; ++biased) {
+    // 661971961083 / 2^41 is log10 2 to well within what these exponents need.
+    const int e = static_cast<int>(((biased - 1023) * 661971961083LL) >> 41) + 1;
+    const int k = 17 - e;
+    const int shift = k + 53 - (1075 - biased);
+    std::uint64_t five = 1;
+    for (int i = 0; i < k; ++i) five *= 5;
+    binades[static_cast<std::size_t>(biased - kFirstBinade)] = {five << shift, e};
+  }
+  return binades;
+}();
+// Each scale whole in its word, below 2^61, and divisible by 10 for the
+// exponent one up.
+static_assert([] {
+  for (std::size_t i = 0; i < kBinades.size(); ++i) {
+    const int r = 1075 - kFirstBinade - static_cast<int>(i);
+    const int k = 17 - kBinades[i].Exponent;
+    std::uint64_t five = 1;
+    for (int j = 0; j < k; ++j) five *= 5;
+    const int shift = k + 53 - r;
+    if (shift < 1 || shift > 60 || five >> (61 - shift) != 0 || kBinades[i].Scale >> shift != five)
+      return false;
+  }
+  return true;
+}());
+
+// The shortest digits of a double of 2^-17 to 2^50 that is no power of two,
+// without std::to_chars (which with the parse of its text took about half of
+// a plain write's time): false outside that range. With k = 17 - E for its
+// decimal exponent E, x * 10^k has 17 digits before its point; its one
+// product with the binade's scale gives them (the high word) and the
+// fraction (the low word) exactly. A decimal c (in units of its 17th digit)
+// reads back as x when it lies within half an ulp of it, 10^k / 2^(r+1),
+// which in the same fixed point is Scale * 2^10: for the integers from zlo
+// to zhi. No c lies on a bound, so whether m is even, which decides a tie,
+// never matters: in this range k <= r, and c * 2^(r+1-k) = (2m -+ 1) * 5^k
+// would make an even number odd. The half-ulp is below 11.2 units, so the
+// bounds hold at most one multiple of 100 and at most three of 10; off the
+// powers of two they lie the same distance either side of x, so the nearest
+// decimal of a length reads back when any of its length does. The digits
+// are the nearest decimal, ties to even, of the smallest length that has one
+// within the bounds: what std::to_chars gives (shortest, then nearest, then
+// even), as a test checks on a million doubles.
 bool ShortestInRange(Decimal& d, double magnitude) {
-  if (!(magnitude >= 1e-5 && magnitude < 1e15)) return false;
   std::uint64_t bits = 0;
   std::memcpy(&bits, &magnitude, sizeof bits);
+  // One comparison for the range: it also sends zeros, subnormals,
+  // infinities and NaNs away.
+  const auto binade = static_cast<std::size_t>((bits >> 52) - kFirstBinade);
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  if (fraction == 0) return false;  // a power of two: its lower half-ulp is half the upper
-  const int biased = static_cast<int>(bits >> 52);
-  const std::uint64_t m = fraction | (std::uint64_t{1} << 52);
-  const int r = 1075 - biased;
-  const std::int64_t b = biased - 1023;
-  int e = static_cast<int>((b * 661971961083LL) >> 41) + 1;  // E or E - 1
-  auto pow10 = [](int k) {                                   // 10^k for k <= 22
-    return k <= 19 ? TUint128{0, kPow10[static_cast<std::size_t>(k)]}
-                   : Multiply(kPow10[static_cast<std::size_t>(k - 19)], kPow10[19]);
-  };
-  auto scale = [m](int k) {  // m * 10^k, below 2^127 for k <= 22
-    return k <= 19 ? Multiply(m, kPow10[static_cast<std::size_t>(k)])
-                   : Multiply(m * kPow10[static_cast<std::size_t>(k - 19)], kPow10[19]);
-  };
-  // The low word of x >> n, for 1 <= n <= 127 and a result below 2^64.
-  auto shifted = [](TUint128 x, int n) {
-    return n < 64 ? (x.Low >> n) | (x.High << (64 - n)) : x.High >> (n - 64);
-  };
-  TUint128 scaled = scale(17 - e);
-  std::uint64_t t = shifted(scaled, r);  // the integer part, below 10^18
-  if (t >= kPow10[17]) {
+  if (binade >= kBinades.size() || fraction == 0) return false;  // a power of two: its
+  // lower half-ulp is half the upper
+  const std::uint64_t m = (bits << 11) | (std::uint64_t{1} << 63);
+  std::uint64_t scale = kBinades[binade].Scale;
+  int e = kBinades[binade].Exponent;
+  TUint128 scaled = Multiply(m, scale);
+  if (scaled.High >= kPow10[17]) {
     ++e;
-    scaled = scale(17 - e);
-    t = shifted(scaled, r);
+    scale /= 10;
+    scaled = Multiply(m, scale);
   }
-  // The fraction of x * 10^k in 64 bits, exactly: past 64 bits (r > 64, so
-  // x < 2^-11, E <= -3 and k >= 20) the bits cut off are zeros, as m * 10^k
-  // is a multiple of 2^k and r - 64 <= 5.
-  assert(r <= 64 || (scaled.Low & ((std::uint64_t{1} << (r - 64)) - 1)) == 0);
-  const std::uint64_t part =
-      r <= 64 ? scaled.Low << (64 - r) : (scaled.High << (128 - r)) | (scaled.Low >> (r - 64));
+  const std::uint64_t t = scaled.High;  // the integer part, below 10^17
+  const std::uint64_t part = scaled.Low;
   constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
   const bool exact = part == 0;  // x * 10^k is t
-  // The bounds, from 2 x * 10^k -+ 10^k; the lower one lies above 2^(r+1),
-  // far above 10^k.
-  const TUint128 ten = pow10(17 - e);
-  const TUint128 twice{(scaled.High << 1) | (scaled.Low >> 63), scaled.Low << 1};
-  TUint128 upper{twice.High + ten.High, twice.Low + ten.Low};
-  upper.High += upper.Low < ten.Low ? 1 : 0;
-  TUint128 lower{twice.High - ten.High, twice.Low - ten.Low};
-  lower.High -= twice.Low < ten.Low ? 1 : 0;
-  const std::uint64_t zhi = shifted(upper, r + 1);
-  const std::uint64_t zlo = shifted(lower, r + 1) + 1;
+  // The bounds: x * 10^k -+ the half-ulp, whose integer part is below 12.
+  const std::uint64_t halfHigh = scale >> 54;
+  const std::uint64_t halfLow = scale << 10;
+  const std::uint64_t zhi = t + halfHigh + static_cast<std::uint64_t>(part + halfLow < part);
+  const std::uint64_t zlo = t - halfHigh - static_cast<std::uint64_t>(part < halfLow) + 1;
   // Bitwise rather than short-circuit operators here: the branches they
   // would take go either way by turns.
   // 17 digits: t, or t + 1 past the half or at it for an odd t.

@@ -104,12 +104,15 @@ TEST(ExactNumbers, ShortestDigitsAgreeWithTheLibrary) {
   }
   for (int p = -6; p <= 16; ++p) withNeighbours(std::pow(10.0, p));
   for (int p = -20; p <= 52; ++p) withNeighbours(std::ldexp(1.0, p));
-  // Every binary exponent of the own digits' range, 1e-5 to 1e15, and the
-  // one either side: each shift of the product by the exponent, below,
-  // at and past a word's 64 bits, with random significands.
-  for (int p = -18; p <= 50; ++p)
+  // Every binary exponent of the own digits' range, 2^-17 to 2^50, and the
+  // one either side: each binade's scale, and the one of the decimal
+  // exponent above it, with random significands and the largest (whose
+  // bounds carry into the integer part most often).
+  for (int p = -18; p <= 50; ++p) {
     for (int i = 0; i < 1000; ++i)
       check(std::ldexp(1.0 + static_cast<double>(rng() >> 12) * 0x1p-52, p));
+    withNeighbours(std::nextafter(std::ldexp(1.0, p + 1), 0.0));
+  }
   EXPECT_GT(same.Checked(), 1'000'000);  // the loops above ran
 }
 
