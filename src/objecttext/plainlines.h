@@ -6,12 +6,11 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cassert>
-#include <cfloat>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,21 +55,52 @@ inline void AssignAnsi(std::string& s, std::string_view ansi, bool windows1252) 
     s = rtl::AnsiToUtf8(ansi);
 }
 
+// The top 64 bits of 10^-f, for 1 <= f <= 19: floor(2^(63 + b) / 5^f), b
+// the bit width of 5^f, which puts the top bit at 63; never exact, as no
+// 5^f divides a power of two.
+struct TReciprocalPow10 {
+  std::uint64_t Value;
+  int Bits;  // b
+};
+inline constexpr auto kReciprocalPow10 = [] {
+  std::array<TReciprocalPow10, 20> r{};
+  std::uint64_t pow5 = 1;
+  for (std::size_t f = 1; f < r.size(); ++f) {
+    pow5 *= 5;
+    const int bits = std::bit_width(pow5);
+    std::uint64_t rest = 0;
+    // 2^(63 + b) as a high word of 2^(b - 1), below 5^f.
+    r[f] = {DividePortable(std::uint64_t{1} << (bits - 1), 0, pow5, rest), bits};
+  }
+  return r;
+}();
+static_assert(kReciprocalPow10[1].Value == 0xCCCCCCCCCCCCCCCCu && kReciprocalPow10[1].Bits == 3);
+static_assert(kReciprocalPow10[19].Value >> 63 == 1);
+
 // The double a member reads from the decimal digits * 10^-fraction (no more
 // than 19 digits): PlainDouble of the extended value the grammar makes of
 // it. In the exact form that is the correctly rounded double, which one
-// division gives when the digits and the power of ten are both exact doubles
-// and the arithmetic is the double's own.
+// product mostly gives. With the digits shifted to their top bit, w, and
+// 10^-f's top bits, T, the exact w * 2^(63 + b) / 5^f exceeds w * T by less
+// than 2^64 and by more than 0, so it adds at most 1 to the product's high
+// word and leaves bits below the round bit: the double is the high word's 53
+// bits plus its round bit, unless the bits below that are all ones, where
+// the 1 could carry (exact doubles and halfway decimals among them), which
+// the general rounding takes.
 inline double DecimalDouble(bool negative, std::uint64_t digits, int fraction,
                             TPlainOption::TKind form) {
-  static constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  if constexpr (std::numeric_limits<double>::is_iec559 && FLT_EVAL_METHOD == 0) {
-    if (form == TPlainOption::Exact && digits != 0 && digits <= std::uint64_t{1} << 53 &&
-        fraction <= 22) {
-      const double d = static_cast<double>(digits) / kPow10[fraction];
-      return negative ? -d : d;
+  if (form == TPlainOption::Exact && digits != 0 && fraction >= 1 && fraction <= 19) {
+    const TReciprocalPow10& power = kReciprocalPow10[static_cast<std::size_t>(fraction)];
+    const int shift = std::countl_zero(digits);
+    const std::uint64_t high = Multiply(digits << shift, power.Value).High;
+    // The top bit at 63 or 62 (w and T are both at least 2^63).
+    const int top = static_cast<int>(high >> 63);
+    const int cut = 10 + top;  // the bits below the 53
+    const std::uint64_t below = (std::uint64_t{1} << (cut - 1)) - 1;
+    if ((high & below) != below) {
+      const std::uint64_t m = (high >> cut) + ((high >> (cut - 1)) & 1);
+      const int exponent = 63 + top - shift - fraction - power.Bits;
+      return NormalDouble(negative, m, static_cast<std::uint64_t>(exponent + 1023));
     }
   }
   return PlainDouble(ExtendedFromDigits(negative, digits, -fraction), form);

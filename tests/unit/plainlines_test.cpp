@@ -341,6 +341,30 @@ TEST(PlainLines, DoublesAreTheGeneralRoundings) {
     if (count > 1) digits.insert(1 + random() % (count - 1), 1, '.');
     item(random() % 2 ? digits : "-" + digits);
   }
+  // Decimals at a half between two doubles of 54 bits and a unit or two of
+  // the last digit beside it, where the product's bits run into the ones it
+  // cannot tell; and doubles read exactly (fewer bits).
+  auto decimal = [](std::uint64_t digits, int fraction) {
+    std::string text = std::to_string(digits);
+    if (text.size() <= static_cast<std::size_t>(fraction))
+      text.insert(0, static_cast<std::size_t>(fraction) + 1 - text.size(), '0');
+    text.insert(text.size() - static_cast<std::size_t>(fraction), 1, '.');
+    return text;
+  };
+  for (int i = 0; i < 400; ++i) {
+    const int fraction = 1 + i % 4;
+    std::uint64_t pow5 = 1;
+    for (int k = 0; k < fraction; ++k) pow5 *= 5;
+    const int bits = 50 + static_cast<int>(random() % 5);  // 54: a half; fewer: exact
+    const std::uint64_t h =
+        (std::uint64_t{1} << (bits - 1)) | random() % (std::uint64_t{1} << (bits - 1)) | 1;
+    for (int shift = 0; shift < 8; ++shift) {
+      if ((h << shift) >> shift != h || (h << shift) > (10000000000000000000u - 3) / pow5) break;
+      const std::uint64_t digits = (h << shift) * pow5;
+      for (int delta = -2; delta <= 2; ++delta)
+        item(decimal(digits + static_cast<std::uint64_t>(delta), fraction));
+    }
+  }
   text += "  >\r\nend\r\n";
   TSheet fast, general;
   Read(text, fast);
