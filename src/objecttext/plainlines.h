@@ -8,9 +8,11 @@
 #include <array>
 #include <bit>
 #include <cassert>
+#include <cfloat>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,7 +91,17 @@ static_assert(kReciprocalPow10[19].Value >> 63 == 1);
 // the general rounding takes.
 inline double DecimalDouble(bool negative, std::uint64_t digits, int fraction,
                             TPlainOption::TKind form) {
+  static constexpr double kPow10[20] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
   if (form == TPlainOption::Exact && digits != 0 && fraction >= 1 && fraction <= 19) {
+    if constexpr (std::numeric_limits<double>::is_iec559 && FLT_EVAL_METHOD == 0) {
+      // Up to 2^53 the digits are an exact double, and so is 10^f: one
+      // division, which IEEE arithmetic rounds correctly.
+      if (digits <= std::uint64_t{1} << 53) {
+        const double d = static_cast<double>(digits) / kPow10[fraction];
+        return negative ? -d : d;
+      }
+    }
     const TReciprocalPow10& power = kReciprocalPow10[static_cast<std::size_t>(fraction)];
     const int shift = std::countl_zero(digits);
     const std::uint64_t high = Multiply(digits << shift, power.Value).High;
