@@ -6,7 +6,6 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -133,12 +132,9 @@ class TTextBuffer {
     }
 #endif
     if (more == nullptr) {
-      // Below a megabyte, the heap's realloc: it often grows the block where
-      // it stands, and its blocks come back warm from one write to the next.
-      // A new block and a copy at each doubling took ObjectText_Write/1000
-      // from 65-69 to 203-217 ns a point (docs/performance.md).
-      more = static_cast<char*>(std::realloc(begin_, capacity));
-      if (more == nullptr) throw std::bad_alloc();
+      more = static_cast<char*>(::operator new(capacity));
+      if (size != 0) std::memcpy(more, begin_, size);
+      Release(begin_, Capacity(), false);
     }
     begin_ = more;
     cursor_ = more + size;
@@ -158,7 +154,8 @@ class TTextBuffer {
 #endif
     (void)mapped;
     (void)capacity;
-    std::free(data);
+    // Unsized: clang declares the sized form only with -fsized-deallocation.
+    ::operator delete(data);
   }
 
   // Where the system grants large pages on request, one fault serves 2 MiB
