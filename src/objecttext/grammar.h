@@ -196,7 +196,7 @@ template <class Sink>
 // memory; the lexer goes on after what it read, which the grammar would
 // have read alike.
 template <class Sink>
-[[gnu::always_inline]] inline void TParser::OfferLines(Sink& sink) {
+inline void TParser::OfferLines(Sink& sink) {
   if constexpr (requires { sink.TakeLines(std::string_view{}); }) {
     if (!lex_.Stays() || lex_.Kind != TTokenKind::Ident) return;
     if (const TTakenLines taken = sink.TakeLines(lex_.RestOfBlock()); taken.Feeds != 0)

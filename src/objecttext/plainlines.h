@@ -247,10 +247,10 @@ inline bool HeadAt(const TLinePlan::THead& head, const char* p, const char* end)
 // The member after hint whose head is at p, before end, searched as
 // FindMember searches; hint when there is none, or when names that differ
 // only in case could make the exact one not the first that FindMember
-// takes. Out of line: the loop that calls it mostly finds the member at
-// hint.
-[[gnu::noinline]] inline std::size_t HeadFurtherOn(const TLinePlan& plan, std::size_t hint,
-                                                   const char* p, const char* end) {
+// takes. Left inline: out of line, ObjectText_ReadPlain/100000 took 129
+// against 125-127 ns a point, and 2.5 % more instructions.
+inline std::size_t HeadFurtherOn(const TLinePlan& plan, std::size_t hint, const char* p,
+                                 const char* end) {
   // The line that ends an item or block, the one most often met here, names
   // no member.
   if (!plan.Distinct || (end - p >= 4 && std::memcmp(p, "end", 3) == 0 && !IsIdentChar(p[3])))
