@@ -36,6 +36,14 @@ void Normalize(const TExtended& v, std::uint64_t& m, int& q);
 // digits, a float becomes its extended value and that its double in a few
 // integer steps.
 
+// 10^k for 0 <= k <= 19, all that 64 bits hold.
+constexpr auto kPow10 = [] {
+  std::array<std::uint64_t, 20> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+
 constexpr auto kPow5 = [] {
   std::array<std::uint64_t, 28> p{};  // 5^27 is the largest below 2^63
   p[0] = 1;

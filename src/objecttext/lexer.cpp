@@ -266,13 +266,6 @@ std::uint64_t NonDigits(std::uint64_t word) {
 
 using scan::plain::EightDigitsValue;
 
-constexpr auto kPow10 = [] {
-  std::array<std::uint64_t, 17> p{};
-  p[0] = 1;
-  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
-  return p;
-}();
-
 // Passes the digits at p, taking each into digits (wrapping around beyond
 // 19 of them, when the caller no longer uses the sum). Where the block has
 // 8 more bytes and the byte order puts the first lowest, 8 at a time: the

@@ -175,13 +175,6 @@ int ParseScientific(const char* first, const char* last, char* out, int& exponen
   return count;
 }
 
-constexpr auto kPow10 = [] {
-  std::array<std::uint64_t, 20> p{};
-  p[0] = 1;
-  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
-  return p;
-}();
-
 // floor(p / 2^r + 1/2) for 1 <= r <= 127 and a result below 2^64: adding
 // half of 2^r before the shift rounds halves up, away from zero.
 std::uint64_t ShiftRounded(TUint128 p, int r) {

@@ -91,14 +91,15 @@ static_assert(kReciprocalPow10[19].Value >> 63 == 1);
 // the general rounding takes.
 inline double DecimalDouble(bool negative, std::uint64_t digits, int fraction,
                             TPlainOption::TKind form) {
-  static constexpr double kPow10[20] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
-                                        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+  static constexpr double kPow10Double[20] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                              1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                              1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
   if (form == TPlainOption::Exact && digits != 0 && fraction >= 1 && fraction <= 19) {
     if constexpr (std::numeric_limits<double>::is_iec559 && FLT_EVAL_METHOD == 0) {
       // Up to 2^53 the digits are an exact double, and so is 10^f: one
       // division, which IEEE arithmetic rounds correctly.
       if (digits <= std::uint64_t{1} << 53) {
-        const double d = static_cast<double>(digits) / kPow10[fraction];
+        const double d = static_cast<double>(digits) / kPow10Double[fraction];
         return negative ? -d : d;
       }
     }
@@ -323,12 +324,6 @@ inline const char* ReadValue(TLineKind kind, TPlainOption::TKind form, const cha
       if (kind != TLineKind::Double) return nullptr;
       const TDigits fraction = Digits(whole.End + 1, end);
       if (fraction.Count == 0 || whole.Count + fraction.Count > 19) return nullptr;
-      static constexpr auto kPow10 = [] {
-        std::array<std::uint64_t, 20> powers{};
-        powers[0] = 1;
-        for (std::size_t k = 1; k < powers.size(); ++k) powers[k] = powers[k - 1] * 10;
-        return powers;
-      }();
       const std::uint64_t digits =
           whole.Value * kPow10[static_cast<std::size_t>(fraction.Count)] + fraction.Value;
       value.Double = DecimalDouble(negative, digits, fraction.Count, form);
@@ -372,10 +367,6 @@ inline void Store(TLineKind kind, const TPlainMember& m, void* at, const TValue&
   }
   assert(false);
 }
-
-}  // namespace lines
-
-namespace lines {
 
 // Takes the line whose break begins at stop, before next.
 inline void Take(TLineRun& run, const char* stop, const char* next) {
