@@ -8,8 +8,10 @@
 namespace objecttext {
 
 // What a reading does with an entry it cannot apply: one of a property the
-// class does not have (nor had, see Alias), one whose value is of the wrong
-// kind, or a child block of a class that is not registered.
+// class does not have (nor had, see Alias), one whose path goes through a
+// property that holds no object (Pen.Width, once Pen is no sub-object), one
+// whose value is of the wrong kind, or a child block of a class that is not
+// registered.
 enum class TUnknownPolicy : std::uint8_t {
   Fail,  // the reading fails with that failure, as it always has
   Skip,  // passed over, with a warning

@@ -38,19 +38,19 @@ namespace {
 
 using detail::InvalidValue;
 
-// A failure of a name of an entry's path rather than of its value: placed
-// at the entry's name. Unknown: a name the struct does not have, which a
-// policy may pass over.
+// A failure of a name of an entry's path rather than of its value, placed
+// at the entry's name: a name the struct does not have, or a path through a
+// member that is no struct (one that was, before its type changed). A
+// policy may pass either over.
 struct TNameFailure {
   rtl::EReadError Failure;
-  bool Unknown = false;
 };
 
-[[noreturn]] void FailName(std::string message) {
-  throw TNameFailure{rtl::EReadError(std::move(message))};
+[[noreturn]] void FailPath() {
+  throw TNameFailure{rtl::EReadError(std::string(rtl::msg::InvalidPropertyPath))};
 }
 [[noreturn]] void FailUnknown(std::string_view name) {
-  throw TNameFailure{rtl::EReadError(rtl::Format(rtl::msg::UnknownProperty, {name})), true};
+  throw TNameFailure{rtl::EReadError(rtl::Format(rtl::msg::UnknownProperty, {name}))};
 }
 
 using detail::JoinPath;
@@ -234,7 +234,7 @@ TTarget Resolve(const TPlainType& root, void* object, std::string_view path, std
     const std::string_view name = path.substr(0, dot);
     const TPlainMember* m = FindMember(*type, name, *at);
     if (!m) FailUnknown(name);
-    if (m->Ops->Kind != TPlainKind::Struct) FailName(std::string(rtl::msg::InvalidPropertyPath));
+    if (m->Ops->Kind != TPlainKind::Struct) FailPath();
     object = m->Address(object);
     type = m->Ops->Type();
     at = &innerHint;
@@ -430,21 +430,22 @@ class TPlainSink : public detail::TPassOver<TPlainSink> {
     if (!item.Value) FailUnknown(head);
     const TPlainOps& inner = *item.Map->Inner;
     if (head.size() == name.size()) return {item.Member, &inner, item.Value};
-    if (inner.Kind != TPlainKind::Struct) FailName(std::string(rtl::msg::InvalidPropertyPath));
+    if (inner.Kind != TPlainKind::Struct) FailPath();
     std::size_t hint = 0;
     return Resolve(*inner.Type(), item.Value, name.substr(head.size() + 1), hint);
   }
 
   // Runs an entry's body; true when it succeeded. A failure is kept,
   // placed at the entry's name or value, unless the policy passes it over
-  // (an unknown name, a value of the wrong kind): then it is a warning.
+  // (a name the struct does not have, a path through a member that is no
+  // struct, a value of the wrong kind): then it is a warning.
   template <class Body>
   bool Guard(std::string_view name, const TEntryPlaces& at, Body&& body) {
     try {
       body();
       return true;
     } catch (TNameFailure& f) {
-      Caught(f.Failure, f.Unknown, at.Name, name, true);
+      Caught(f.Failure, true, at.Name, name, true);
     } catch (rtl::Exception& e) {
       Caught(e, e.ClassName() == "EReadError" && e.Message() == rtl::msg::InvalidPropertyValue,
              at.Value, name, true);

@@ -85,7 +85,8 @@ const std::string& CauseOf(const rtl::Exception& e) {
 // What a reading may pass over, as its policy says: where a failure arose.
 enum class TTolerate : std::uint8_t {
   None,   // the root's header, a list's Update, Loaded: always a failure
-  Entry,  // an entry: an unknown property, or a value of the wrong kind
+  Entry,  // an entry: an unknown property, a path through a property that
+          // holds no object, or a value of the wrong kind
   Child,  // a child block's header: an unknown class
 };
 
@@ -94,7 +95,8 @@ bool IsUnknown(const rtl::Exception& e, TTolerate where) {
   switch (where) {
     case TTolerate::Entry:
       return e.ClassName() == "EReadError" &&
-             (cause == rtl::msg::InvalidPropertyValue || Matches(rtl::msg::UnknownProperty, cause));
+             (cause == rtl::msg::InvalidPropertyValue || cause == rtl::msg::InvalidPropertyPath ||
+              Matches(rtl::msg::UnknownProperty, cause));
     case TTolerate::Child:
       return e.ClassName() == "EClassNotFound" && Matches(rtl::msg::ClassNotFound, cause);
     case TTolerate::None:

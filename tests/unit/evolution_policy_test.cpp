@@ -684,10 +684,17 @@ INSTANTIATE_TEST_SUITE_P(OldAndNew, EvolutionPlainPolicy, ::testing::ValuesIn(kP
 
 // One text read by a component class and by a plain struct of the same
 // names and kinds: the same warnings, and under keep the same text back.
+// Title was a sub-object once: its entries, a collection among them, now
+// lead through a string.
 TEST(EvolutionPlain, TheComponentAndThePlainReadingWarnAndKeepAlike) {
   const std::string text = kCollectionsPassedOver + Lines({
                                                         "  Layers = (1 2)",
                                                         "  Pen.Width = 2",
+                                                        "  Title.Size = 12",
+                                                        "  Title.Lines = <",
+                                                        "    item",
+                                                        "      X = 1",
+                                                        "    end>",
                                                         "  object Ruler1: TRuler",
                                                         "    Pos = 3",
                                                         "    object Inner: TInner",
@@ -705,7 +712,16 @@ TEST(EvolutionPlain, TheComponentAndThePlainReadingWarnAndKeepAlike) {
       componentWritten = ClassesToString(*read);
     }
     v2::UnRegister();
-    ASSERT_EQ(componentWarnings.size(), 6u);
+    ASSERT_EQ(componentWarnings.size(), 8u);
+    EXPECT_EQ(componentWarnings[5].Message,
+              "Error reading Drawing.Title.Size: Invalid property path");
+    EXPECT_EQ(componentWarnings[5].Path, "Title.Size");
+    EXPECT_EQ(componentWarnings[6].Message,
+              "Error reading Drawing.Title.Lines: Invalid property path");
+    if (policy == TUnknownPolicy::Keep) {
+      const std::string kept = Lines({"  Title.Size = 12", "  Title.Lines = <", "    item"});
+      EXPECT_NE(componentWritten.find(kept), std::string::npos) << componentWritten;
+    }
     for (const bool fromTree : {false, true}) {
       SCOPED_TRACE(fromTree ? "tree" : "text");
       std::vector<TReadWarning> warnings;
