@@ -53,6 +53,28 @@ struct TNameFailure {
   throw TNameFailure{rtl::EReadError(rtl::Format(rtl::msg::UnknownProperty, {name}))};
 }
 
+// Whether a member of these ops takes a collection value (< item ... >).
+bool TakesItems(const TPlainOps& ops) {
+  switch (ops.Kind) {
+    case TPlainKind::Collection:
+    case TPlainKind::Pointer:
+    case TPlainKind::Map:
+      return true;
+    case TPlainKind::Optional:
+      return ops.Inner->Kind == TPlainKind::Struct;
+    default:
+      return false;
+  }
+}
+
+// A path that goes on, as rest, through a member of these ops, which is no
+// struct. One that takes items holds an object without members of its own,
+// as the component path's collections do, so the next name is unknown.
+[[noreturn]] void FailThrough(const TPlainOps& ops, std::string_view rest) {
+  if (TakesItems(ops)) FailUnknown(rest.substr(0, rest.find('.')));
+  FailPath();
+}
+
 using detail::JoinPath;
 using detail::TEntryValue;
 using TForm = detail::TEntryValue::TForm;
@@ -234,7 +256,7 @@ TTarget Resolve(const TPlainType& root, void* object, std::string_view path, std
     const std::string_view name = path.substr(0, dot);
     const TPlainMember* m = FindMember(*type, name, *at);
     if (!m) FailUnknown(name);
-    if (m->Ops->Kind != TPlainKind::Struct) FailPath();
+    if (m->Ops->Kind != TPlainKind::Struct) FailThrough(*m->Ops, path.substr(dot + 1));
     object = m->Address(object);
     type = m->Ops->Type();
     at = &innerHint;
@@ -329,17 +351,7 @@ class TPlainSink : public detail::TPassOver<TPlainSink> {
     entry.Place = at.Value;
     const bool begun = Guard(key, at, [&] {
       const TTarget t = Target(key);
-      switch (t.Ops->Kind) {
-        case TPlainKind::Collection:
-        case TPlainKind::Pointer:
-        case TPlainKind::Map:
-          break;
-        case TPlainKind::Optional:
-          if (t.Ops->Inner->Kind == TPlainKind::Struct) break;
-          [[fallthrough]];
-        default:
-          InvalidValue();
-      }
+      if (!TakesItems(*t.Ops)) InvalidValue();
       entry.Member = t.Member;
       entry.Ops = t.Ops;
       entry.Object = t.At;
@@ -430,7 +442,7 @@ class TPlainSink : public detail::TPassOver<TPlainSink> {
     if (!item.Value) FailUnknown(head);
     const TPlainOps& inner = *item.Map->Inner;
     if (head.size() == name.size()) return {item.Member, &inner, item.Value};
-    if (inner.Kind != TPlainKind::Struct) FailPath();
+    if (inner.Kind != TPlainKind::Struct) FailThrough(inner, name.substr(head.size() + 1));
     std::size_t hint = 0;
     return Resolve(*inner.Type(), item.Value, name.substr(head.size() + 1), hint);
   }

@@ -535,6 +535,11 @@ TEST(Plain, FailuresAreThoseOfTheComponentPath) {
       {"integer for a string", "object TTrackData\n  Creator = 5\nend\n"},
       {"path through a string", "object TTrackData\n  Creator.X = 5\nend\n"},
       {"path through unknown", "object TTrackData\n  Nope.X = 5\nend\n"},
+      {"path through a collection", "object TTrackData\n  TrackList.X = 5\nend\n"},
+      {"longer path through a collection", "object TTrackData\n  TrackList.X.Y = 5\nend\n"},
+      {"collection entry through a collection", "object TTrackData\n  TrackList.X = <>\nend\n"},
+      {"path through a collection in an item",
+       "object TTrackData\n TrackList = <\n item\n TrackPoints.Lat = 'a'\n end>\nend\n"},
       {"overflow deep",
        "object TTrackData\n TrackList = <\n item\n TrackPoints = <\n item\n LatF = 1E400\n end>\n "
        "end>\nend\n"},
@@ -649,6 +654,22 @@ TEST(Plain, FailuresOfThePlainKinds) {
        "Scores[0].Value"},
       {"object TAll\n  Limit = 1E400\nend\n", "Error reading TAll.Limit: Floating point overflow",
        2, 11, "Limit"},
+      // A path through a member that takes items finds no member there, as
+      // through a component's collection; through any other, no path.
+      {"object TAll\n  Override.Size = 1\nend\n",
+       "Error reading TAll.Override.Size: Property Size does not exist", 2, 3, "Override.Size"},
+      {"object TAll\n  Extra.Caption.X = 'a'\nend\n",
+       "Error reading TAll.Extra.Caption.X: Property Caption does not exist", 2, 3,
+       "Extra.Caption.X"},
+      {"object TAll\n  Scores.X = 1\nend\n",
+       "Error reading TAll.Scores.X: Property X does not exist", 2, 3, "Scores.X"},
+      {"object TAll\n  Limit.X = 1\nend\n", "Error reading TAll.Limit.X: Invalid property path", 2,
+       3, "Limit.X"},
+      {"object TAll\n  Numbers.X = <>\nend\n",
+       "Error reading TAll.Numbers.X: Invalid property path", 2, 3, "Numbers.X"},
+      {"object TAll\n  Scores = <\n  item\n    Key = 'a'\n    Value.X = 1\n  end>\nend\n",
+       "Error reading TAll.Scores: Error reading Scores.Value.X: Invalid property path", 5, 5,
+       "Scores[0].Value.X"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
