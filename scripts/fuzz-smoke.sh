@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-30}
 build=build-fuzz
-targets=(parser reader roundtrip plain keep)
+targets=(parser reader roundtrip plain keep agree)
 
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTRACKDEMO_BUILD_FUZZ=ON -DTRACKDEMO_SANITIZE=ON -DTRACKDEMO_BUILD_APP=OFF \
