@@ -77,23 +77,18 @@ std::string Body(const std::string& written) {
 }
 
 // What a component has and a plain struct has not: a name, a design
-// position and a tag (any of these words not inside another word), and
-// children or an ancestor's block (a block word anywhere past the first).
+// position, a tag, children and an ancestor's block. The lexer may end a
+// token inside what looks like one word ("9Stag"), so any of their words
+// anywhere but in the member TrackName counts.
 bool OnlyAComponentReads(std::string_view text) {
-  const std::string lower = rtl::AsciiLowerCase(text);
-  const auto inWord = [&](std::size_t i) {
-    const char c = lower[i];
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-  };
-  for (const std::string_view word : {"name", "left", "top", "tag"})
-    for (std::size_t at = lower.find(word); at != std::string::npos; at = lower.find(word, at + 1))
-      if ((at == 0 || !inWord(at - 1) || (lower[at - 1] >= '0' && lower[at - 1] <= '9')) &&
-          (at + word.size() == lower.size() || !inWord(at + word.size())))
-        return true;
+  std::string lower = rtl::AsciiLowerCase(text);
+  for (std::size_t at = lower.find("trackname"); at != std::string::npos;
+       at = lower.find("trackname", at))
+    lower.replace(at, 9, "track");
+  for (const char* word : {"name", "left", "top", "tag", "inherited", "inline"})
+    if (lower.find(word) != std::string::npos) return true;
   const std::size_t first = lower.find("object");
-  return lower.find("inherited") != std::string::npos ||
-         lower.find("inline") != std::string::npos ||
-         (first != std::string::npos && lower.find("object", first + 1) != std::string::npos);
+  return first != std::string::npos && lower.find("object", first + 1) != std::string::npos;
 }
 
 // Whether the text holds an empty collection value, "<" and ">" with only
