@@ -92,13 +92,15 @@ bool OnlyAComponentReads(std::string_view text) {
 }
 
 // Whether the text holds an empty collection value, "<" and ">" with only
-// blanks between: it empties a plain struct's vector, where a component's
-// list keeps the items an earlier entry gave it.
+// blanks (any control character or space) between: it empties a plain
+// struct's vector, where a component's list keeps the items an earlier entry
+// gave it.
 bool HoldsEmptyCollection(std::string_view text) {
   for (std::size_t open = text.find('<'); open != std::string_view::npos;
        open = text.find('<', open + 1)) {
-    const std::size_t next = text.find_first_not_of(" \t\r\n", open + 1);
-    if (next != std::string_view::npos && text[next] == '>') return true;
+    std::size_t next = open + 1;
+    while (next < text.size() && static_cast<unsigned char>(text[next]) <= ' ') ++next;
+    if (next < text.size() && text[next] == '>') return true;
   }
   return false;
 }
@@ -111,26 +113,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto policy : {objecttext::TUnknownPolicy::Fail, objecttext::TUnknownPolicy::Skip}) {
     std::vector<TReadWarning> componentWarnings, plainWarnings;
     std::string component, plain;
+    bool componentRead = false, plainRead = false;
     try {
       component = Body(objecttext::ClassesToString(
           *objecttext::StringToClasses<trackdata::TTrackData>(text, {policy, &componentWarnings})));
+      componentRead = true;
     } catch (const rtl::Exception& e) {
       component = Shown(e);
     }
+    std::string written;
     try {
       mirror::TTrackData value;
       objecttext::Read(text, value, {policy, &plainWarnings});
-      plain = Body(objecttext::ClassesToString(
-          *objecttext::StringToClasses<trackdata::TTrackData>(objecttext::Write(value))));
+      written = objecttext::Write(value);
+      plainRead = true;
     } catch (const rtl::Exception& e) {
       plain = Shown(e);
+    }
+    if (plainRead) {
+      try {
+        plain = Body(objecttext::ClassesToString(
+            *objecttext::StringToClasses<trackdata::TTrackData>(written)));
+      } catch (const rtl::Exception&) {
+        // What the written form cannot bring back (a double rounded to 15
+        // digits past the largest) is the round trip target's concern.
+        return 0;
+      }
     }
     // A plain type knows no registry: a root class that no one registered
     // fails as another class does.
     if (component.starts_with("EClassNotFound") &&
         plain.find("cannot be read into") != std::string::npos)
       return 0;
-    const bool bothRead = component.starts_with("\n") && plain.starts_with("\n");
+    const bool bothRead = componentRead && plainRead;
     if ((component != plain && !(bothRead && HoldsEmptyCollection(text))) ||
         Shown(componentWarnings) != Shown(plainWarnings))
       fuzzing::Fail("the component and the plain reading differ",
